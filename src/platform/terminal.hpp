@@ -1,0 +1,72 @@
+// The terminal as the program sees it: a grid of PC cells (a code page 437 byte and an
+// attribute byte) to present, a cursor, a beep, and a stream of input events.
+// Two implementations: the real terminal (termios, VT output, key decoder) and the headless
+// terminal of the tests (scripted events in, the presented grid kept for inspection).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/keys.hpp"
+
+namespace rostella {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenCols = 80;
+
+// A PC text attribute: background in the high four bits (bit 7 = blink), foreground in the low four.
+using Attr = std::uint8_t;
+
+struct Cell {
+  std::uint8_t ch = ' ';  // code page 437
+  Attr attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// Rows and columns are counted from 1, as every screen of the program counts them.
+class CellGrid {
+ public:
+  CellGrid(int rows = kScreenRows, int cols = kScreenCols) : rows_(rows), cols_(cols), cells_(rows * cols) {}
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  Cell& at(int row, int col) { return cells_[(row - 1) * cols_ + (col - 1)]; }
+  const Cell& at(int row, int col) const { return cells_[(row - 1) * cols_ + (col - 1)]; }
+  bool contains(int row, int col) const { return row >= 1 && row <= rows_ && col >= 1 && col <= cols_; }
+  bool operator==(const CellGrid&) const = default;
+
+ private:
+  int rows_;
+  int cols_;
+  std::vector<Cell> cells_;
+};
+
+struct CursorState {
+  int row = 1;
+  int col = 1;
+  bool visible = false;
+};
+
+struct InputEvent {
+  enum class Kind { Key, Paste, Resize };
+  Kind kind = Kind::Key;
+  KeyCode key = 0;    // Kind::Key
+  std::string text;   // Kind::Paste: the pasted text as code page 437 bytes (unmappable characters dropped)
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Shows the grid and the cursor; only cells that changed since the last call are sent.
+  virtual void present(const CellGrid& grid, const CursorState& cursor) = 0;
+  // The standard beep.
+  virtual void beep() = 0;
+  // Waits up to timeout_ms (negative: without limit) for the next event; nothing when the time ran out.
+  virtual std::optional<InputEvent> read_event(int timeout_ms) = 0;
+  // Whether an event is ready to be read without waiting.
+  virtual bool event_waiting() = 0;
+};
+
+}  // namespace rostella
