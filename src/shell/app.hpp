@@ -5,6 +5,7 @@
 // a headless terminal and a fixed clock.
 #pragma once
 
+#include "data/day_serial.hpp"
 #include "data/work_area.hpp"
 #include "platform/clock.hpp"
 #include "screen/screen.hpp"
@@ -16,6 +17,18 @@ struct App : WorkArea {
 
   Screen& screen;
   Clock& clock;
+
+  // Today as a day serial, and the current four-digit year, from the clock.
+  std::int32_t today() const {
+    const LocalDateTime t = clock.now();
+    return day_serial(t.year, t.month, t.day);
+  }
+  int current_year() const { return clock.now().year; }
+
+  // What the name list keeps for the whole run: its order (company order or name order) and
+  // the record number of the start name last chosen.
+  bool name_list_company_order = false;
+  std::int32_t name_list_start = 0;
 };
 
 }  // namespace rostella

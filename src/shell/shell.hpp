@@ -3,14 +3,16 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "shell/app.hpp"
 
 namespace rostella {
 
-// Opens the four files of the current folder, reads the settings, runs the main menu.
-// Returns the process exit code.
-int NAMES(App& app);
+// Opens the four files of data_dir, reads the settings, runs the main menu. Returns the process
+// exit code; when a file does not open, `failure` holds the message that was shown ("NAMES "
+// and the error text, say) so that the caller can leave it on the normal screen.
+int NAMES(App& app, const std::filesystem::path& data_dir, std::string& failure);
 
 // The main menu; returns when the user has confirmed quitting.
 void MENU(App& app);

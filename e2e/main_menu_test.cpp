@@ -1,0 +1,172 @@
+// The main menu, the quit confirmation and start-up, on the real binary in tmux.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tmux_session.hpp"
+
+namespace rostella::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Characters from..from+len-1 (1-based, counted in characters, not bytes) of a UTF-8 row.
+std::string cols(const std::string& row, int from, int len) {
+  std::string out;
+  int col = 0;
+  for (size_t i = 0; i < row.size();) {
+    const unsigned char c = static_cast<unsigned char>(row[i]);
+    const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    ++col;
+    if (col >= from && col < from + len) out.append(row, i, n);
+    i += n;
+  }
+  while (static_cast<int>(out.size()) < len && col < from + len - 1) {
+    out += ' ';
+    ++col;
+  }
+  return out;
+}
+
+std::string rostella_cmd() { return program("rostella").string(); }
+
+class MainMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    init_data(dir.path(), true);
+    tmux = std::make_unique<TmuxSession>(dir.path(), rostella_cmd());
+    ASSERT_TRUE(tmux->wait_for_text("ROSTELLA 1.1")) << tmux->dump();
+    tmux->settle();
+  }
+  TempDir dir;
+  std::unique_ptr<TmuxSession> tmux;
+};
+
+TEST_F(MainMenu, ShowsBarHelpLineLegendsDateAndWeekday) {
+  const auto s = tmux->settle();
+  EXPECT_EQ(cols(s[1], 5, 8), " Names  ");
+  EXPECT_EQ(cols(s[1], 13, 12), " Categories ");
+  EXPECT_EQ(cols(s[1], 26, 7), " Views ");
+  EXPECT_EQ(cols(s[1], 34, 11), " Selection ");
+  EXPECT_EQ(cols(s[1], 46, 10), " Printing ");
+  EXPECT_EQ(cols(s[1], 57, 7), " Dates ");
+  EXPECT_EQ(cols(s[1], 65, 11), " Utilities ");
+  EXPECT_EQ(cols(s[3], 15, 47), std::string(" Show names; add, change, or delete") + std::string(12, ' '));
+  EXPECT_EQ(cols(s[4], 2, 7), "F1 Help");
+  EXPECT_EQ(cols(s[4], 72, 8), "Esc Quit");
+  EXPECT_EQ(cols(s[24], 1, 12), "ROSTELLA 1.1");
+  EXPECT_EQ(cols(s[24], 58, 11), "DEC 23,2026");
+  EXPECT_EQ(cols(s[24], 71, 9), "Wednesday");
+}
+
+TEST_F(MainMenu, HighlightMovesAndShowsEachItemsHelpLine) {
+  const struct {
+    const char* key;
+    const char* help;
+  } steps[] = {
+      {"Right", " Show Categories; add, change, or delete"},
+      {"Right", " Display by category, analyze, text search"},
+      {"Right", " Choose which names to PRINT/VIEW; Rept Titles"},
+      {"Right", " Reports, labels, calendar, rolodex, envelopes"},
+      {"Right", " Show dates; update, add *Date only*"},
+      {"Right", " Setup, Mail Merge, Import/Export, Mass Change"},
+      {"Left", " Show dates; update, add *Date only*"},
+  };
+  for (const auto& step : steps) {
+    tmux->key(step.key);
+    EXPECT_TRUE(tmux->wait_for([&](const auto& s) { return cols(s[3], 15, 47).rfind(step.help, 0) == 0; }))
+        << step.key << " -> " << step.help << "\n"
+        << tmux->dump();
+  }
+}
+
+TEST_F(MainMenu, EscThenLowerCaseNGoesBackToTheSameItem) {
+  tmux->key("Right");
+  ASSERT_TRUE(tmux->wait_for_text(" Show Categories"));
+  tmux->escape();
+  ASSERT_TRUE(tmux->wait_for_text("Quit this? Y/N")) << tmux->dump();
+  tmux->type("n");
+  ASSERT_TRUE(tmux->wait_for([](const auto& s) {
+    for (const auto& line : s)
+      if (line.find("Quit this?") != std::string::npos) return false;
+    return true;
+  })) << tmux->dump();
+  EXPECT_EQ(cols(tmux->settle()[3], 15, 40), " Show Categories; add, change, or delete");
+}
+
+TEST_F(MainMenu, EscThenEnterBeepsAndTheWindowStays) {
+  tmux->escape();
+  ASSERT_TRUE(tmux->wait_for_text("Quit this? Y/N")) << tmux->dump();
+  const int before = tmux->bells();
+  tmux->key("Enter");
+  ASSERT_TRUE(tmux->wait_for([&](const auto&) { return tmux->bells() > before; })) << "no beep";
+  EXPECT_TRUE(tmux->wait_for_text("Quit this? Y/N"));
+}
+
+TEST_F(MainMenu, EscThenYEndsTheProgramAndRestoresTheTerminal) {
+  tmux->escape();
+  ASSERT_TRUE(tmux->wait_for_text("Quit this? Y/N")) << tmux->dump();
+  tmux->type("Y");
+  ASSERT_TRUE(tmux->wait_exit()) << tmux->dump();
+  EXPECT_EQ(tmux->exit_status(), 0);
+  EXPECT_EQ(tmux->pane_format("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux->pane_format("#{cursor_flag}"), "1");
+  for (const auto& line : tmux->screen()) EXPECT_EQ(line.find("ROSTELLA 1.1"), std::string::npos) << line;
+}
+
+// Start-up stops at the first file that does not open, names it and leaves the message readable.
+TEST(StartUp, EachMissingFileIsNamedAndNothingIsCreated) {
+  const struct {
+    const char* file;
+    const char* shown;
+  } cases[] = {{"NAMES.FIL", "NAMES "}, {"CATS.FIL", "CATS "}, {"DATES.FIL", "DATES "}, {"SETUP.FIL", "SETUP "}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    init_data(dir.path(), false);
+    fs::remove(dir.path() / c.file);
+    TmuxSession tmux(dir.path(), rostella_cmd());
+    ASSERT_TRUE(tmux.wait_exit()) << c.file << "\n" << tmux.dump();
+    EXPECT_NE(tmux.exit_status(), 0) << c.file;
+    bool named = false, hint = false;
+    for (const auto& line : tmux.last()) {
+      if (line.rfind(c.shown, 0) == 0) named = true;
+      if (line.find("rostella-init") != std::string::npos) hint = true;
+    }
+    EXPECT_TRUE(named) << c.file << "\n" << tmux.dump();
+    EXPECT_TRUE(hint) << c.file << "\n" << tmux.dump();
+    EXPECT_FALSE(fs::exists(dir.path() / c.file)) << c.file << " was created";
+  }
+}
+
+TEST(StartUp, ASetupFileOfTheWrongSizeIsRefused) {
+  TempDir dir;
+  init_data(dir.path(), false);
+  fs::resize_file(dir.path() / "SETUP.FIL", 100);
+  TmuxSession tmux(dir.path(), rostella_cmd());
+  ASSERT_TRUE(tmux.wait_exit()) << tmux.dump();
+  EXPECT_NE(tmux.exit_status(), 0);
+  bool named = false;
+  for (const auto& line : tmux.last())
+    if (line.rfind("SETUP ", 0) == 0) named = true;
+  EXPECT_TRUE(named) << tmux.dump();
+  EXPECT_EQ(fs::file_size(dir.path() / "SETUP.FIL"), 100u);
+}
+
+TEST(StartUp, ASmallTerminalSaysSoUntilItIsLargeEnough) {
+  TempDir dir;
+  init_data(dir.path(), true);
+  TmuxSession::Options small;
+  small.width = 60;
+  small.height = 20;
+  TmuxSession tmux(dir.path(), rostella_cmd(), small);
+  ASSERT_TRUE(tmux.wait_for_text("80")) << tmux.dump();
+  EXPECT_FALSE(tmux.wait_for_text("ROSTELLA 1.1", std::chrono::milliseconds(300)));
+  tmux.resize(80, 25);
+  EXPECT_TRUE(tmux.wait_for_text("ROSTELLA 1.1")) << tmux.dump();
+  EXPECT_TRUE(tmux.wait_for_text(" Show names; add, change, or delete")) << tmux.dump();
+}
+
+}  // namespace
+}  // namespace rostella::e2e

@@ -1,0 +1,246 @@
+#include "tmux_session.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace rostella::e2e {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+RunResult run(const std::vector<std::string>& argv) {
+  int pipefd[2];
+  if (pipe(pipefd) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+  posix_spawn_file_actions_addclose(&actions, pipefd[1]);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipefd[1]);
+  RunResult r;
+  if (rc != 0) {
+    close(pipefd[0]);
+    throw std::runtime_error("cannot start " + argv[0]);
+  }
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+  close(pipefd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "rostella-e2e-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+fs::path build_dir() { return fs::path(ROSTELLA_BINARY_DIR); }
+fs::path program(const std::string& name) { return build_dir() / name; }
+
+void init_data(const fs::path& dir, bool sample) {
+  std::vector<std::string> argv{program("rostella-init").string()};
+  if (sample) argv.push_back("--sample");
+  argv.push_back(dir.string());
+  const RunResult r = run(argv);
+  if (r.status != 0) throw std::runtime_error("rostella-init failed: " + r.out);
+}
+
+namespace {
+
+std::string shell_quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
+  }
+  return q + "'";
+}
+
+std::string unique_socket() {
+  static std::atomic<int> counter{0};
+  return "rostella-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+std::vector<std::string> split_lines(const std::string& s) {
+  std::vector<std::string> lines;
+  std::istringstream in(s);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+TmuxSession::TmuxSession(const fs::path& dir, const std::string& command, Options options)
+    : socket_(unique_socket()), status_file_(dir / ".e2e-exit-status") {
+  fs::remove(status_file_);
+  std::string env = "TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 ";
+  std::string cmd = command;
+  if (!options.fake_time.empty()) {
+    env += "FAKETIME_DONT_FAKE_MONOTONIC=1 ";
+    cmd = "faketime -f " + shell_quote("@" + options.fake_time) + " " + command;
+  }
+  const std::string wrapped = "cd " + shell_quote(dir.string()) + " && " + env + cmd + "; echo $? > " +
+                              shell_quote(status_file_.string());
+  std::vector<std::string> args{"-f", "/dev/null", "start-server", ";"};
+  if (options.extended_keys) args.insert(args.end(), {"set", "-s", "extended-keys", "always", ";"});
+  args.insert(args.end(), {"set", "-g", "remain-on-exit", "on", ";",
+                           "set", "-g", "status", "off", ";",
+                           "set", "-g", "escape-time", "10", ";",
+                           "set", "-g", "monitor-bell", "on", ";",
+                           "set", "-g", "bell-action", "any", ";",
+                           "set", "-g", "@bells", "0", ";",
+                           "set-hook", "-g", "alert-bell", "set -gF @bells '#{e|+:#{@bells},1}'", ";",
+                           "new-session", "-d", "-x", std::to_string(options.width), "-y",
+                           std::to_string(options.height), "sh", "-c", wrapped});
+  const RunResult r = tmux_run(args);
+  if (r.status != 0) throw std::runtime_error("tmux did not start: " + r.out);
+}
+
+TmuxSession::~TmuxSession() { tmux_run({"kill-server"}); }
+
+RunResult TmuxSession::tmux_run(std::vector<std::string> args) {
+  args.insert(args.begin(), {"tmux", "-L", socket_});
+  return run(args);
+}
+
+std::vector<std::string> TmuxSession::tmux(std::vector<std::string> args) {
+  return split_lines(tmux_run(std::move(args)).out);
+}
+
+void TmuxSession::keys(const std::vector<std::string>& names) {
+  std::vector<std::string> args{"send-keys", "-t", "0"};
+  args.insert(args.end(), names.begin(), names.end());
+  tmux_run(args);
+}
+
+void TmuxSession::type(const std::string& text) { tmux_run({"send-keys", "-t", "0", "-l", text}); }
+
+void TmuxSession::escape() {
+  std::this_thread::sleep_for(80ms);
+  tmux_run({"send-keys", "-t", "0", "Escape"});
+  std::this_thread::sleep_for(150ms);
+}
+
+void TmuxSession::hex(const std::vector<std::string>& bytes) {
+  std::vector<std::string> args{"send-keys", "-t", "0", "-H"};
+  args.insert(args.end(), bytes.begin(), bytes.end());
+  tmux_run(args);
+}
+
+void TmuxSession::resize(int width, int height) {
+  tmux_run({"resize-window", "-t", "0", "-x", std::to_string(width), "-y", std::to_string(height)});
+}
+
+std::vector<std::string> TmuxSession::screen() {
+  last_ = tmux({"capture-pane", "-p", "-N", "-t", "0"});
+  return last_;
+}
+
+std::string TmuxSession::row(int r) {
+  const auto s = screen();
+  return r >= 1 && r <= static_cast<int>(s.size()) ? s[static_cast<size_t>(r - 1)] : std::string();
+}
+
+std::string TmuxSession::dump() {
+  std::string out;
+  int n = 1;
+  for (const auto& line : screen()) {
+    out += (n < 10 ? " " : "") + std::to_string(n) + "|" + line + "\n";
+    ++n;
+  }
+  return out;
+}
+
+bool TmuxSession::wait_for(const std::function<bool(const std::vector<std::string>&)>& pred,
+                           std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (pred(screen())) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+bool TmuxSession::wait_for_text(const std::string& text, std::chrono::milliseconds timeout) {
+  return wait_for(
+      [&](const std::vector<std::string>& s) {
+        for (const auto& line : s)
+          if (line.find(text) != std::string::npos) return true;
+        return false;
+      },
+      timeout);
+}
+
+std::vector<std::string> TmuxSession::settle(std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  auto before = screen();
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(60ms);
+    auto now = screen();
+    if (now == before) break;
+    before = std::move(now);
+  }
+  return last_;
+}
+
+bool TmuxSession::wait_exit(std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (fs::exists(status_file_) && fs::file_size(status_file_) > 0) {
+      screen();
+      return true;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+int TmuxSession::exit_status() {
+  std::ifstream in(status_file_);
+  int status = -1;
+  in >> status;
+  return status;
+}
+
+std::string TmuxSession::pane_format(const std::string& format) {
+  const auto lines = tmux({"display-message", "-p", "-t", "0", format});
+  return lines.empty() ? std::string() : lines[0];
+}
+
+int TmuxSession::bells() {
+  // Counted by the alert-bell hook installed when the server started.
+  const auto lines = tmux({"show-options", "-gqv", "@bells"});
+  return lines.empty() || lines[0].empty() ? 0 : std::stoi(lines[0]);
+}
+
+}  // namespace rostella::e2e

@@ -1,0 +1,100 @@
+// Drives the real rostella binary in a private tmux server at 80x25, the way a person at a
+// terminal would: keys go in with send-keys, the screen comes back with capture-pane.
+// The server is started with extended keys, so Shift-Enter and Shift-Esc arrive as themselves.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rostella::e2e {
+
+// Runs a command without a shell; returns its exit status and what it printed on stdout.
+struct RunResult {
+  int status = -1;
+  std::string out;
+};
+RunResult run(const std::vector<std::string>& argv);
+
+// A temporary folder, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::filesystem::path build_dir();                  // where rostella and rostella-init are
+std::filesystem::path program(const std::string& name);  // build_dir() / name
+
+// Creates the data files in dir with rostella-init (with the sample data when sample is true).
+void init_data(const std::filesystem::path& dir, bool sample);
+
+class TmuxSession {
+ public:
+  struct Options {
+    int width = 80;
+    int height = 25;
+    bool extended_keys = true;
+    std::string fake_time = "2026-12-23 10:00:00";  // the clock the program sees; empty: the real one
+  };
+
+  // Starts `command` (run by the shell, in dir) in a new private tmux server.
+  TmuxSession(const std::filesystem::path& dir, const std::string& command, Options options);
+  TmuxSession(const std::filesystem::path& dir, const std::string& command)
+      : TmuxSession(dir, command, Options()) {}
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // tmux key names ("Enter", "Escape", "S-Enter", "F6", "Down", "C-s") or literal text (-l).
+  void keys(const std::vector<std::string>& names);
+  void key(const std::string& name) { keys({name}); }
+  void type(const std::string& text);
+  // A lone Escape: sent on its own and followed by a pause, so that it is not read as Alt-x.
+  void escape();
+  void hex(const std::vector<std::string>& bytes);
+  void resize(int width, int height);
+
+  // The screen, one string per row (UTF-8, trailing blanks kept to the pane width).
+  std::vector<std::string> screen();
+  std::string row(int r);  // 1-based
+  std::string dump();
+  // Waits until pred(screen) holds; false after the time-out. The screen is then in last().
+  bool wait_for(const std::function<bool(const std::vector<std::string>&)>& pred,
+                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  bool wait_for_text(const std::string& text, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  // Waits until two captures 60 ms apart are the same.
+  std::vector<std::string> settle(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+  const std::vector<std::string>& last() const { return last_; }
+
+  // Whether the program in the pane has ended (the pane shows the shell's "exited" marker).
+  bool wait_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  int exit_status();
+
+  // A tmux format evaluated for the pane, e.g. "#{alternate_on}".
+  std::string pane_format(const std::string& format);
+
+  // The number of bells the program rang (counted by tmux's alert monitoring).
+  int bells();
+
+ private:
+  std::vector<std::string> tmux(std::vector<std::string> args);
+  RunResult tmux_run(std::vector<std::string> args);
+
+  std::string socket_;
+  std::filesystem::path status_file_;
+  std::vector<std::string> last_;
+};
+
+// Code page 437's glyphs as the terminal shows them, for comparing rows.
+std::string utf8_row(const std::vector<std::string>& screen, int r);
+
+}  // namespace rostella::e2e

@@ -1,0 +1,52 @@
+// rostella: the program. Runs in the current folder, which holds the four data files.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "platform/clock.hpp"
+#include "platform/vt_terminal.hpp"
+#include "screen/help.hpp"
+#include "screen/screen.hpp"
+#include "screen/stop_dialog.hpp"
+#include "shell/app.hpp"
+#include "shell/shell.hpp"
+
+namespace {
+
+std::filesystem::path program_dir(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) self = std::filesystem::absolute(argv0, ec);
+  return self.parent_path();
+}
+
+}  // namespace
+
+int main(int /*argc*/, char** argv) {
+  using namespace rostella;
+  std::string failure;
+  int status = 1;
+  try {
+    SystemClock clock;
+    VtTerminal terminal;
+    Screen screen(terminal, clock);
+    screen.set_help_file(locate_help_file(program_dir(argv[0])));
+    App app(screen, clock);
+    try {
+      status = NAMES(app, std::filesystem::current_path(), failure);
+    } catch (const ProgramStop& stop) {
+      // Esc in the stop dialog after a failed write: end at once, the terminal restored.
+      failure = std::string("Program Stop  ") + stop.what();
+      status = 1;
+    }
+    if (!failure.empty()) failure += "\nThe data files are made with rostella-init (see README.md).";
+    terminal.stop(failure);
+  } catch (const TerminalError& e) {
+    std::fprintf(stderr, "rostella: %s\n", e.what());
+    return 1;
+  }
+  return status;
+}

@@ -1,0 +1,105 @@
+// UPDT_CAT: the one-category form. Adds, changes or deletes the record in the category buffer
+// as ACTION says; the code must be unique and free of inner blanks, the description filled.
+#include <string>
+
+#include "categories/categories.hpp"
+#include "categories/selection_rules.hpp"
+#include "screen/form.hpp"
+#include "screen/form_driver.hpp"
+#include "screen/stop_dialog.hpp"
+
+namespace rostella {
+namespace {
+
+// Field numbers, in declaration order.
+constexpr int kStart = 1, kCode = 2, kDesc = 3, kWrite = 4, kConfirm = 5;
+
+class CatFormHandler final : public FormHandler {
+ public:
+  CatFormHandler(App& app, std::int32_t editing) : app_(app), editing_(editing) {}
+
+  Check check(int field, KeyCode) override {
+    if (field == kCode) return check_code();
+    if (field == kDesc && app_.cat.CAT_DESC.blank()) return Check::fail();
+    return Check::pass();
+  }
+
+  SaveResult save() override {
+    CatsFile& file = app_.cats_file;
+    bool ok = true;
+    switch (app_.ACTION) {
+      case 1: ok = file.add(app_.cat); break;
+      case 2: ok = file.put(app_.cat); break;
+      case 3: ok = file.remove(); break;
+      default: break;
+    }
+    if (!ok) stop_dialog(app_.screen, file.error_text());
+    return SaveResult::Close;
+  }
+
+ private:
+  Check check_code() {
+    switch (category_code_fault(app_.cat.CAT_CODE)) {
+      case CodeFault::Blank: return Check::fail();
+      case CodeFault::EmbeddedBlank: return Check::fail(std::string(NO_IMBEDDED_BLANKS_TEXT));
+      case CodeFault::None: break;
+    }
+    // The lookup reads into a buffer of its own so the typed values stay in the category
+    // buffer; afterwards the record being edited is made the file's current record again, so
+    // that a rewrite or delete still lands on it.
+    CatRecord found;
+    found.CAT_CODE = app_.cat.CAT_CODE;
+    const bool exists = app_.cats_file.get(CatKey::Code, found);
+    const std::int32_t found_recno = exists ? app_.cats_file.record_number() : 0;
+    if (editing_ != 0) {
+      CatRecord current;
+      app_.cats_file.get(editing_, current);
+    }
+    if (exists && (editing_ == 0 || found_recno != editing_))
+      return Check::fail(std::string(DUPLICATE_CATEGORY_TEXT));
+    return Check::pass();
+  }
+
+  App& app_;
+  std::int32_t editing_;  // record number of the record changed or deleted; 0 when adding
+};
+
+}  // namespace
+
+void UPDT_CAT(App& app) {
+  const std::int32_t editing = app.ACTION == 1 ? 0 : app.cats_file.record_number();
+
+  WindowSpec ws;
+  ws.rows = 10;
+  ws.cols = 51;
+  ws.attr = 0x17;
+  ws.frame = Frame::Double;
+  Window win(app.screen, ws);
+  Form f(win, "UP_CATS");
+  f.set_entry_attr(0x70);
+  f.text(2, 19, "Update Category");
+  f.text(5, 8, "Category:");
+  f.text(6, 5, "Description:");
+  f.separator(8);
+  f.text(9, 8, "Shift<Enter> Update");
+  f.text(9, 32, "Shift<Esc> Quit");
+  f.stop();                                                                   // kStart
+  f.entry(5, 18, app.cat.CAT_CODE, Entry().upper().overwrite().auto_exit());  // kCode
+  f.entry(6, 18, app.cat.CAT_DESC);                                           // kDesc
+  f.stop();                                                                   // kWrite
+  f.confirm_stop();                                                           // kConfirm
+  f.open();
+
+  CatFormHandler handler(app, editing);
+  const FormSpec spec{.first_stop = kStart,
+                      .save_stop = kWrite,
+                      .delete_stop = kConfirm,
+                      .message_row = 3,
+                      .message_col = 11,
+                      .message_width = 30,
+                      .message_attr = 0,
+                      .up_goes_back = true};
+  run_form(f, spec, handler, app.ACTION, app.MESSAGE);
+}
+
+}  // namespace rostella

@@ -1,0 +1,25 @@
+// Error codes and texts of the data files. Every operation of IndexedFile and SetupFile leaves
+// one: code 0 (FileError::None) is success, anything else comes with a text meant for the user.
+#pragma once
+
+#include <string>
+
+namespace rostella {
+
+enum class FileError : int {
+  None = 0,
+  FileNotFound = 2,      // the file does not exist
+  AccessDenied = 5,      // the file exists but cannot be read or written
+  NotOurFile = 10,       // the file is not one of the program's data files of this kind
+  NotOpen = 11,          // the operation needs an open file
+  EndOfFile = 33,        // next past the last record / previous before the first
+  RecordNotFound = 35,   // get by key or by number found nothing
+  NoCurrentRecord = 36,  // put or delete without a record read before
+  DuplicateKey = 40,     // add or put would duplicate a unique key
+  Storage = 90,          // the storage engine failed (disk full, I/O error, corrupt file ...)
+};
+
+// The standard text of an error code ("File Not Found" ...); "" for None.
+std::string file_error_text(FileError e);
+
+}  // namespace rostella

@@ -1,0 +1,241 @@
+#include "data/setup_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace rostella {
+namespace {
+
+// Writes and reads the fields at their offsets; one table of offsets serves both directions.
+struct Writer {
+  SettingsBytes& b;
+  std::size_t at = 0;
+  template <std::size_t N>
+  void text(const Text<N>& t) {
+    std::memcpy(b.data() + at, t.data(), N);
+    at += N;
+  }
+  void byte(std::uint8_t v) { b[at++] = v; }
+  void i16(std::int16_t v) {
+    const auto u = static_cast<std::uint16_t>(v);
+    b[at++] = static_cast<std::uint8_t>(u & 0xFF);
+    b[at++] = static_cast<std::uint8_t>(u >> 8);
+  }
+};
+
+struct Reader {
+  const SettingsBytes& b;
+  std::size_t at = 0;
+  template <std::size_t N>
+  void text(Text<N>& t) {
+    std::memcpy(t.data(), b.data() + at, N);
+    at += N;
+  }
+  void byte(std::uint8_t& v) { v = b[at++]; }
+  void i16(std::int16_t& v) {
+    const auto u = static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+    v = static_cast<std::int16_t>(u);
+    at += 2;
+  }
+};
+
+// The one place that knows the field order; R is a const or non-const SettingsRecord.
+template <class IO, class R>
+void fields(IO& io, R& r) {
+  io.text(r.SET_CATEGORY);        // 0
+  io.text(r.SET_TITLE);           // 4
+  io.text(r.SET_MRG_SALUT);       // 34
+  io.text(r.SET_DEF_SALUT);       // 35
+  io.text(r.SET_SALUT_OVERRIDE);  // 55
+  io.byte(r.SET_LABEL_SEQ);       // 56
+  io.byte(r.SET_REPORT_SEQ);      // 57
+  io.byte(r.SET_LABEL_FORMAT);    // 58
+  io.byte(r.SET_ENV_LEFT);        // 59
+  io.byte(r.SET_ENV_LINES);       // 60
+  io.byte(r.SET_PRINTER_TYPE);    // 61
+  io.i16(r.SET_MODEM_PORT);       // 62
+  io.i16(r.SET_MODEM_SPEED);      // 64
+  io.text(r.SET_DIAL_TYPE);       // 66
+  io.text(r.SET_REUSE_DATA);      // 67
+  io.text(r.SET_NEWPAGE_LETTER);  // 68
+  io.byte(r.SET_FROM_MONTH);      // 69
+  io.byte(r.SET_TO_MONTH);        // 70
+  io.text(r.SET_FROM_YEAR);       // 71
+  for (auto& line : r.SET_RETURN_ADDR) io.text(line);  // 73
+  io.text(r.SET_ENV_RETURN);      // 238
+  io.byte(r.SET_ENV_RET_LEFT);    // 239
+  io.text(r.SET_DEVICE);          // 240
+  io.text(r.SET_PAGE_NUMBERS);    // 260
+  io.text(r.SET_CODE_8LPI);       // 261
+  io.text(r.SET_CODE_COMPRESS);   // 281
+  io.text(r.SET_AREA_CODE);       // 301
+  io.text(r.SET_DIAL_LONG);       // 304
+  io.byte(r.SET_ENV_GAP);         // 314
+  io.byte(r.SET_ALARM_DAYS);      // 315
+  io.text(r.SET_SEND_CODE);       // 316
+  io.text(r.SET_DIAL_LOCAL);      // 336
+  io.text(r.SET_OCR_FORMAT);      // 341
+}
+
+bool write_all(int fd, const std::uint8_t* p, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+SettingsBytes encode_settings(const SettingsRecord& r) {
+  SettingsBytes b{};
+  Writer w{b};
+  fields(w, r);
+  return b;
+}
+
+SettingsRecord decode_settings(const SettingsBytes& b) {
+  SettingsRecord r;
+  Reader rd{b};
+  fields(rd, r);
+  return r;
+}
+
+SettingsRecord default_settings() {
+  SettingsRecord s;
+  // Selection: all names, the whole year, any year.
+  s.SET_FROM_MONTH = 1;
+  s.SET_TO_MONTH = 12;
+  // Mail merge and salutations.
+  // No default salutation: a name without a title is greeted "Sir or Madam:".
+  s.SET_MRG_SALUT = "Y";
+  s.SET_SALUT_OVERRIDE = "N";
+  // Labels, envelopes and reports.
+  s.SET_LABEL_SEQ = 1;
+  s.SET_REPORT_SEQ = 1;
+  s.SET_LABEL_FORMAT = 2;
+  s.SET_ENV_LEFT = 40;
+  s.SET_ENV_LINES = 24;
+  s.SET_ENV_GAP = 0;
+  s.SET_ENV_RETURN = "N";
+  s.SET_ENV_RET_LEFT = 2;
+  s.SET_NEWPAGE_LETTER = "N";
+  s.SET_PAGE_NUMBERS = "Y";
+  s.SET_OCR_FORMAT = "N";
+  s.SET_PRINTER_TYPE = 1;
+  // Output goes to a file in the data folder, which works on a machine without a printer.
+  s.SET_DEVICE = "PRINTER.TXT";
+  // Names form and dates.
+  s.SET_REUSE_DATA = "N";
+  s.SET_ALARM_DAYS = 7;
+  // Dialling.
+  s.SET_MODEM_PORT = 1;
+  s.SET_MODEM_SPEED = 2400;
+  s.SET_DIAL_TYPE = "T";
+  return s;
+}
+
+SetupFile::~SetupFile() { close(); }
+
+SetupFile::SetupFile(SetupFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), error_(other.error_), error_text_(std::move(other.error_text_)) {
+  other.fd_ = -1;
+}
+
+SetupFile& SetupFile::operator=(SetupFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    error_ = other.error_;
+    error_text_ = std::move(other.error_text_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool SetupFile::fail(FileError e, std::string text) {
+  error_ = e;
+  error_text_ = text.empty() ? file_error_text(e) : std::move(text);
+  return false;
+}
+
+bool SetupFile::ok() {
+  error_ = FileError::None;
+  error_text_.clear();
+  return true;
+}
+
+bool SetupFile::open(const std::filesystem::path& path) {
+  close();
+  path_ = path;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return fail(FileError::FileNotFound);
+    if (errno == EISDIR) return fail(FileError::NotOurFile);
+    return fail(FileError::AccessDenied);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(SETTINGS_RECORD_SIZE)) {
+    ::close(fd);
+    return fail(FileError::NotOurFile);
+  }
+  fd_ = fd;
+  return ok();
+}
+
+void SetupFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool SetupFile::read(SettingsRecord& r) {
+  if (fd_ < 0) return fail(FileError::NotOpen);
+  SettingsBytes b{};
+  std::size_t done = 0;
+  while (done < b.size()) {
+    const ssize_t n = ::pread(fd_, b.data() + done, b.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(n == 0 ? FileError::RecordNotFound : FileError::Storage);
+    done += static_cast<std::size_t>(n);
+  }
+  r = decode_settings(b);
+  return ok();
+}
+
+bool SetupFile::write(const SettingsRecord& r) {
+  if (fd_ < 0) return fail(FileError::NotOpen);
+  const SettingsBytes b = encode_settings(r);
+  if (!write_all(fd_, b.data(), b.size()) || ::fsync(fd_) != 0)
+    return fail(FileError::Storage, file_error_text(FileError::Storage) + ": " + std::strerror(errno));
+  return ok();
+}
+
+bool SetupFile::create(const std::filesystem::path& path, const SettingsRecord& r, std::string& error_text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error_text = path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const SettingsBytes b = encode_settings(r);
+  const bool written = write_all(fd, b.data(), b.size()) && ::fsync(fd) == 0;
+  const int saved = errno;
+  ::close(fd);
+  if (!written) {
+    std::filesystem::remove(path);
+    error_text = path.string() + ": " + std::strerror(saved);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace rostella

@@ -1,0 +1,25 @@
+// The delete check of the name form: a name that still has notes or dates is kept.
+#include "names/names.hpp"
+
+namespace rostella {
+
+bool DEL_EDIT(App& app) {
+  const std::int32_t recno = app.names_file.record_number();
+  for (std::string_view kind : {"N", "D"}) {
+    app.dat.DAT_NAMEPTR = recno;
+    app.dat.DAT_KIND = kind;
+    app.dat.DAT_MONTH = "00";
+    app.dat.DAT_DAY = "00";
+    app.dat.DAT_YEAR.clear();
+    app.dat.DAT_TIME = 0;
+    app.dates_file.set_position(DateKey::Name, app.dat);
+    if (app.dates_file.next(app.dat) && app.dat.DAT_NAMEPTR == recno) {
+      app.screen.beep();
+      app.STATUS_MESSAGE = "Must delete DATES/NOTES first";
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace rostella

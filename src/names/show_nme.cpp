@@ -1,0 +1,348 @@
+// SHOW_NME: the name list, twelve names a page in name order or company order. Mode 1 lists
+// every name; modes 2 to 4 only those carrying the selection category, mode 3 to mark a start
+// and stop name, mode 4 to mark the name dates are tied to. Paging, scrolling and the locator are
+// the list engine's; this file gives the reads, the rows, the ditto marks and the keys.
+#include <cstdio>
+#include <string>
+
+#include "categories/categories.hpp"
+#include "names/name_rules.hpp"
+#include "names/names.hpp"
+#include "screen/form.hpp"
+#include "screen/list_engine.hpp"
+#include "shell/shell.hpp"
+
+namespace rostella {
+namespace {
+
+constexpr int kRows = 12;
+constexpr int kTopRow = 8;
+// The column dividers of the list, on every row from the headings to the bottom separator.
+constexpr int kDividers[] = {24, 46, 64, 68};
+
+std::string encode(const NameKeys& k) {
+  return k.last1.str() + k.last6.str() + k.first1.str() + k.comp1.str();
+}
+
+NameKeys decode(const PageEntry& e) {
+  NameKeys k;
+  k.recno = e.recno;
+  const std::string_view s = e.keys;
+  if (s.size() >= 35) {
+    k.last1 = s.substr(0, 5);
+    k.last6 = s.substr(5, 10);
+    k.first1 = s.substr(15, 5);
+    k.comp1 = s.substr(20, 15);
+  }
+  return k;
+}
+
+PageEntry entry_for(const NameKeys& k) {
+  PageEntry e;
+  e.recno = k.recno;
+  e.keys = encode(k);
+  return e;
+}
+
+// The row as the highlight bar sees it, from column 2: marker, the two name columns, city,
+// state and zip or country, with the column dividers between them.
+std::string render(const NameRow& r) {
+  std::string s;
+  s += r.marker.view();
+  s += r.column1.view();
+  s += box::kSingleV;
+  s += r.column2.view();
+  s += box::kSingleV;
+  s += r.city.view();
+  s += box::kSingleV;
+  s += r.state.view();
+  s += box::kSingleV;
+  s += r.zip_or_country.view();
+  return s;
+}
+
+class NameSource final : public ListSource {
+ public:
+  NameSource(App& app, const NameOrder& order, bool filtered) : app_(app), order_(order), filtered_(filtered) {}
+
+  NameKey key() const { return order_ == NameOrder::Name ? NameKey::Name : NameKey::Comp; }
+
+  void seek_start() override { app_.names_file.set_before_first(key()); }
+  void seek_end() override { app_.names_file.set_after_last(key()); }
+  void seek_before(const PageEntry& e) override { position(e, e.recno); }
+  // Past e even when e itself is gone: the first (key, record number) above e's.
+  void seek_after(const PageEntry& e) override { position(e, e.recno + 1); }
+  void seek_locator(std::string_view text) override {
+    NameRecord k;
+    load_locator(k, text, order_);
+    app_.names_file.set_position(key(), k);
+  }
+
+  ReadResult next(PageEntry& out) override { return read(true, out); }
+  ReadResult prev(PageEntry& out) override { return read(false, out); }
+
+  void page_changed(std::vector<PageEntry>& rows, Change) override {
+    // The real column-1 texts are kept in `extra`; name order shows repeats as ditto marks,
+    // worked out again for the whole page after every change so scrolling keeps them right.
+    std::vector<Text<21>> texts;
+    texts.reserve(rows.size());
+    for (const PageEntry& r : rows) texts.emplace_back(r.extra);
+    const std::vector<Text<21>> shown = order_ == NameOrder::Name ? ditto_marked(texts) : texts;
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].text.replace(1, 21, shown[i].view());
+  }
+
+ private:
+  void position(const PageEntry& e, std::int32_t recno) {
+    NameRecord k;
+    load_keys(k, decode(e));
+    app_.names_file.set_position_at(key(), k, recno);
+  }
+
+  ReadResult read(bool forward, PageEntry& out) {
+    NamesFile& file = app_.names_file;
+    for (;;) {
+      if (!(forward ? file.next(app_.nam) : file.previous(app_.nam))) return ReadResult::End;
+      if (filtered_) {
+        ESC_CHEK(app_);
+        if (app_.QUIT_ANSWER == "Y") return ReadResult::Abort;
+        if (!INCL_CAT(app_)) continue;
+      }
+      out.recno = file.record_number();
+      out.keys = encode(name_keys(app_.nam, out.recno));
+      undo_substitutions(app_.nam);
+      app_.LAYOUT_CODE = 20;
+      NAM_LINE(app_);
+      const NameRow row = name_row(app_.nam, app_.NAME_LINE, order_);
+      out.extra = row.column1.str();
+      out.text = render(row);
+      return ReadResult::Ok;
+    }
+  }
+
+  App& app_;
+  const NameOrder& order_;
+  bool filtered_;
+};
+
+// Reads a name by its record number into the buffer, with the key copies blanked.
+void fetch(App& app, std::int32_t recno) {
+  app.names_file.get(recno, app.nam);
+  undo_substitutions(app.nam);
+}
+
+std::string count_text(App& app) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%5lld", static_cast<long long>(app.names_file.count()));
+  return std::string(buf) + " Names on File";
+}
+
+}  // namespace
+
+void SHOW_NME(App& app) {
+  const int mode = app.NAME_LIST_MODE >= 1 && app.NAME_LIST_MODE <= 4 ? app.NAME_LIST_MODE : 1;
+  const bool filtered = mode >= 2;
+  const bool chooser = mode >= 3;
+  const std::int16_t caller_action = app.ACTION;
+  app.STATUS_MESSAGE.clear();
+  if (chooser) {
+    app.RANGE_STATE = 0;
+    app.RANGE_LABEL = mode == 4 ? "Date Name" : "";
+  }
+  NameOrder order = app.name_list_company_order ? NameOrder::Company : NameOrder::Name;
+  Text<23> start_shown;
+  Text<23> stop_shown;
+
+  WindowSpec ws;
+  ws.row = 1;
+  ws.col = 1;
+  ws.attr = 0x07;
+  ws.frame = Frame::Double;
+  Window win(app.screen, ws);
+  Form f(win, "SH_NAMES");
+
+  auto texts = [&] { return order_texts(order); };
+  f.display(2, 3, Binding::computed([&] { return std::string(texts().title); }, 13), 0x0E);
+  f.display(2, 18, app.STATUS_MESSAGE);
+  f.text(2, 49, mode == 3 ? "Choose Start (F2) or Stop (F3)" : mode == 4 ? "Choose \"tied\" Date Name (F3)" : "");
+  f.text(3, 3, "Find:");
+  if (filtered) {
+    f.text(3, 35, "View: ");
+    f.display(3, 41, Binding::text(app.set.SET_CATEGORY, 4));
+    f.display(3, 47, Binding::computed([&] { return CAT_LKUP(app); }, 30));
+  } else {
+    f.display(3, 47, Binding::computed([&] { return count_text(app); }, 29));
+  }
+  f.separator(4);
+  f.separator(7);
+  f.separator(20);
+  for (int c : kDividers) {
+    f.text(4, c, std::string(1, box::kSingleTeeDown));
+    f.text_down(5, c, std::string(1, box::kSingleV), 2);
+    f.text(7, c, std::string(1, box::kSingleCross));
+    f.text_down(8, c, std::string(1, box::kSingleV), kRows);
+    f.text(20, c, std::string(1, box::kSingleTeeUp));
+  }
+  f.text(5, 66, "S");
+  f.text(5, 71, "ZIP or");
+  f.display(6, 5, Binding::computed([&] { return std::string(texts().column1_heading); }, 7));
+  f.display(6, 27, Binding::computed([&] { return std::string(texts().column2_heading); }, 15));
+  f.text(6, 49, "City");
+  f.text(6, 66, "T");
+  f.text(6, 71, "Country");
+
+  f.text(21, 3, "*");
+  f.display(21, 5, Binding::computed([&] { return std::string(texts().marker_legend); }, 12));
+  if (chooser) {
+    f.text(21, 26, "Highlite name,");
+    f.text(22, 29, "then press:");
+  }
+  if (mode != 4) {
+    f.text(21, 43, "F2");
+    f.text(21, 46, mode == 3 ? "Start Name" : "Envelope");
+  }
+  f.display(21, 57, start_shown);
+  f.text(22, 3, std::string{box::kArrowDown, box::kArrowUp});
+  f.text(22, 6, "Select");
+  f.text(22, 43, "F3");
+  f.text(22, 46, mode == 3 ? "Stop Name" : mode == 4 ? "Date Name" : "Labels");
+  f.display(22, 56, stop_shown);
+  f.text(23, 3, "Esc Quit");
+  if (!chooser) f.text(23, 16, "Ins Add    Del Delete");
+  f.text(23, 43, "F4 Notes");
+  f.text(23, 55, "F8 Rolodex");
+  f.text(23, 70, "PgDn/PgUp");
+  f.text(24, 3, std::string{box::kEnterSymbol, '\xD9'});
+  f.text(24, 6, chooser ? "Save" : "Change");
+  f.text(24, 16, "F1 Help");
+  f.text(24, 27, "F7");
+  f.display(24, 30, Binding::computed([&] { return std::string(texts().f7_legend); }, 12));
+  f.text(24, 43, "F5 Dates");
+  if (mode == 2) {
+    f.text(24, 55, "F9");
+    f.text(24, 58, "Selection");
+  }
+  f.text(24, 70, "F10 Dial");
+
+  f.stop();
+  ListSpec ls;
+  ls.top_row = kTopRow;
+  ls.rows = kRows;
+  ls.bar_col = 2;
+  ls.bar_width = 78;
+  const int list_field = f.list(ls);
+  NameSource source(app, order, filtered);
+  ListOptions lo;
+  lo.locator_row = 3;
+  lo.locator_col = 9;
+  lo.locator_width = 10;
+  ListEngine list(f, list_field, source, lo);
+  f.open();
+
+  // A page from the name whose key fields are in the buffer (after an add or a change).
+  auto show_buffer_name = [&](std::int32_t recno) {
+    return list.show_at(entry_for(name_keys(app.nam, recno)));
+  };
+  auto mark = [&](bool start) {
+    const PageEntry* row = list.highlighted();
+    if (!row) return;
+    if (start) {
+      start_shown = row->extra;
+      app.name_list_start = row->recno;
+      if (app.RANGE_STATE <= 1) {
+        app.RANGE_STATE = 1;
+        app.RANGE_LABEL = "Start Name";
+      } else {
+        app.RANGE_STATE = 3;
+      }
+    } else {
+      stop_shown = row->extra;
+      app.STOP_NAME_PTR = row->recno;
+      app.RANGE_STATE = app.RANGE_STATE == 1 || app.RANGE_STATE == 3 ? 3 : 2;
+      if (mode == 3) app.RANGE_LABEL = "Stop Name";
+    }
+  };
+
+  if (!list.show_first()) return;
+  for (;;) {
+    app.ACTION = caller_action;
+    f.refresh_displays();
+    if (list.empty()) {
+      if (chooser) return;
+      NamesFile::clear(app.nam);
+      app.ACTION = 1;
+      UPDT_NME(app);
+      if (app.ACTION != 0) return;
+      if (!show_buffer_name(0)) return;
+      continue;
+    }
+
+    const ListEngine::Event e = list.run();
+    if (e.aborted) return;  // the user stopped a filtered read: leave as things are
+    const KeyCode k = e.key;
+    if (k == key::Esc || k == key::ShiftEsc) {
+      app.RANGE_STATE = 0;
+      app.RANGE_LABEL.clear();
+      break;
+    }
+    const PageEntry* row = list.highlighted();
+    const std::int32_t recno = row ? row->recno : 0;
+    bool ok = true;
+    if (k == key::Enter || k == key::ShiftEnter) {
+      if (chooser) break;
+      fetch(app, recno);
+      app.ACTION = 2;
+      UPDT_NME(app);
+      if (app.ACTION == 0) ok = show_buffer_name(recno);
+    } else if (k == key::Ins && !chooser) {
+      NamesFile::clear(app.nam);
+      app.ACTION = 1;
+      UPDT_NME(app);
+      if (app.ACTION == 0) ok = show_buffer_name(0);
+    } else if (k == key::Del && !chooser) {
+      const PageEntry first = list.page().front();
+      const int was_row = list.row();
+      const bool only_row = list.filled() == 1;
+      fetch(app, recno);
+      app.ACTION = 3;
+      UPDT_NME(app);
+      if (app.ACTION == 0) {
+        ok = only_row ? list.show_first() : list.show_at(first);
+        if (ok) list.set_row(was_row);
+      }
+    } else if (k == key::F2) {
+      // Modes 1 and 2: the one-name envelope is wired here once envelopes exist.
+      if (mode == 3) mark(true);
+    } else if (k == key::F3) {
+      // Modes 1 and 2: the one-name labels are wired here once labels exist.
+      if (chooser) mark(false);
+    } else if (k == key::F4 || k == key::F5) {
+      // The notes (F4) and dates (F5) of the highlighted name are wired here once the date
+      // list exists.
+    } else if (k == key::F7) {
+      order = order == NameOrder::Name ? NameOrder::Company : NameOrder::Name;
+      app.name_list_company_order = order == NameOrder::Company;
+      list.clear_locator();
+      ok = list.show_first();
+    } else if (k == key::F8 || k == key::F10) {
+      // The one-name rolodex card (F8) and the dialler (F10) are wired here once they exist.
+    } else if (k == key::F9 && mode == 2) {
+      const Text<4> before = app.set.SET_CATEGORY;
+      PARMS(app);
+      app.setup_file.read(app.set);
+      if (!(app.set.SET_CATEGORY == before)) {
+        app.STATUS_MESSAGE = "Working...";
+        f.refresh_displays();
+        app.screen.present();
+        list.clear_locator();
+        ok = list.show_first();
+        app.STATUS_MESSAGE.clear();
+      }
+    }
+    if (!ok) return;
+  }
+
+  if (app.RANGE_STATE == 3) app.RANGE_LABEL = "Start/Stop";
+  if (app.RANGE_STATE == 1 || app.RANGE_STATE == 3) fetch(app, app.name_list_start);
+}
+
+}  // namespace rostella

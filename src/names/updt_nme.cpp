@@ -1,0 +1,270 @@
+// UPDT_NME: the name form. Adds names in a loop (optionally keeping the previous name's company,
+// address and categories), or changes or deletes the one name in the buffer. The form protocol
+// is the engine's; this file gives the screen, the checks, the skips and the save.
+#include <string>
+
+#include "categories/categories.hpp"
+#include "names/name_rules.hpp"
+#include "names/names.hpp"
+#include "printing/address.hpp"
+#include "screen/form.hpp"
+#include "screen/form_driver.hpp"
+#include "screen/stop_dialog.hpp"
+
+namespace rostella {
+namespace {
+
+constexpr std::string_view kCategoryHint = "Press F6 to select Categories";
+
+// Field numbers, in the order the form declares them.
+enum Field : int {
+  kFirstStop = 1,
+  kTitle,
+  kFirst,
+  kLast,
+  kCompany,
+  kAddr1,
+  kAddr2,
+  kCity,
+  kState,
+  kZip,
+  kCountry,
+  kWork,
+  kExt,
+  kFax,
+  kHome,
+  kOther,
+  kCats,
+  kSaveStop,
+  kDeleteStop,
+};
+
+class NameForm final : public FormHandler {
+ public:
+  NameForm(App& app, Form& form, Text<29>& hint, Text<15>& added_text, std::int32_t recno)
+      : app_(app), form_(form), hint_(hint), added_text_(added_text), recno_(recno) {}
+
+  int cat_index = 1;
+  int added = 0;
+  NameKeys last_added;
+
+  std::vector<KeyCode> keys() override { return {key::F4, key::F6, key::F7, key::F10}; }
+
+  void before_wait() override {
+    // The hint belongs to the category cells; any field before them drops it.
+    if (form_.current() < kCats) hint_.clear();
+    form_.refresh_displays();
+  }
+
+  bool special(const Accepted& a) override {
+    if (a.key == key::F7) {
+      form_.take_in_all();
+      ADDR_FMT(app_);
+      return true;
+    }
+    if (a.key == key::F10) {
+      form_.take_in_all();
+      // The dialler is wired here once it exists; until then F10 leaves the form as it is.
+      return true;
+    }
+    return false;
+  }
+
+  Check check(int field, KeyCode k) override {
+    const bool skip = k == key::F4;
+    switch (field) {
+      case kTitle:
+        return skip ? Check::go(kCompany) : Check::pass();
+      case kLast:
+        if (auto m = check_last_name(app_.nam)) return Check::fail(std::string(*m));
+        return skip ? Check::go(kAddr1) : Check::pass();
+      case kCompany:
+        if (auto m = check_company(app_.nam)) return Check::fail(std::string(*m));
+        return Check::pass();
+      case kAddr1:
+        return skip ? Check::go(kCity) : Check::pass();
+      case kCity:
+        return skip ? Check::go(kCountry) : Check::pass();
+      case kCountry:
+        if (!app_.nam.NAM_COUNTRY.blank()) {
+          app_.LAYOUT_CODE = 1;
+          FMT_LABL(app_);
+          if (app_.ADDR_OVERFLOW) return Check::fail("Too many address lines");
+        }
+        return Check::pass();
+      case kWork:
+        return skip ? Check::go(kHome) : Check::pass();
+      case kHome:
+        if (!skip) return Check::pass();
+        hint_ = kCategoryHint;
+        cat_index = 1;
+        return Check::go(kCats);
+      case kOther:
+        hint_ = kCategoryHint;
+        cat_index = 1;
+        return Check::pass();
+      case kCats:
+        return check_category(k);
+      default:
+        return Check::pass();
+    }
+  }
+
+  SaveResult save() override {
+    app_.nam.NAM_CHANGED = app_.today();
+    FIX_KEYS(app_);
+    NamesFile& file = app_.names_file;
+    bool ok = true;
+    if (app_.ACTION == 1) {
+      ok = file.add(app_.nam);
+    } else {
+      // The record to rewrite or delete is the one the caller read, whatever was read since.
+      NameRecord current;
+      ok = file.get(recno_, current) && (app_.ACTION == 2 ? file.put(app_.nam) : file.remove());
+    }
+    if (!ok) stop_dialog(app_.screen, file.error_text());
+    if (app_.ACTION != 1) return SaveResult::Close;
+
+    hint_.clear();
+    last_added = stored_keys(app_.nam);
+    // The next name starts from what was typed, not from the copies made for the keys.
+    undo_substitutions(app_.nam);
+    if (app_.set.SET_REUSE_DATA == "Y") {
+      form_.erase(kTitle, kLast);
+      form_.erase(kWork, kOther);
+    } else {
+      form_.erase(kTitle, kCats);
+      for (auto& c : app_.nam.NAM_CATS) c.clear();
+    }
+    app_.nam.NAM_NOLAST = 0;
+    app_.nam.NAM_NOCOMP = 0;
+    ++added;
+    added_text_ = "# Added: " + std::to_string(added);
+    cat_index = 1;
+    form_.display_all();
+    form_.select(kTitle);
+    return SaveResult::Stay;
+  }
+
+ private:
+  Check check_category(KeyCode k) {
+    Text<4>& cell = app_.nam.NAM_CATS[static_cast<std::size_t>(cat_index - 1)];
+    if (k == key::F6) {
+      form_.take_in_all();
+      app_.cat.CAT_CODE = cell;
+      const std::int16_t saved_action = app_.ACTION;
+      app_.ACTION = LOOKUP_MODE;
+      SHOW_CAT(app_);
+      cell = app_.cat.CAT_CODE;
+      const bool chosen = app_.ACTION == 0;
+      app_.ACTION = saved_action;
+      form_.display_fields(kCats);
+      // Nothing chosen: stay on the cell. A chosen code needs no second look-up.
+      return chosen ? Check::pass() : Check::go(kCats);
+    }
+    if (!cell.blank()) {
+      app_.cat.CAT_CODE = cell;
+      if (!app_.cats_file.get(CatKey::Code, app_.cat)) return Check::fail("Category not on file");
+    }
+    return k == key::F4 ? Check::go(kSaveStop) : Check::pass();
+  }
+
+  App& app_;
+  Form& form_;
+  Text<29>& hint_;
+  Text<15>& added_text_;
+  std::int32_t recno_;
+};
+
+}  // namespace
+
+void UPDT_NME(App& app) {
+  Text<15> added_text;
+  Text<29> hint;
+  app.STATUS_MESSAGE.clear();
+  const std::int32_t recno = app.ACTION == 1 ? 0 : app.names_file.record_number();
+  if (app.ACTION == 3 && DEL_EDIT(app)) return;
+  if (app.ACTION == 1)
+    for (auto& c : app.nam.NAM_CATS) c.clear();
+  std::int32_t shown_changed = app.ACTION == 1 ? app.today() : app.nam.NAM_CHANGED;
+
+  WindowSpec ws;
+  ws.rows = 24;
+  ws.cols = 80;
+  ws.row = 1;
+  ws.col = 1;
+  ws.attr = 0x17;
+  ws.frame = Frame::Double;
+  Window win(app.screen, ws);
+  Form f(win, "UP_NAME");
+  f.separator(4);
+  f.separator(21);
+  f.display(2, 3, added_text);
+  f.text(2, 35, "Update Name");
+  f.text(2, 54, "Last Changed:");
+  f.display(2, 68, Binding::long_date(shown_changed));
+  f.text(6, 4, "Mr/Mrs/Ms/etc:");
+  f.text(6, 38, "First Name(s):");
+  f.text(7, 42, "Last Name:");
+  f.text(9, 6, "Company:");
+  f.text(11, 6, "Address:");
+  f.text(13, 9, "City:");
+  f.text(13, 35, "State/Province:");
+  f.text(13, 57, "Zip/Code:");
+  f.text(14, 6, "Country:");
+  f.display(15, 34, Binding::text(app.STATUS_MESSAGE, 20));
+  f.text(16, 4, "PHONES  Work:");
+  f.text(16, 35, "Ext:");
+  f.text(16, 52, "Fax:");
+  f.text(17, 12, "Home:");
+  f.text(17, 50, "Other:");
+  f.display(19, 16, hint);
+  f.text(20, 4, "Categories:");
+  f.text(22, 6, "F1 Help");
+  f.text(22, 19, std::string{box::kArrowDown, box::kArrowUp});
+  f.text(22, 22, "Select");
+  f.text(22, 37, "Shift<Enter> Update");
+  f.text(22, 61, "Shift<Esc> Quit");
+  f.text(23, 6, "F4 Skip");
+  f.text(23, 37, "F7 Show Formats");
+  f.text(23, 61, "F10 Dial");
+
+  f.set_entry_attr(0x70);
+  NameRecord& n = app.nam;
+  f.stop();
+  f.entry(6, 19, n.NAM_TITLE);
+  f.entry(6, 53, n.NAM_FIRST);
+  f.entry(7, 53, n.NAM_LAST);
+  f.entry(9, 15, n.NAM_COMPANY);
+  f.entry(11, 15, n.NAM_ADDR1);
+  f.entry(12, 15, n.NAM_ADDR2);
+  f.entry(13, 15, n.NAM_CITY);
+  f.entry(13, 51, n.NAM_STATE, Entry().overwrite().auto_exit());
+  f.entry(13, 67, n.NAM_ZIP, Entry().upper());
+  f.entry(14, 15, n.NAM_COUNTRY);
+  f.entry(16, 18, n.NAM_WORK);
+  f.entry(16, 40, n.NAM_EXT);
+  f.entry(16, 57, n.NAM_FAX);
+  f.entry(17, 18, n.NAM_HOME);
+  f.entry(17, 57, n.NAM_OTHER);
+  NameForm handler(app, f, hint, added_text, recno);
+  f.repeated(20, 16, 7, n.NAM_CATS, handler.cat_index, Entry().upper());
+  f.stop();
+  f.confirm_stop();
+
+  FormSpec spec;
+  spec.first_stop = kFirstStop;
+  spec.save_stop = kSaveStop;
+  spec.delete_stop = kDeleteStop;
+  spec.message_row = 3;
+  spec.message_col = 26;
+  spec.up_goes_back = true;
+  const FormEnd end = run_form(f, spec, handler, app.ACTION, app.MESSAGE);
+
+  if (end == FormEnd::Cancelled && handler.added > 0) {
+    app.ACTION = 0;
+    load_keys(app.nam, handler.last_added);
+  }
+}
+
+}  // namespace rostella

@@ -1,0 +1,80 @@
+// The real terminal: a tty in raw mode showing the PC cell grid through VT sequences (alternate
+// screen, SGR colours, code page 437 as UTF-8, cell-by-cell diff rendering) and reading keys
+// through the KeyDecoder. While one exists it owns the tty and the process's signal handlers;
+// the tty is given back as it was found on every way out (stop(), destruction, SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, a crash) and across SIGTSTP/SIGCONT.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/key_decoder.hpp"
+#include "platform/terminal.hpp"
+
+namespace rostella {
+
+class TerminalError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class VtTerminal final : public Terminal {
+ public:
+  // Takes over the terminal at tty_path. Throws TerminalError when there is none, when it is
+  // not a terminal, or when another VtTerminal is active in this process.
+  explicit VtTerminal(const std::string& tty_path = "/dev/tty");
+  ~VtTerminal() override;
+  VtTerminal(const VtTerminal&) = delete;
+  VtTerminal& operator=(const VtTerminal&) = delete;
+
+  // Gives the terminal back as it was found and then, when message (code page 437) is not empty,
+  // writes it on the normal screen, so a message of the program's last moments stays readable.
+  // Safe to call more than once; afterwards present() does nothing and read_event() throws.
+  void stop(std::string_view message = {});
+  bool active() const { return started_; }
+
+  // The terminal's size as last read, and whether it is below the 80 x 25 the program needs
+  // (then a message asks for a larger window, and keys are dropped until it is large enough).
+  int rows() const { return term_rows_; }
+  int cols() const { return term_cols_; }
+  bool too_small() const { return term_rows_ < kScreenRows || term_cols_ < kScreenCols; }
+
+  // Terminal. read_event() returns a Resize event after the window changed size, once it has
+  // shown the whole screen again; it throws TerminalError when the terminal has gone away.
+  void present(const CellGrid& grid, const CursorState& cursor) override;
+  void beep() override;
+  std::optional<InputEvent> read_event(int timeout_ms) override;
+  bool event_waiting() override;
+
+ private:
+  void handle_signals();
+  void read_size();
+  void read_input();
+  void render();
+  void render_too_small(std::string& out) const;
+  void write_out(std::string_view bytes);
+  std::optional<InputEvent> next_event(std::int64_t now_ms);
+
+  bool started_ = false;
+  int in_fd_ = -1;
+  int out_fd_ = -1;
+  int term_rows_ = kScreenRows;
+  int term_cols_ = kScreenCols;
+  KeyDecoder decoder_;
+
+  // What the program last presented, and what the terminal shows now.
+  CellGrid back_;
+  CursorState cursor_;
+  bool have_frame_ = false;
+  CellGrid front_;
+  bool front_valid_ = false;  // false: the next render draws every cell
+  bool small_shown_ = false;  // the too-small message is on the screen
+  bool cursor_shown_ = false;
+  bool resize_pending_ = false;
+  std::vector<std::string> glyphs_;  // UTF-8 for each code page 437 byte
+};
+
+}  // namespace rostella

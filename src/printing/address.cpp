@@ -1,0 +1,36 @@
+// The address block and salutation on the shared buffers, and the "Show Formats" window.
+#include "printing/address.hpp"
+
+#include "printing/address_block.hpp"
+#include "screen/window.hpp"
+
+namespace rostella {
+
+void FMT_LABL(App& app) {
+  const AddressBlock block = address_block(app.nam, app.set, app.LAYOUT_CODE);
+  app.NAME_LINE = block.name_line;
+  app.ADDR_LINES = block.lines;
+  app.ADDR_OVERFLOW = block.overflow ? 1 : 0;
+}
+
+std::string SLTN_SUB(App& app) { return salutation(app.nam, app.set); }
+
+void ADDR_FMT(App& app) {
+  app.LAYOUT_CODE = 1;
+  FMT_LABL(app);
+  WindowSpec ws;
+  ws.rows = 16;
+  ws.cols = 37;
+  ws.attr = 0x70;
+  ws.frame = Frame::Double;
+  Window win(app.screen, ws);
+  win.write(2, 7, "Label or Envelope format:");
+  for (int i = 0; i < 5; ++i) win.write(4 + i, 3, app.ADDR_LINES[static_cast<std::size_t>(i)].view());
+  win.write(10, 9, "Mail Merge Salutation:");
+  win.write(12, 3, SLTN_SUB(app));
+  win.write(15, 7, "Press any key to continue");
+  win.hide_cursor();
+  app.screen.read_key();
+}
+
+}  // namespace rostella

@@ -1,0 +1,834 @@
+#include "screen/form.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "screen/help.hpp"
+
+namespace rostella {
+
+namespace {
+
+enum class FieldKind { Entry, Stop, Confirm, Menu, List, Repeated, Block };
+
+struct Paint {
+  enum class Kind { Text, Down, Color, Separator } kind;
+  int row, col;
+  std::string text;
+  Attr attr;
+  int count;  // Down: rows; Color: rows
+  int len;    // Color: columns
+};
+
+struct Display {
+  int row, col;
+  Binding binding;
+  Attr attr;
+};
+
+bool is_blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+char upper_of(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+struct FieldState {
+  FieldKind kind;
+  int row = 0, col = 0;
+  std::vector<Binding> cells;     // Entry: one; Repeated: the repetitions; Block: the lines
+  std::vector<std::string> shown; // what the screen shows of each cell
+  Entry opts;
+  Attr attr = 0;
+  int width = 0;
+  int step = 0;
+  int* index = nullptr;           // Repeated: the procedure's index variable (1-based)
+  MenuSpec menu;
+  int menu_item = 1;
+  ListSpec list;
+  int list_row = 1;
+  int list_filled = 0;
+  int block_line = 0;             // Block: the line being edited (0-based)
+  int block_col = 0;
+};
+
+struct Form::Impl {
+  std::vector<Paint> paints;
+  std::vector<Display> displays;
+  std::vector<FieldState> fields;
+  std::vector<KeyCode> taken;
+  bool opened = false;
+  KeyCode arrive_key = 0;        // the key that brought the cursor to the current field
+  bool pending_advance = false;  // a repetition was completed with Enter: move on at the next accept
+  int pending_from = 0;
+
+  // The entry being edited.
+  int pos = 0;
+  bool insert = true;
+};
+
+Form::Form(Window& window, std::string help_topic)
+    : window_(window), help_topic_(std::move(help_topic)), entry_attr_(window.attr()), impl_(std::make_unique<Impl>()) {}
+
+Form::~Form() = default;
+
+// ---- Declaration ---------------------------------------------------------------------------
+
+void Form::text(int row, int col, std::string_view cp437) { text(row, col, cp437, window_.attr()); }
+void Form::text(int row, int col, std::string_view cp437, Attr attr) {
+  impl_->paints.push_back({Paint::Kind::Text, row, col, std::string(cp437), attr, 1, 0});
+}
+void Form::text_down(int row, int col, std::string_view cp437, int count) { text_down(row, col, cp437, count, window_.attr()); }
+void Form::text_down(int row, int col, std::string_view cp437, int count, Attr attr) {
+  impl_->paints.push_back({Paint::Kind::Down, row, col, std::string(cp437), attr, count, 0});
+}
+void Form::run(int row, int col, char ch, int len) { text(row, col, std::string(static_cast<std::size_t>(std::max(len, 0)), ch)); }
+void Form::separator(int row) { impl_->paints.push_back({Paint::Kind::Separator, row, 1, {}, window_.attr(), 1, 0}); }
+void Form::color(int row, int col, int len, Attr attr, int rows) {
+  impl_->paints.push_back({Paint::Kind::Color, row, col, {}, attr, rows, len});
+}
+
+int Form::display(int row, int col, Binding b, Attr attr) {
+  b.set_current_year(screen().clock().now().year);
+  impl_->displays.push_back({row, col, std::move(b), attr ? attr : window_.attr()});
+  if (impl_->opened) refresh_displays();
+  return static_cast<int>(impl_->displays.size());
+}
+
+void Form::refresh_displays() {
+  for (const Display& d : impl_->displays) window_.write(d.row, d.col, d.binding.format(), d.attr);
+}
+
+namespace {
+FieldState make_field(FieldKind k, int row, int col) {
+  FieldState f{k};
+  f.row = row;
+  f.col = col;
+  return f;
+}
+}  // namespace
+
+int Form::entry(int row, int col, Binding b, Entry opts) {
+  FieldState f = make_field(FieldKind::Entry, row, col);
+  b.set_current_year(screen().clock().now().year);
+  f.width = opts.shown_width() > 0 ? opts.shown_width() : b.width();
+  f.attr = opts.has_color() ? opts.attr() : entry_attr_;
+  f.opts = std::move(opts);
+  f.cells.push_back(std::move(b));
+  f.shown.push_back(std::string(static_cast<std::size_t>(f.width), ' '));
+  impl_->fields.push_back(std::move(f));
+  return field_count();
+}
+
+int Form::stop() {
+  impl_->fields.push_back(make_field(FieldKind::Stop, 0, 0));
+  return field_count();
+}
+
+int Form::confirm_stop() {
+  impl_->fields.push_back(make_field(FieldKind::Confirm, 0, 0));
+  return field_count();
+}
+
+int Form::menu(MenuSpec spec) {
+  FieldState f = make_field(FieldKind::Menu, spec.items.empty() ? 0 : spec.items.front().row,
+                            spec.items.empty() ? 0 : spec.items.front().col);
+  if (spec.help_width == 0)
+    for (const MenuItem& it : spec.items) spec.help_width = std::max(spec.help_width, static_cast<int>(it.help.size()));
+  f.menu = std::move(spec);
+  impl_->fields.push_back(std::move(f));
+  return field_count();
+}
+
+int Form::list(ListSpec spec) {
+  FieldState f = make_field(FieldKind::List, spec.top_row, spec.bar_col);
+  if (spec.attr == 0) spec.attr = window_.attr();
+  f.list = spec;
+  impl_->fields.push_back(std::move(f));
+  return field_count();
+}
+
+int Form::repeated_entry(int row, int col, int step, std::vector<Binding> cells, int& index, Entry opts) {
+  FieldState f = make_field(FieldKind::Repeated, row, col);
+  f.width = opts.shown_width() > 0 ? opts.shown_width() : (cells.empty() ? 0 : cells.front().width());
+  f.attr = opts.has_color() ? opts.attr() : entry_attr_;
+  f.opts = std::move(opts);
+  f.step = step;
+  f.index = &index;
+  for (Binding& b : cells) {
+    b.set_current_year(screen().clock().now().year);
+    f.shown.push_back(std::string(static_cast<std::size_t>(f.width), ' '));
+    f.cells.push_back(std::move(b));
+  }
+  impl_->fields.push_back(std::move(f));
+  return field_count();
+}
+
+int Form::text_block_entry(int row, int col, std::vector<Binding> lines, Entry opts) {
+  FieldState f = make_field(FieldKind::Block, row, col);
+  f.width = opts.shown_width() > 0 ? opts.shown_width() : (lines.empty() ? 0 : lines.front().width());
+  f.attr = opts.has_color() ? opts.attr() : entry_attr_;
+  f.opts = std::move(opts);
+  for (Binding& b : lines) {
+    f.shown.push_back(std::string(static_cast<std::size_t>(f.width), ' '));
+    f.cells.push_back(std::move(b));
+  }
+  impl_->fields.push_back(std::move(f));
+  return field_count();
+}
+
+int Form::field_count() const { return static_cast<int>(impl_->fields.size()); }
+
+Form::FieldType Form::field_type(int field) const {
+  switch (impl_->fields.at(static_cast<std::size_t>(field - 1)).kind) {
+    case FieldKind::Entry: return FieldType::Entry;
+    case FieldKind::Stop: return FieldType::Stop;
+    case FieldKind::Confirm: return FieldType::ConfirmStop;
+    case FieldKind::Menu: return FieldType::Menu;
+    case FieldKind::List: return FieldType::List;
+    case FieldKind::Repeated: return FieldType::Repeated;
+    case FieldKind::Block: return FieldType::TextBlock;
+  }
+  return FieldType::Entry;
+}
+
+int Form::repeat_count(int field) const {
+  const FieldState& f = impl_->fields.at(static_cast<std::size_t>(field - 1));
+  return f.kind == FieldKind::Repeated ? static_cast<int>(f.cells.size()) : 1;
+}
+
+// ---- Drawing -------------------------------------------------------------------------------
+
+namespace {
+
+int cell_col(const FieldState& f, int i) { return f.col + i * f.step; }
+int cell_row(const FieldState& f, int i) { return f.kind == FieldKind::Block ? f.row + i : f.row; }
+
+void draw_cell(Window& w, const FieldState& f, int i) {
+  if (f.kind == FieldKind::Repeated) w.write(f.row, cell_col(f, i), f.shown[static_cast<std::size_t>(i)], f.attr);
+  else w.write(cell_row(f, i), f.col, f.shown[static_cast<std::size_t>(i)], f.attr);
+}
+
+void draw_menu(Window& w, const FieldState& f) {
+  const MenuSpec& m = f.menu;
+  for (std::size_t i = 0; i < m.items.size(); ++i) {
+    const MenuItem& it = m.items[i];
+    w.write(it.row, it.col, it.text, static_cast<int>(i) + 1 == f.menu_item ? m.bar : w.attr());
+  }
+  if (m.help_row > 0 && f.menu_item >= 1 && f.menu_item <= static_cast<int>(m.items.size())) {
+    std::string line = m.items[static_cast<std::size_t>(f.menu_item - 1)].help;
+    line.resize(static_cast<std::size_t>(m.help_width), ' ');
+    w.write(m.help_row, m.help_col, line);
+  }
+}
+
+void draw_list_bar(Window& w, const FieldState& f) {
+  const ListSpec& l = f.list;
+  for (int r = 1; r <= l.rows; ++r)
+    w.set_attr(l.top_row + r - 1, l.bar_col, l.bar_width, (r == f.list_row && r <= f.list_filled) ? l.bar : l.attr);
+}
+
+void draw_field(Window& w, const FieldState& f) {
+  switch (f.kind) {
+    case FieldKind::Entry:
+    case FieldKind::Repeated:
+    case FieldKind::Block:
+      for (std::size_t i = 0; i < f.shown.size(); ++i) draw_cell(w, f, static_cast<int>(i));
+      break;
+    case FieldKind::Menu:
+      draw_menu(w, f);
+      break;
+    case FieldKind::List:
+      draw_list_bar(w, f);
+      break;
+    default:
+      break;
+  }
+}
+
+// The screen text of a cell as the variable gives it; numbers are edited from the left.
+std::string shown_of(const FieldState& f, const Binding& b) {
+  std::string s = b.format();
+  s.resize(static_cast<std::size_t>(f.width), ' ');
+  return s;
+}
+
+std::string editing_text(const Binding& b, const std::string& shown) {
+  if (b.kind() != Binding::Kind::Number) return shown;
+  std::string t = shown;
+  const std::size_t a = t.find_first_not_of(' ');
+  if (a == std::string::npos) return t;
+  std::string out = t.substr(a);
+  out.resize(t.size(), ' ');
+  return out;
+}
+
+}  // namespace
+
+void Form::open() {
+  Impl& m = *impl_;
+  for (const Paint& p : m.paints) {
+    switch (p.kind) {
+      case Paint::Kind::Text:
+      case Paint::Kind::Down:
+        for (int r = 0; r < p.count; ++r)
+          for (std::size_t i = 0; i < p.text.size(); ++i)
+            if (p.text[i] != '\0') window_.write(p.row + r, p.col + static_cast<int>(i), std::string_view(&p.text[i], 1), p.attr);
+        break;
+      case Paint::Kind::Color:
+        for (int r = 0; r < p.count; ++r) window_.set_attr(p.row + r, p.col, p.len, p.attr);
+        break;
+      case Paint::Kind::Separator:
+        window_.separator(p.row);
+        break;
+    }
+  }
+  m.opened = true;
+  refresh_displays();
+  display_all();
+}
+
+void Form::display_fields(int from, int to) {
+  if (to == 0) to = from;
+  for (int n = std::max(from, 1); n <= std::min(to, field_count()); ++n) {
+    FieldState& f = impl_->fields[static_cast<std::size_t>(n - 1)];
+    for (std::size_t i = 0; i < f.cells.size(); ++i) f.shown[i] = shown_of(f, f.cells[i]);
+    draw_field(window_, f);
+  }
+}
+
+void Form::display_all() { display_fields(1, field_count()); }
+
+void Form::take_in(int from, int to) {
+  if (to == 0) to = from;
+  for (int n = std::max(from, 1); n <= std::min(to, field_count()); ++n) {
+    FieldState& f = impl_->fields[static_cast<std::size_t>(n - 1)];
+    for (std::size_t i = 0; i < f.cells.size(); ++i) f.cells[i].parse(f.shown[i]);
+  }
+}
+
+void Form::take_in_all() { take_in(1, field_count()); }
+
+void Form::erase(int from, int to) {
+  if (to == 0) to = from;
+  for (int n = std::max(from, 1); n <= std::min(to, field_count()); ++n) {
+    FieldState& f = impl_->fields[static_cast<std::size_t>(n - 1)];
+    for (std::size_t i = 0; i < f.cells.size(); ++i) {
+      f.cells[i].clear();
+      f.shown[i] = shown_of(f, f.cells[i]);
+    }
+    draw_field(window_, f);
+  }
+}
+
+bool Form::valid(int field, int index) const {
+  if (field < 1 || field > field_count()) return true;
+  const FieldState& f = impl_->fields[static_cast<std::size_t>(field - 1)];
+  auto ok = [&](std::size_t i) {
+    if (f.opts.is_required() && is_blank(f.shown[i])) return false;
+    return f.cells[i].valid(f.shown[i]);
+  };
+  if (f.kind == FieldKind::Repeated && index >= 1 && index <= static_cast<int>(f.cells.size()))
+    return ok(static_cast<std::size_t>(index - 1));
+  for (std::size_t i = 0; i < f.cells.size(); ++i)
+    if (!ok(i)) return false;
+  return true;
+}
+
+int Form::field_row(int field) const {
+  const FieldState& f = impl_->fields.at(static_cast<std::size_t>(field - 1));
+  return f.row;
+}
+
+int Form::field_col(int field) const {
+  const FieldState& f = impl_->fields.at(static_cast<std::size_t>(field - 1));
+  if (f.kind == FieldKind::Repeated && f.index) return cell_col(f, std::clamp(*f.index, 1, static_cast<int>(f.cells.size())) - 1);
+  return f.col;
+}
+
+int Form::menu_item(int field) const { return impl_->fields.at(static_cast<std::size_t>(field - 1)).menu_item; }
+void Form::set_menu_item(int field, int item) {
+  FieldState& f = impl_->fields.at(static_cast<std::size_t>(field - 1));
+  f.menu_item = std::clamp(item, 1, std::max(1, static_cast<int>(f.menu.items.size())));
+  if (impl_->opened) draw_menu(window_, f);
+}
+
+int Form::list_row(int field) const { return impl_->fields.at(static_cast<std::size_t>(field - 1)).list_row; }
+void Form::set_list_row(int field, int row) {
+  FieldState& f = impl_->fields.at(static_cast<std::size_t>(field - 1));
+  f.list_row = std::clamp(row, 1, std::max(1, f.list.rows));
+  draw_list_bar(window_, f);
+}
+int Form::list_filled(int field) const { return impl_->fields.at(static_cast<std::size_t>(field - 1)).list_filled; }
+void Form::set_list_filled(int field, int rows) {
+  FieldState& f = impl_->fields.at(static_cast<std::size_t>(field - 1));
+  f.list_filled = std::clamp(rows, 0, f.list.rows);
+  f.list_row = std::clamp(f.list_row, 1, std::max(1, f.list_filled));
+  draw_list_bar(window_, f);
+}
+const ListSpec& Form::list_spec(int field) const { return impl_->fields.at(static_cast<std::size_t>(field - 1)).list; }
+
+int Form::repeat_index(int field) const {
+  const FieldState& f = impl_->fields.at(static_cast<std::size_t>(field - 1));
+  return f.index ? *f.index : 0;
+}
+void Form::set_repeat_index(int field, int index) {
+  FieldState& f = impl_->fields.at(static_cast<std::size_t>(field - 1));
+  if (f.index) *f.index = std::clamp(index, 1, static_cast<int>(f.cells.size()));
+}
+
+// ---- Keys and selection --------------------------------------------------------------------
+
+void Form::take_keys(std::initializer_list<KeyCode> keys) {
+  for (KeyCode k : keys) take_key(k);
+}
+void Form::take_key(KeyCode k) {
+  if (!taken(k)) impl_->taken.push_back(k);
+}
+void Form::clear_keys() { impl_->taken.clear(); }
+void Form::release_key(KeyCode k) { std::erase(impl_->taken, k); }
+bool Form::taken(KeyCode k) const { return std::find(impl_->taken.begin(), impl_->taken.end(), k) != impl_->taken.end(); }
+
+void Form::select(int field) {
+  current_ = std::clamp(field, 1, std::max(1, field_count()));
+  impl_->arrive_key = 0;
+  impl_->pending_advance = false;
+}
+void Form::advance() {
+  const int from = last_completed_ > 0 ? last_completed_ : current_;
+  if (from < 1 || from > field_count()) return;
+  current_ = from;
+  const FieldState& f = impl_->fields[static_cast<std::size_t>(from - 1)];
+  if (f.kind == FieldKind::Repeated) {
+    impl_->pending_advance = true;
+    impl_->pending_from = from;
+    return;
+  }
+  impl_->pending_advance = false;
+  if (from < field_count()) {
+    current_ = from + 1;
+    impl_->arrive_key = key::Enter;
+    FieldState& nf = impl_->fields[static_cast<std::size_t>(current_ - 1)];
+    if (nf.kind == FieldKind::Repeated && nf.index) *nf.index = 1;
+  }
+}
+
+void Form::select_current() { select(last_completed_ > 0 ? last_completed_ : current_); }
+void Form::select_previous() { select(std::max(1, (last_completed_ > 0 ? last_completed_ : current_) - 1)); }
+
+// ---- accept() ------------------------------------------------------------------------------
+
+namespace {
+
+// Where an edit of one cell stands when a key ends it.
+enum class Outcome { Continue, Complete, Back };
+
+bool word_char(char c) { return c != ' '; }
+
+}  // namespace
+
+Accepted Form::accept() {
+  Impl& m = *impl_;
+  if (!m.opened) open();
+  if (field_count() == 0) return {};
+
+  // A repetition completed with Enter moves on now (unless the procedure selected a field).
+  if (m.pending_advance) {
+    m.pending_advance = false;
+    FieldState& f = m.fields[static_cast<std::size_t>(m.pending_from - 1)];
+    if (current_ == m.pending_from && f.index) {
+      if (*f.index < static_cast<int>(f.cells.size())) {
+        ++*f.index;
+      } else if (current_ < field_count()) {
+        ++current_;
+        m.arrive_key = key::Enter;
+      }
+    }
+  }
+
+  auto finish = [&](int field, KeyCode k, int item) {
+    last_completed_ = field;
+    screen().hide_cursor();
+    return Accepted{field, k, item};
+  };
+  auto go_next = [&](int field) {
+    if (field < field_count()) {
+      current_ = field + 1;
+      m.arrive_key = key::Enter;
+      FieldState& nf = m.fields[static_cast<std::size_t>(current_ - 1)];
+      if (nf.kind == FieldKind::Repeated && nf.index) *nf.index = 1;
+    }
+  };
+  // Esc: back one field; false when there is none.
+  auto go_back = [&]() {
+    if (current_ <= 1) return false;
+    --current_;
+    m.arrive_key = key::Esc;
+    FieldState& pf = m.fields[static_cast<std::size_t>(current_ - 1)];
+    if (pf.kind == FieldKind::Repeated && pf.index) *pf.index = static_cast<int>(pf.cells.size());
+    return true;
+  };
+  auto help_topic_of = [&](const FieldState& f) {
+    const std::string& own = f.kind == FieldKind::Menu ? f.menu.help_topic : f.opts.help_topic();
+    return own.empty() ? help_topic_ : own;
+  };
+
+  for (;;) {
+    const int n = current_;
+    FieldState& f = m.fields[static_cast<std::size_t>(n - 1)];
+
+    if (f.kind == FieldKind::Stop) {
+      const KeyCode k = m.arrive_key;
+      // A stop reached going back lets the next accept go on backwards; otherwise forwards.
+      if (k == key::Esc) {
+        last_completed_ = n;
+        screen().hide_cursor();
+        return Accepted{n, k, 0};
+      }
+      Accepted a = finish(n, k, 0);
+      go_next(n);
+      if (current_ == n) m.arrive_key = 0;
+      return a;
+    }
+
+    // Reads one event; handles help, unmappable keys and taken keys. Returns the key to handle,
+    // or nothing when the event was used up here; sets `taken_key` when a taken key ended the wait.
+    std::optional<KeyCode> taken_key;
+    auto next_key = [&](std::string* paste) -> std::optional<KeyCode> {
+      InputEvent e = screen().read_event();
+      if (e.kind == InputEvent::Kind::Paste) {
+        if (paste) *paste = e.text;
+        return std::nullopt;
+      }
+      const KeyCode k = e.key;
+      if (taken(k)) {
+        taken_key = k;
+        return std::nullopt;
+      }
+      if (k == key::F1) {
+        CursorState c = screen().cursor();
+        show_help(screen(), help_topic_of(f));
+        if (c.visible) screen().place_cursor(c.row, c.col);
+        else screen().hide_cursor();
+        return std::nullopt;
+      }
+      if (k == key::Unmappable) {
+        beep();
+        return std::nullopt;
+      }
+      return k;
+    };
+
+    if (f.kind == FieldKind::Confirm) {
+      screen().hide_cursor();
+      for (;;) {
+        std::optional<KeyCode> k = next_key(nullptr);
+        if (taken_key) return finish(n, *taken_key, 0);
+        if (k) return finish(n, *k, 0);
+      }
+    }
+
+    if (f.kind == FieldKind::Menu) {
+      screen().hide_cursor();
+      draw_menu(window_, f);
+      const int count = static_cast<int>(f.menu.items.size());
+      for (;;) {
+        std::optional<KeyCode> k = next_key(nullptr);
+        if (taken_key) return finish(n, *taken_key, f.menu_item);
+        if (!k || count == 0) continue;
+        const KeyCode prev = f.menu.vertical ? key::Up : key::Left;
+        const KeyCode nextk = f.menu.vertical ? key::Down : key::Right;
+        if (*k == prev) f.menu_item = f.menu_item > 1 ? f.menu_item - 1 : count;
+        else if (*k == nextk) f.menu_item = f.menu_item < count ? f.menu_item + 1 : 1;
+        else if (*k == key::Home) f.menu_item = 1;
+        else if (*k == key::End) f.menu_item = count;
+        else if (*k == key::Enter) {
+          Accepted a = finish(n, *k, f.menu_item);
+          go_next(n);
+          return a;
+        } else if (*k == key::Esc) {
+          if (go_back()) break;
+          return finish(n, *k, f.menu_item);
+        } else if (key::printable(*k)) {
+          const char c = upper_of(static_cast<char>(*k));
+          for (int i = 0; i < count; ++i)
+            if (f.menu.items[static_cast<std::size_t>(i)].letter != 0 &&
+                upper_of(f.menu.items[static_cast<std::size_t>(i)].letter) == c) {
+              f.menu_item = i + 1;
+              draw_menu(window_, f);
+              Accepted a = finish(n, key::Enter, f.menu_item);
+              go_next(n);
+              return a;
+            }
+        }
+        draw_menu(window_, f);
+      }
+      continue;
+    }
+
+    if (f.kind == FieldKind::List) {
+      // The cursor is the list's (a locator shows it after its text).
+      for (;;) {
+        std::optional<KeyCode> k = next_key(nullptr);
+        if (taken_key) return finish(n, *taken_key, f.list_row);
+        if (!k) continue;
+        if (*k == key::Up && f.list_row > 1) {
+          set_list_row(n, f.list_row - 1);
+        } else if (*k == key::Down && f.list_row < f.list_filled) {
+          set_list_row(n, f.list_row + 1);
+        } else if (*k == key::Esc) {
+          if (go_back()) break;
+          return finish(n, *k, f.list_row);
+        } else {
+          return finish(n, *k, f.list_row);
+        }
+      }
+      continue;
+    }
+
+    // Entry, repetition of a repeated entry, or text block: edit a cell.
+    const bool block = f.kind == FieldKind::Block;
+    int ci = 0;
+    if (f.kind == FieldKind::Repeated && f.index) {
+      *f.index = std::clamp(*f.index, 1, static_cast<int>(f.cells.size()));
+      ci = *f.index - 1;
+    }
+    if (block) {
+      f.block_line = m.arrive_key == key::Esc ? static_cast<int>(f.cells.size()) - 1 : f.block_line;
+      f.block_line = std::clamp(f.block_line, 0, std::max(0, static_cast<int>(f.cells.size()) - 1));
+    }
+    if (f.cells.empty()) {
+      Accepted a = finish(n, m.arrive_key, 0);
+      go_next(n);
+      return a;
+    }
+    const int width = f.width;
+    m.insert = f.opts.is_insert();
+    const bool is_date = f.cells.front().kind() == Binding::Kind::Date;
+    const bool is_number = f.cells.front().kind() == Binding::Kind::Number;
+    if (is_date) m.insert = false;
+    int line = block ? f.block_line : ci;
+    {
+      std::string& s0 = f.shown[static_cast<std::size_t>(line)];
+      s0 = editing_text(f.cells[static_cast<std::size_t>(line)], s0);
+      draw_cell(window_, f, line);
+    }
+    m.pos = block ? std::clamp(f.block_col, 0, width - 1) : 0;
+
+    auto text_of = [&]() -> std::string& { return f.shown[static_cast<std::size_t>(line)]; };
+    auto slash = [&](int p) { return is_date && (p == 2 || p == 5); };
+    auto store = [&](int i) {
+      FieldState& ff = f;
+      if (ff.cells[static_cast<std::size_t>(i)].valid(ff.shown[static_cast<std::size_t>(i)]))
+        ff.cells[static_cast<std::size_t>(i)].parse(ff.shown[static_cast<std::size_t>(i)]);
+      ff.shown[static_cast<std::size_t>(i)] = shown_of(ff, ff.cells[static_cast<std::size_t>(i)]);
+      draw_cell(window_, ff, i);
+    };
+    auto store_all = [&]() {
+      if (block) {
+        for (std::size_t i = 0; i < f.cells.size(); ++i) store(static_cast<int>(i));
+      } else {
+        store(line);
+      }
+    };
+    auto place = [&]() {
+      const int r = cell_row(f, block ? line : 0);
+      const int c = (f.kind == FieldKind::Repeated ? cell_col(f, line) : f.col) + std::min(m.pos, width - 1);
+      window_.place_cursor(r, c);
+    };
+    auto typed = [&](char ch) -> bool {  // false: refused
+      if (f.opts.is_upper()) ch = upper_of(ch);
+      if (is_date && (ch < '0' || ch > '9') && ch != ' ') return false;
+      if (is_number && !((ch >= '0' && ch <= '9') || ch == '-' || ch == ' ')) return false;
+      std::string& s = text_of();
+      if (m.pos >= width) return false;
+      while (slash(m.pos)) ++m.pos;
+      if (m.insert) {
+        if (s.back() != ' ') return false;
+        s.insert(s.begin() + m.pos, ch);
+        s.pop_back();
+      } else {
+        s[static_cast<std::size_t>(m.pos)] = ch;
+      }
+      ++m.pos;
+      while (m.pos < width && slash(m.pos)) ++m.pos;
+      return true;
+    };
+
+    Outcome out = Outcome::Continue;
+    KeyCode end_key = 0;
+    for (;;) {
+      draw_cell(window_, f, line);
+      place();
+      std::string paste;
+      std::optional<KeyCode> k = next_key(&paste);
+      if (taken_key) {
+        end_key = *taken_key;
+        store_all();
+        if (block) {
+          f.block_line = line;
+          f.block_col = m.pos;
+        }
+        return finish(n, end_key, f.kind == FieldKind::Repeated ? line + 1 : 0);
+      }
+      if (!paste.empty()) {
+        for (char ch : paste) {
+          if (ch == '\n' || ch == '\r') break;
+          if (!key::printable(static_cast<unsigned char>(ch))) continue;
+          if (m.pos >= width || !typed(ch)) break;
+        }
+        if (m.pos >= width) m.pos = width - 1;
+        continue;
+      }
+      if (!k) continue;
+      std::string& s = text_of();
+      const KeyCode kk = *k;
+      if (key::printable(kk)) {
+        if (!typed(static_cast<char>(kk))) {
+          beep();
+        } else if (m.pos >= width) {
+          if (f.opts.is_auto_exit() && !block) {
+            out = Outcome::Complete;
+            end_key = kk;
+          } else {
+            m.pos = width - 1;
+          }
+        }
+      } else if (kk == key::Left) {
+        if (m.pos > 0) --m.pos;
+        while (m.pos > 0 && slash(m.pos)) --m.pos;
+      } else if (kk == key::Right) {
+        if (m.pos < width - 1) ++m.pos;
+        while (m.pos < width - 1 && slash(m.pos)) ++m.pos;
+      } else if (kk == key::Home) {
+        m.pos = 0;
+      } else if (kk == key::End) {
+        int e = width;
+        while (e > 0 && s[static_cast<std::size_t>(e - 1)] == ' ') --e;
+        m.pos = std::min(e, width - 1);
+      } else if (kk == key::CtrlLeft) {
+        int p = m.pos;
+        while (p > 0 && !word_char(s[static_cast<std::size_t>(p - 1)])) --p;
+        while (p > 0 && word_char(s[static_cast<std::size_t>(p - 1)])) --p;
+        m.pos = p;
+      } else if (kk == key::CtrlRight) {
+        int p = m.pos;
+        while (p < width && word_char(s[static_cast<std::size_t>(p)])) ++p;
+        while (p < width && !word_char(s[static_cast<std::size_t>(p)])) ++p;
+        if (p >= width) {  // no word after: the end of the text
+          p = width;
+          while (p > 0 && s[static_cast<std::size_t>(p - 1)] == ' ') --p;
+          p = std::max(p, m.pos);
+        }
+        m.pos = std::min(p, width - 1);
+      } else if (kk == key::Ins) {
+        if (!is_date) m.insert = !m.insert;
+      } else if (kk == key::Backspace) {
+        if (m.pos > 0) {
+          --m.pos;
+          while (m.pos > 0 && slash(m.pos)) --m.pos;
+          if (is_date) s[static_cast<std::size_t>(m.pos)] = ' ';
+          else {
+            s.erase(s.begin() + m.pos);
+            s.push_back(' ');
+          }
+        } else if (block && line > 0) {
+          // Join this line to the end of the previous one when it fits.
+          std::string& up = f.shown[static_cast<std::size_t>(line - 1)];
+          int e = width;
+          while (e > 0 && up[static_cast<std::size_t>(e - 1)] == ' ') --e;
+          std::string rest = s;
+          while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+          if (e + static_cast<int>(rest.size()) <= width) {
+            up.replace(static_cast<std::size_t>(e), rest.size(), rest);
+            for (int i = line; i + 1 < static_cast<int>(f.shown.size()); ++i) f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i + 1)];
+            f.shown.back() = std::string(static_cast<std::size_t>(width), ' ');
+            for (std::size_t i = 0; i < f.shown.size(); ++i) draw_cell(window_, f, static_cast<int>(i));
+            --line;
+            m.pos = std::min(e, width - 1);
+          } else {
+            beep();
+          }
+        }
+      } else if (kk == key::Del) {
+        if (is_date) {
+          if (!slash(m.pos)) s[static_cast<std::size_t>(m.pos)] = ' ';
+        } else {
+          s.erase(s.begin() + m.pos);
+          s.push_back(' ');
+        }
+      } else if (block && kk == key::Up) {
+        if (line > 0) --line;
+      } else if (block && kk == key::Down) {
+        if (line + 1 < static_cast<int>(f.shown.size())) ++line;
+      } else if (block && kk == key::PgUp) {
+        line = 0;
+      } else if (block && kk == key::PgDn) {
+        line = static_cast<int>(f.shown.size()) - 1;
+      } else if (block && kk == key::ctrl('Y')) {
+        for (int i = line; i + 1 < static_cast<int>(f.shown.size()); ++i) f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i + 1)];
+        f.shown.back() = std::string(static_cast<std::size_t>(width), ' ');
+        for (std::size_t i = 0; i < f.shown.size(); ++i) draw_cell(window_, f, static_cast<int>(i));
+        m.pos = 0;
+      } else if (block && kk == key::Enter && line + 1 < static_cast<int>(f.shown.size())) {
+        // Insert mode splits the line when the last line is free; otherwise go to the next line.
+        if (m.insert && is_blank(f.shown.back())) {
+          for (int i = static_cast<int>(f.shown.size()) - 1; i > line + 1; --i) f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i - 1)];
+          std::string tail = s.substr(static_cast<std::size_t>(m.pos));
+          s.replace(static_cast<std::size_t>(m.pos), std::string::npos, std::string(tail.size(), ' '));
+          tail.resize(static_cast<std::size_t>(width), ' ');
+          f.shown[static_cast<std::size_t>(line + 1)] = tail;
+          for (std::size_t i = 0; i < f.shown.size(); ++i) draw_cell(window_, f, static_cast<int>(i));
+        }
+        ++line;
+        m.pos = 0;
+      } else if (kk == key::Enter) {
+        out = Outcome::Complete;
+        end_key = kk;
+      } else if (kk == key::Esc) {
+        out = Outcome::Back;
+        end_key = kk;
+      }
+      if (block) m.pos = std::clamp(m.pos, 0, width - 1);
+
+      if (out == Outcome::Complete) {
+        const int idx = f.kind == FieldKind::Repeated ? line + 1 : 0;
+        const bool ok = block ? valid(n) : valid(n, idx == 0 ? 0 : idx) && f.cells[static_cast<std::size_t>(line)].valid(text_of());
+        if (!ok) {
+          beep();
+          out = Outcome::Continue;
+          continue;
+        }
+        store_all();
+        if (block) {
+          f.block_line = 0;
+          f.block_col = 0;
+        }
+        Accepted a = finish(n, end_key, idx);
+        if (f.kind == FieldKind::Repeated) {
+          m.pending_advance = true;
+          m.pending_from = n;
+        } else {
+          go_next(n);
+        }
+        return a;
+      }
+      if (out == Outcome::Back) {
+        store_all();
+        if (f.kind == FieldKind::Repeated && line > 0) {
+          --*f.index;
+          break;
+        }
+        if (block) {
+          f.block_line = line;
+          f.block_col = m.pos;
+        }
+        if (go_back()) break;
+        return finish(n, end_key, f.kind == FieldKind::Repeated ? line + 1 : 0);
+      }
+    }
+  }
+}
+
+}  // namespace rostella

@@ -1,0 +1,290 @@
+// The element table of a screen and accept(): a screen is a list of elements declared in the
+// order its layout gives them; fields are numbered 1, 2, 3... in declaration order, counting entry
+// fields, hidden stops, menu bars, list highlight bars, repeated entries and text blocks. accept()
+// edits the current field and returns when a field is completed or a taken key is pressed.
+//
+// Moving between fields: Enter (and an automatic exit) completes the field and goes to the next
+// one; Esc goes back to the previous field without completing the one it leaves (on the first
+// field Esc completes it). Arriving at a hidden stop completes it at once, reported with the key
+// that moved there (Enter, Esc, or 0 when selected). A taken key completes the current field at
+// once; the cursor then stays on that field until the procedure selects another.
+// A completed entry field has already written its variable. F1 shows help (the field's topic,
+// else the screen's) unless F1 is taken. key::Unmappable beeps.
+// See screen.hpp for an example.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/text.hpp"
+#include "screen/window.hpp"
+
+namespace rostella {
+
+// A variable as a field sees it: text of a fixed width (the display picture) read and written.
+// parse() refuses a text the picture cannot hold (a bad date, letters in a number).
+class Binding {
+ public:
+  enum class Kind { Text, Number, Date, LongDate, Constant };
+
+  // Text<N> shown as N characters (or width, cut/padded).
+  template <std::size_t N>
+  static Binding text(Text<N>& t, int width = static_cast<int>(N)) {
+    Binding b(Kind::Text, width);
+    b.get_ = [&t] { return t.str(); };
+    b.set_ = [&t](std::string_view s) { t = s; return true; };
+    return b;
+  }
+  static Binding text(std::string& s, int width);
+  // Small integers shown as an n-digit number, right-aligned.
+  static Binding number(std::uint8_t& v, int digits);
+  static Binding number(std::int16_t& v, int digits);
+  static Binding number(std::int32_t& v, int digits);
+  // A day serial shown as MM/DD/YY (0 = no date, shown blank).
+  static Binding date(std::int32_t& serial);
+  // A day serial in the long display "JAN  5,1995" (11 characters; display only).
+  static Binding long_date(std::int32_t& serial);
+  // Any computed text (display only).
+  static Binding computed(std::function<std::string()> get, int width);
+
+  Kind kind() const { return kind_; }
+  int width() const { return width_; }
+  // The variable as shown: exactly width() bytes.
+  std::string format() const;
+  // Stores a shown text into the variable; false when the picture refuses it.
+  bool parse(std::string_view shown) const;
+  // Whether parse() would take the shown text.
+  bool valid(std::string_view shown) const;
+  // Sets the variable to its empty value (blanks, 0).
+  void clear() const;
+  // Dates: the year that two-digit years are read around (the Form sets it from the clock).
+  void set_current_year(int year) { current_year_ = year; }
+  bool read_only() const { return !set_; }
+
+ private:
+  Binding(Kind k, int width) : kind_(k), width_(width) {}
+  Kind kind_;
+  int width_;
+  std::function<std::string()> get_;
+  std::function<bool(std::string_view)> set_;
+  int current_year_ = 2000;
+};
+
+template <std::size_t N>
+Binding bind(Text<N>& t) {
+  return Binding::text(t);
+}
+
+// Attributes of an entry field, chained: Entry().upper().overwrite().auto_exit().
+class Entry {
+ public:
+  Entry& required() { required_ = true; return *this; }          // an all-blank value is refused
+  Entry& upper() { upper_ = true; return *this; }                // typed a..z become A..Z
+  Entry& auto_exit() { auto_exit_ = true; return *this; }        // completes when the last position is typed
+  Entry& overwrite() { insert_ = false; return *this; }          // overwrite mode on entry (default insert)
+  Entry& insert() { insert_ = true; return *this; }
+  Entry& help(std::string topic) { help_ = std::move(topic); return *this; }
+  Entry& color(Attr a) { attr_ = a; has_attr_ = true; return *this; }
+  Entry& width(int w) { width_ = w; return *this; }              // shown width (default: the binding's)
+
+  bool is_required() const { return required_; }
+  bool is_upper() const { return upper_; }
+  bool is_auto_exit() const { return auto_exit_; }
+  bool is_insert() const { return insert_; }
+  const std::string& help_topic() const { return help_; }
+  bool has_color() const { return has_attr_; }
+  Attr attr() const { return attr_; }
+  int shown_width() const { return width_; }
+
+ private:
+  bool required_ = false, upper_ = false, auto_exit_ = false, insert_ = true, has_attr_ = false;
+  Attr attr_ = 0;
+  int width_ = 0;
+  std::string help_;
+};
+
+// One item of a menu bar (horizontal) or a vertical menu.
+struct MenuItem {
+  int row = 0;
+  int col = 0;
+  std::string text;   // shown as given (leading/trailing blanks included); the bar covers it
+  std::string help;   // help line shown while the item is highlighted
+  char letter = 0;    // selection letter (case ignored): selects the item and completes the menu
+};
+
+struct MenuSpec {
+  std::vector<MenuItem> items;
+  int help_row = 0;        // where the help line of the highlighted item goes (0: none)
+  int help_col = 0;
+  int help_width = 0;      // the help line is blanked to this width first (0: the longest help)
+  Attr bar = 0x70;         // the highlighted item
+  bool vertical = false;   // Up/Down move (else Left/Right); Home/End go to the first/last item
+  std::string help_topic;  // own F1 topic (empty: the screen's)
+};
+
+// A scrolling list: N rows from top_row; the highlight bar covers bar_width columns from bar_col.
+// The list's rows are drawn by a ListEngine (list_engine.hpp) or with set_list_row().
+struct ListSpec {
+  int top_row = 0;
+  int rows = 0;
+  int bar_col = 0;
+  int bar_width = 0;
+  Attr bar = 0x70;         // the highlighted row
+  Attr attr = 0;           // the rows (0: the window's attribute)
+};
+
+// What accept() reports.
+struct Accepted {
+  int field = 0;      // the field completed (or whose wait a taken key ended)
+  KeyCode key = 0;    // the key that completed it; 0 when a hidden stop was reached by select()
+  int item = 0;       // menu: the highlighted item (1 = first); list: the highlighted row;
+                      // repeated entry: the index of the repetition
+};
+
+class Form {
+ public:
+  explicit Form(Window& window, std::string help_topic = {});
+  ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  Window& window() { return window_; }
+  Screen& screen() { return window_.screen(); }
+  void set_help_topic(std::string topic) { help_topic_ = std::move(topic); }
+  const std::string& help_topic() const { return help_topic_; }
+  // Attribute of entry fields declared after this call (default: the window's).
+  void set_entry_attr(Attr a) { entry_attr_ = a; }
+
+  // ---- Elements, in the order of the screen's layout -------------------------------------
+  // Static text (window attribute or attr). A byte 0 leaves that cell untouched.
+  void text(int row, int col, std::string_view cp437);
+  void text(int row, int col, std::string_view cp437, Attr attr);
+  // One static line repeated down `count` rows (the sides of a box).
+  void text_down(int row, int col, std::string_view cp437, int count);
+  void text_down(int row, int col, std::string_view cp437, int count, Attr attr);
+  // A run of one character.
+  void run(int row, int col, char ch, int len);
+  // A single-line separator across the window, joined to the frame.
+  void separator(int row);
+  // Colour area: len cells from (row, col) over `rows` rows take attr.
+  void color(int row, int col, int len, Attr attr, int rows = 1);
+
+  // Display field: shows the binding; redrawn by display(). Returns its display index.
+  int display(int row, int col, Binding b, Attr attr = 0);
+  template <std::size_t N>
+  int display(int row, int col, Text<N>& t, Attr attr = 0) {
+    return display(row, col, Binding::text(t), attr);
+  }
+  // Shows every display field again (their variables may have changed).
+  void refresh_displays();
+
+  // Entry field. Returns its field number.
+  int entry(int row, int col, Binding b, Entry opts = {});
+  template <std::size_t N>
+  int entry(int row, int col, Text<N>& t, Entry opts = {}) {
+    return entry(row, col, Binding::text(t), opts);
+  }
+  // Hidden stop that completes at once when reached (first and last stop of a form, start of a list).
+  int stop();
+  // Hidden stop that waits for a key and reports it (the delete confirmation); the cursor stays on it.
+  int confirm_stop();
+  // Menu bar or vertical menu. Enter completes it; Accepted::item is the chosen item.
+  int menu(MenuSpec spec);
+  // Scrolling list highlight bar. Up/Down inside the filled rows move the bar by themselves;
+  // every other key (Up on row 1, Down on the last filled row included) completes the field.
+  int list(ListSpec spec);
+  // One entry repeated `count` times across a row, `step` columns apart; index (1-based) tells
+  // which repetition is edited. Enter on a repetition completes the field (reported with its
+  // index) and moves to the next repetition, from the last to the next field; Esc goes back
+  // one repetition, from the first to the previous field.
+  template <std::size_t N, std::size_t M>
+  int repeated(int row, int col, int step, std::array<Text<N>, M>& vars, int& index, Entry opts = {}) {
+    std::vector<Binding> bs;
+    for (auto& v : vars) bs.push_back(Binding::text(v));
+    return repeated_entry(row, col, step, std::move(bs), index, opts);
+  }
+  int repeated_entry(int row, int col, int step, std::vector<Binding> cells, int& index, Entry opts);
+  // A block of text lines edited as a whole (the 8 x 63 note text): arrows, Home/End, PgUp/PgDn
+  // (first/last line), Backspace/Del (joining lines), Ins, Enter (splits the line in insert mode,
+  // else goes to the next line), Ctrl-Y (deletes the line). Enter on the last line completes it.
+  template <std::size_t N, std::size_t M>
+  int text_block(int row, int col, std::array<Text<N>, M>& lines, Entry opts = {}) {
+    std::vector<Binding> bs;
+    for (auto& v : lines) bs.push_back(Binding::text(v));
+    return text_block_entry(row, col, std::move(bs), opts);
+  }
+  int text_block_entry(int row, int col, std::vector<Binding> lines, Entry opts);
+
+  int field_count() const;
+  enum class FieldType { Entry, Stop, ConfirmStop, Menu, List, Repeated, TextBlock };
+  FieldType field_type(int field) const;
+  int repeat_count(int field) const;   // repetitions of a repeated entry (1 for other fields)
+
+  // ---- Operations ----------------------------------------------------------------------
+  // Draws the static texts and colour areas and shows every field. accept() opens the form
+  // when it has not been opened.
+  void open();
+  Accepted accept();
+
+  // Keys the procedure handles itself; cleared with clear_keys() (set them before each wait).
+  void take_keys(std::initializer_list<KeyCode> keys);
+  void take_key(KeyCode k);
+  void clear_keys();
+  void release_key(KeyCode k);
+  bool taken(KeyCode k) const;
+
+  // The field accept() edits next.
+  void select(int field);
+  void select_current();   // the field last completed, again
+  void select_previous();  // the field before the one last completed
+  // Goes on from the field last completed as Enter does (the next repetition, else the next field).
+  void advance();
+  int current() const { return current_; }
+  int last_completed() const { return last_completed_; }
+
+  // Ranges of fields, inclusive; to == 0 means just `from`.
+  void display_fields(int from, int to = 0);   // variables -> screen
+  void display_all();
+  void take_in(int from, int to = 0);          // screen -> variables
+  void take_in_all();
+  void erase(int from, int to = 0);            // blank the screen fields and clear the variables
+  // Whether the text on the screen of an entry field may complete it (required, picture).
+  bool valid(int field, int index = 0) const;
+
+  void beep() { screen().beep(); }
+  void place_cursor(int row, int col) { window_.place_cursor(row, col); }
+  void hide_cursor() { window_.hide_cursor(); }
+  int field_row(int field) const;   // window-relative
+  int field_col(int field) const;
+
+  // Menus.
+  int menu_item(int field) const;
+  void set_menu_item(int field, int item);
+  // Lists.
+  int list_row(int field) const;
+  void set_list_row(int field, int row);
+  int list_filled(int field) const;
+  void set_list_filled(int field, int rows);   // the bar never goes below the filled rows
+  const ListSpec& list_spec(int field) const;
+  // Repeated entries: the index variable is the procedure's; this reads it.
+  int repeat_index(int field) const;
+  void set_repeat_index(int field, int index);
+
+  struct Impl;
+
+ private:
+  Window& window_;
+  std::string help_topic_;
+  Attr entry_attr_;
+  std::unique_ptr<Impl> impl_;
+  int current_ = 1;
+  int last_completed_ = 0;
+};
+
+}  // namespace rostella

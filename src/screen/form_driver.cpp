@@ -1,0 +1,142 @@
+#include "screen/form_driver.hpp"
+
+#include <algorithm>
+
+namespace rostella {
+
+std::string_view action_text(int action) {
+  switch (action) {
+    case 1: return kRecordWillBeAdded;
+    case 2: return kRecordWillBeChanged;
+    case 3: return kPressEnterToDelete;
+    default: return {};
+  }
+}
+
+std::string centred(std::string_view text, int width) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (static_cast<int>(text.size()) >= width) return std::string(text.substr(0, static_cast<std::size_t>(width)));
+  const std::size_t left = (static_cast<std::size_t>(width) - text.size()) / 2;
+  std::string out(left, ' ');
+  out += text;
+  out.resize(static_cast<std::size_t>(width), ' ');
+  return out;
+}
+
+namespace {
+
+bool checked_kind(Form::FieldType t) {
+  return t == Form::FieldType::Entry || t == Form::FieldType::Repeated || t == Form::FieldType::TextBlock;
+}
+
+// Runs the checks of one field (every repetition of a repeated entry when index is 0).
+// Returns false on the first failure, after beeping, setting MESSAGE and selecting the field.
+bool check_field(Form& form, FormHandler& h, int field, KeyCode k, int index, Text<30>& MESSAGE, int& go) {
+  const int reps = form.field_type(field) == Form::FieldType::Repeated ? form.repeat_count(field) : 0;
+  const int from = reps == 0 ? 0 : (index > 0 ? index : 1);
+  const int to = reps == 0 ? 0 : (index > 0 ? index : reps);
+  for (int i = from; i <= to; ++i) {
+    if (reps > 0) form.set_repeat_index(field, i);
+    Check c = form.valid(field, i) ? h.check(field, k) : Check::fail();
+    if (c.failed()) {
+      form.beep();
+      if (!c.message.empty()) MESSAGE = c.message;
+      form.select(field);
+      if (reps > 0) form.set_repeat_index(field, i);
+      return false;
+    }
+    if (c.kind == Check::Kind::Go) go = c.field;
+  }
+  return true;
+}
+
+}  // namespace
+
+FormEnd run_form(Form& form, const FormSpec& spec, FormHandler& h, std::int16_t& ACTION, Text<30>& MESSAGE) {
+  Window& win = form.window();
+  form.open();
+  const std::vector<KeyCode> own = h.keys();
+
+  auto save = [&]() -> bool {
+    if (h.save() == SaveResult::Close) {
+      ACTION = 0;
+      return true;
+    }
+    return false;
+  };
+
+  for (;;) {
+    if (spec.message_row > 0)
+      win.write(spec.message_row, spec.message_col, centred(MESSAGE.view(), spec.message_width),
+                spec.message_attr ? spec.message_attr : win.attr());
+    form.clear_keys();
+    form.take_keys({key::ShiftEnter, key::ShiftEsc});
+    for (KeyCode k : own) form.take_key(k);
+    if (spec.up_goes_back) form.take_key(key::Up);
+    h.before_wait();
+
+    const Accepted a = form.accept();
+
+    if (a.key == key::ShiftEsc) {
+      h.cancelled();
+      return FormEnd::Cancelled;
+    }
+    if (spec.up_goes_back && a.key == key::Up && std::find(own.begin(), own.end(), key::Up) == own.end()) {
+      form.take_in(a.field);
+      if (a.field - 1 > spec.first_stop) form.select(a.field - 1);
+      else form.select(a.field);
+      continue;
+    }
+    if (h.special(a)) continue;
+
+    // A stop completed on arrival (no key) was no wait: the caller's message stays for the first one.
+    if (a.key != 0) MESSAGE = action_text(ACTION);
+
+    if (a.field == spec.first_stop) {
+      if (a.key == key::Esc) {
+        h.cancelled();
+        return FormEnd::Cancelled;
+      }
+      if (ACTION == 3 && spec.delete_stop > 0) form.select(spec.delete_stop);
+      continue;
+    }
+    if (spec.delete_stop > 0 && a.field == spec.delete_stop) {
+      if (a.key == key::Enter || a.key == key::ShiftEnter) {
+        if (save()) return FormEnd::Saved;
+      } else {
+        form.beep();
+        form.select(spec.delete_stop);
+      }
+      continue;
+    }
+    if (a.field == spec.save_stop) {
+      if (save()) return FormEnd::Saved;
+      continue;
+    }
+    if (a.key == key::ShiftEnter) {
+      form.take_in_all();
+      bool ok = true;
+      for (int n = a.field; ok && n < spec.save_stop; ++n) {
+        if (!checked_kind(form.field_type(n))) continue;
+        int go = 0;
+        // The repetition being edited and those after it; earlier ones were checked on completion.
+        const int index = n == a.field && form.field_type(n) == Form::FieldType::Repeated ? a.item : 0;
+        if (index > 0) {
+          for (int i = index; ok && i <= form.repeat_count(n); ++i) ok = check_field(form, h, n, key::ShiftEnter, i, MESSAGE, go);
+        } else {
+          ok = check_field(form, h, n, key::ShiftEnter, 0, MESSAGE, go);
+        }
+      }
+      if (ok && save()) return FormEnd::Saved;
+      continue;
+    }
+    if (!checked_kind(form.field_type(a.field))) continue;
+    int go = 0;
+    if (!check_field(form, h, a.field, a.key, a.item, MESSAGE, go)) continue;
+    if (go > 0) form.select(go);
+    else if (a.key != key::Enter && form.taken(a.key)) form.advance();
+  }
+}
+
+}  // namespace rostella

@@ -1,0 +1,96 @@
+// The protocol of every add/change/delete form, in one place: the message line, the action
+// texts, Shift-Enter (take in everything, check from the current field to the last, then save),
+// Shift-Esc and Esc at the first stop (leave without saving), the delete confirmation stop, and
+// the checks of each completed field. The form's own screen supplies its checks, special keys
+// and save through a FormHandler; ACTION and MESSAGE are the caller's variables.
+//
+//   struct CatForm : FormHandler {
+//     Check check(int field, KeyCode) override {
+//       if (field == code && app.cat.CAT_CODE.blank()) return Check::fail();   // beep only
+//       ...
+//       return Check::pass();
+//     }
+//     SaveResult save() override { ...write...; return SaveResult::Close; }
+//   };
+//   FormSpec spec{.first_stop = 1, .save_stop = 4, .delete_stop = 5, .message_row = 3, .message_col = 11};
+//   FormEnd end = run_form(f, spec, handler, app.ACTION, app.MESSAGE);
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/text.hpp"
+#include "screen/form.hpp"
+
+namespace rostella {
+
+// The action texts of ACTION 1, 2 and 3.
+inline constexpr std::string_view kRecordWillBeAdded = "Record will be Added";
+inline constexpr std::string_view kRecordWillBeChanged = "Record will be Changed";
+inline constexpr std::string_view kPressEnterToDelete = "Press Enter to Delete";
+std::string_view action_text(int action);  // empty for any other value
+
+// The message line: text centred in width characters (cut when longer).
+std::string centred(std::string_view text, int width);
+
+// The outcome of a field's check.
+struct Check {
+  enum class Kind { Pass, Fail, Go };
+  Kind kind = Kind::Pass;
+  std::string message;   // Fail: goes into MESSAGE (empty: beep only, MESSAGE as it is)
+  int field = 0;         // Go: the field to edit next (check passed)
+
+  static Check pass() { return {}; }
+  static Check fail(std::string message = {}) { return {Kind::Fail, std::move(message), 0}; }
+  static Check go(int field) { return {Kind::Go, {}, field}; }
+  bool failed() const { return kind == Kind::Fail; }
+};
+
+enum class SaveResult {
+  Close,   // the form ends: ACTION := 0
+  Stay,    // the form stays open (the handler has selected the field to go on with)
+};
+
+enum class FormEnd { Saved, Cancelled };
+
+class FormHandler {
+ public:
+  virtual ~FormHandler() = default;
+  // The screen's own keys, taken before each wait besides Shift-Enter and Shift-Esc.
+  virtual std::vector<KeyCode> keys() { return {}; }
+  // Called before each wait, after the message line was shown (status lines, hints...).
+  virtual void before_wait() {}
+  // A taken key the screen handles itself (F7 preview, Up back one field...): return true and
+  // the protocol does nothing more for this wait (no action text, no check). The cursor stays
+  // on the field unless the handler selects another. Return false to treat the key as
+  // completing the field: action text, the field's check, then on to the next field.
+  virtual bool special(const Accepted&) { return false; }
+  // The check of an entry field completed with key (Shift-Enter runs it with key::ShiftEnter;
+  // for a repeated entry it runs once per repetition with the index variable set).
+  virtual Check check(int /*field*/, KeyCode /*key*/) { return Check::pass(); }
+  // The save stop was reached (ACTION 1 add, 2 change, 3 delete).
+  virtual SaveResult save() = 0;
+  // The form is left without saving (Shift-Esc, Esc at the first stop).
+  virtual void cancelled() {}
+};
+
+struct FormSpec {
+  int first_stop = 1;       // the first hidden stop
+  int save_stop = 0;        // the last hidden stop (save)
+  int delete_stop = 0;      // the delete confirmation stop (0: none)
+  int message_row = 0;      // the message line (window-relative; 0: none), 30 wide
+  int message_col = 0;
+  int message_width = 30;
+  Attr message_attr = 0;    // 0: the window's attribute
+  bool up_goes_back = false;  // take Up: take in the field and go back one field (not from the first)
+};
+
+// Runs the form until it is saved and closed or cancelled. ACTION selects the mode (3 = delete)
+// and is set to 0 when a save closes the form; MESSAGE is shown before each wait and set to the
+// action text after it.
+FormEnd run_form(Form& form, const FormSpec& spec, FormHandler& handler, std::int16_t& ACTION,
+                 Text<30>& MESSAGE);
+
+}  // namespace rostella

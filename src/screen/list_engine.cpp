@@ -1,0 +1,323 @@
+#include "screen/list_engine.hpp"
+
+#include <algorithm>
+
+namespace rostella {
+
+ListEngine::ListEngine(Form& form, int list_field, ListSource& source, ListOptions options)
+    : form_(form), field_(list_field), source_(source), options_(options), rows_(form.list_spec(list_field).rows) {}
+
+int ListEngine::row() const { return form_.list_row(field_); }
+
+void ListEngine::set_row(int r) { form_.set_list_row(field_, std::clamp(r, 1, std::max(1, filled()))); }
+
+const PageEntry* ListEngine::highlighted() const {
+  const int r = row();
+  return r >= 1 && r <= filled() ? &page_[static_cast<std::size_t>(r - 1)] : nullptr;
+}
+
+// ---- Reading -------------------------------------------------------------------------------
+
+bool ListEngine::read_forward(std::vector<PageEntry>& out) {
+  out.clear();
+  while (static_cast<int>(out.size()) < rows_) {
+    PageEntry e;
+    const ReadResult r = source_.next(e);
+    if (r == ReadResult::Abort) {
+      aborted_ = true;
+      return false;
+    }
+    if (r == ReadResult::End) break;
+    out.push_back(std::move(e));
+  }
+  return true;
+}
+
+bool ListEngine::read_backward(std::vector<PageEntry>& out) {
+  out.clear();
+  while (static_cast<int>(out.size()) < rows_) {
+    PageEntry e;
+    const ReadResult r = source_.prev(e);
+    if (r == ReadResult::Abort) {
+      aborted_ = true;
+      return false;
+    }
+    if (r == ReadResult::End) break;
+    out.push_back(std::move(e));
+  }
+  std::reverse(out.begin(), out.end());
+  return true;
+}
+
+// ---- Drawing -------------------------------------------------------------------------------
+
+void ListEngine::draw_row(int r) {
+  const ListSpec& spec = form_.list_spec(field_);
+  std::string text = r <= filled() ? page_[static_cast<std::size_t>(r - 1)].text : std::string();
+  text.resize(static_cast<std::size_t>(spec.bar_width), ' ');
+  form_.window().write(spec.top_row + r - 1, spec.bar_col, text, spec.attr);
+}
+
+void ListEngine::redraw() {
+  for (int r = 1; r <= rows_; ++r) draw_row(r);
+  const int keep = row();
+  form_.set_list_filled(field_, filled());
+  set_row(keep);
+}
+
+void ListEngine::finish(ListSource::Change how, int r) {
+  source_.page_changed(page_, how);
+  for (int i = 1; i <= rows_; ++i) draw_row(i);
+  form_.set_list_filled(field_, filled());
+  set_row(r);
+}
+
+void ListEngine::draw_locator() {
+  if (options_.locator_width <= 0) return;
+  Window& w = form_.window();
+  std::string t = locator_;
+  t.resize(static_cast<std::size_t>(options_.locator_width), ' ');
+  w.write(options_.locator_row, options_.locator_col, t, options_.locator_attr ? options_.locator_attr : w.attr());
+  if (locator_.empty()) {
+    w.hide_cursor();
+  } else {
+    w.place_cursor(options_.locator_row,
+                   options_.locator_col + std::min(static_cast<int>(locator_.size()), options_.locator_width - 1));
+  }
+}
+
+void ListEngine::clear_locator() {
+  const bool had = !locator_.empty();
+  locator_.clear();
+  locator_changed_ = false;
+  if (had) draw_locator();
+}
+
+// ---- Page building -------------------------------------------------------------------------
+
+bool ListEngine::show_first() {
+  source_.seek_start();
+  std::vector<PageEntry> got;
+  if (!read_forward(got)) return false;
+  page_ = std::move(got);
+  finish(ListSource::Change::Rebuilt, 1);
+  return true;
+}
+
+bool ListEngine::fill_from_end(int keep_row, bool last_row) {
+  source_.seek_end();
+  std::vector<PageEntry> got;
+  if (!read_backward(got)) return false;
+  if (static_cast<int>(got.size()) < rows_) return show_first();
+  page_ = std::move(got);
+  finish(ListSource::Change::Rebuilt, last_row ? filled() : keep_row);
+  return true;
+}
+
+bool ListEngine::show_last() { return fill_from_end(row(), true); }
+
+// A forward page just read: the rebuild rules for what it found.
+bool ListEngine::forward_page(std::vector<PageEntry> got, int highlight_recno, int keep_row) {
+  if (got.empty()) return fill_from_end(keep_row, false);
+  if (static_cast<int>(got.size()) < rows_ && options_.fill == ListOptions::Fill::KeepFull) {
+    source_.seek_end();
+    std::vector<PageEntry> tail;
+    if (!read_backward(tail)) return false;
+    got = std::move(tail);
+  }
+  page_ = std::move(got);
+  int r = keep_row;
+  if (highlight_recno != 0)
+    for (std::size_t i = 0; i < page_.size(); ++i)
+      if (page_[i].recno == highlight_recno) r = static_cast<int>(i) + 1;
+  finish(ListSource::Change::Rebuilt, std::clamp(r, 1, std::max(1, filled())));
+  return true;
+}
+
+bool ListEngine::show_at(const PageEntry& target) {
+  source_.seek_before(target);
+  std::vector<PageEntry> got;
+  if (!read_forward(got)) return false;
+  return forward_page(std::move(got), target.recno, 1);
+}
+
+bool ListEngine::refresh() {
+  if (page_.empty()) return show_first();
+  const PageEntry first = page_.front();
+  const int keep = row();
+  source_.seek_before(first);
+  std::vector<PageEntry> got;
+  if (!read_forward(got)) return false;
+  return forward_page(std::move(got), 0, keep);
+}
+
+bool ListEngine::locate(std::string_view text) {
+  source_.seek_locator(text);
+  std::vector<PageEntry> got;
+  if (!read_forward(got)) return false;
+  if (got.empty()) {
+    // Past the last record: the last record alone.
+    source_.seek_end();
+    PageEntry e;
+    const ReadResult r = source_.prev(e);
+    if (r == ReadResult::Abort) {
+      aborted_ = true;
+      return false;
+    }
+    if (r == ReadResult::Ok) got.push_back(std::move(e));
+  }
+  page_ = std::move(got);
+  finish(ListSource::Change::Rebuilt, 1);
+  return true;
+}
+
+bool ListEngine::page_down() {
+  if (page_.empty()) return true;
+  source_.seek_after(page_.back());
+  std::vector<PageEntry> got;
+  if (!read_forward(got)) return false;
+  if (got.empty()) {
+    set_row(filled());
+    return true;
+  }
+  return forward_page(std::move(got), 0, row());
+}
+
+bool ListEngine::page_up() {
+  if (page_.empty()) return true;
+  source_.seek_before(page_.front());
+  std::vector<PageEntry> got;
+  if (!read_backward(got)) return false;
+  if (static_cast<int>(got.size()) < rows_) return show_first();
+  const int keep = row();
+  page_ = std::move(got);
+  finish(ListSource::Change::Rebuilt, keep);
+  return true;
+}
+
+bool ListEngine::scroll_down_one() {
+  if (page_.empty()) return true;
+  source_.seek_after(page_.back());
+  PageEntry e;
+  const ReadResult r = source_.next(e);
+  if (r == ReadResult::Abort) {
+    aborted_ = true;
+    return false;
+  }
+  if (r == ReadResult::End) return true;
+  const ListSpec& spec = form_.list_spec(field_);
+  if (filled() < rows_) {
+    page_.push_back(std::move(e));
+  } else {
+    page_.erase(page_.begin());
+    page_.push_back(std::move(e));
+    form_.window().scroll(spec.top_row, spec.bar_col, rows_, spec.bar_width, 1);
+  }
+  finish(ListSource::Change::ScrolledUp, filled());
+  return true;
+}
+
+bool ListEngine::scroll_up_one() {
+  if (page_.empty()) return true;
+  source_.seek_before(page_.front());
+  PageEntry e;
+  const ReadResult r = source_.prev(e);
+  if (r == ReadResult::Abort) {
+    aborted_ = true;
+    return false;
+  }
+  if (r == ReadResult::End) return true;
+  const ListSpec& spec = form_.list_spec(field_);
+  page_.insert(page_.begin(), std::move(e));
+  if (filled() > rows_) page_.pop_back();
+  form_.window().scroll(spec.top_row, spec.bar_col, rows_, spec.bar_width, -1);
+  finish(ListSource::Change::ScrolledDown, 1);
+  return true;
+}
+
+// ---- The key loop --------------------------------------------------------------------------
+
+ListEngine::Event ListEngine::run() {
+  const bool has_locator = options_.locator_width > 0;
+  for (;;) {
+    if (aborted_) return {0, field_, row(), true};
+    form_.select(field_);
+    // While a locator is typed, Up and Down must reach the list so they can clear it.
+    bool took_up = false, took_down = false;
+    if (has_locator && !locator_.empty()) {
+      took_up = !form_.taken(key::Up);
+      took_down = !form_.taken(key::Down);
+      form_.take_keys({key::Up, key::Down});
+      draw_locator();
+    } else {
+      form_.window().hide_cursor();
+    }
+    const Accepted a = form_.accept();
+    if (took_up) form_.release_key(key::Up);
+    if (took_down) form_.release_key(key::Down);
+    const KeyCode k = a.key;
+
+    if (a.field != field_) {
+      clear_locator();
+      return {k, a.field, row(), false};
+    }
+    const bool procedure_key = form_.taken(k);
+    if (has_locator && !procedure_key) {
+      if (key::printable(k)) {
+        if (static_cast<int>(locator_.size()) < options_.locator_width) {
+          locator_.push_back(static_cast<char>(k));
+          locator_changed_ = true;
+        }
+        set_row(1);
+        draw_locator();
+        continue;
+      }
+      if (k == key::Backspace) {
+        if (!locator_.empty()) {
+          locator_.pop_back();
+          locator_changed_ = true;
+        }
+        set_row(1);
+        draw_locator();
+        continue;
+      }
+      if (k == key::Enter && locator_changed_ && !locator_.empty() && row() == 1) {
+        locator_changed_ = false;
+        if (!locate(locator_)) return {0, field_, row(), true};
+        draw_locator();
+        continue;
+      }
+      clear_locator();
+    }
+    if (procedure_key) return {k, a.field, row(), false};
+
+    bool ok = true;
+    switch (k) {
+      case key::Up:
+        if (row() > 1) set_row(row() - 1);
+        else ok = scroll_up_one();
+        break;
+      case key::Down:
+        if (row() < filled()) set_row(row() + 1);
+        else ok = scroll_down_one();
+        break;
+      case key::PgDn:
+        ok = page_down();
+        break;
+      case key::PgUp:
+        ok = page_up();
+        break;
+      case key::CtrlPgUp:
+        ok = show_first();
+        break;
+      case key::CtrlPgDn:
+        ok = show_last();
+        break;
+      default:
+        return {k, a.field, row(), false};
+    }
+    if (!ok) return {0, field_, row(), true};
+  }
+}
+
+}  // namespace rostella

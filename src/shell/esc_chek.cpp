@@ -1,0 +1,35 @@
+// ESC_CHEK: the "Quit this? Y/N" confirmation, asked at once or polled from long runs.
+#include "screen/form.hpp"
+#include "shell/shell.hpp"
+
+namespace rostella {
+
+namespace {
+constexpr char kAskNow = '\xFF';
+}
+
+void ESC_CHEK(App& app) {
+  if (app.QUIT_ANSWER[0] != kAskNow) {
+    // The poll: a waiting key is consumed; anything but Esc is dropped and the run goes on.
+    app.QUIT_ANSWER.clear();
+    if (!app.screen.key_waiting()) return;
+    const InputEvent e = app.screen.read_event();
+    if (e.kind != InputEvent::Kind::Key || e.key != key::Esc) return;
+  }
+
+  app.QUIT_ANSWER.clear();
+  Window win(app.screen, {.rows = 5, .cols = 23, .attr = 0x4F, .frame = Frame::Double});
+  Form f(win);
+  f.text(3, 4, "Quit this? Y/N");
+  const int answer = f.entry(3, 20, app.QUIT_ANSWER, Entry().upper().auto_exit());
+  f.open();
+  for (;;) {
+    f.clear_keys();
+    const Accepted a = f.accept();
+    if (a.field == answer && (app.QUIT_ANSWER == "Y" || app.QUIT_ANSWER == "N")) return;
+    f.beep();
+    f.select(answer);
+  }
+}
+
+}  // namespace rostella

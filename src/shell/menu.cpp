@@ -1,0 +1,117 @@
+// MENU: the main menu bar, today's date and weekday, the date-alarm text and the quit request.
+#include <string>
+
+#include "categories/categories.hpp"
+#include "names/names.hpp"
+#include "screen/form.hpp"
+#include "shell/shell.hpp"
+
+namespace rostella {
+
+namespace {
+
+enum Item { kNames = 1, kCategories, kViews, kSelection, kPrinting, kDates, kUtilities };
+
+MenuSpec main_menu_bar() {
+  MenuSpec m;
+  m.items = {
+      {2, 5, " Names ", " Show names; add, change, or delete", 0},
+      {2, 13, " Categories ", " Show Categories; add, change, or delete", 0},
+      {2, 26, " Views ", " Display by category, analyze, text search", 0},
+      {2, 34, " Selection ", " Choose which names to PRINT/VIEW; Rept Titles", 0},
+      {2, 46, " Printing ", " Reports, labels, calendar, rolodex, envelopes", 0},
+      {2, 57, " Dates ", " Show dates; update, add *Date only*", 0},
+      {2, 65, " Utilities ", " Setup, Mail Merge, Import/Export, Mass Change", 0},
+  };
+  m.help_row = 4;
+  m.help_col = 15;
+  m.help_width = 47;
+  return m;
+}
+
+// Clears what a visit to a menu item may have set up for one operation.
+void clear_range_and_filters(App& app) {
+  app.RANGE_STATE = 0;
+  app.SCAN_AFTER = 0;
+  app.SCAN_ON = 0;
+  app.STATUS_MESSAGE.clear();
+}
+
+void run_item(App& app, int item) {
+  switch (item) {
+    case kNames:
+      SHOW_NME(app);
+      break;
+    case kCategories:
+      SHOW_CAT(app);
+      break;
+    case kSelection:
+      PARMS(app);
+      break;
+    case kViews:      // the views menu
+    case kPrinting:   // the printing menu
+    case kDates:      // the dates list
+    case kUtilities:  // the utilities menu
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void MENU(App& app) {
+  // The date alarm runs once, before the menu opens; its text arrives in MESSAGE.
+  app.MESSAGE.clear();
+
+  Text<15> alarm;
+  std::int32_t today = app.today();
+
+  Window win(app.screen, {.rows = 25, .cols = 80, .attr = 0x07});
+  Form f(win, "MENU");
+  const int bar = f.menu(main_menu_bar());
+  f.text(5, 2, "F1 Help" + std::string(63, ' ') + "Esc Quit");
+  f.display(6, 32, alarm);
+  f.text(25, 1, "ROSTELLA 1.1");
+  f.display(25, 58, Binding::long_date(today));
+  f.display(25, 71, Binding::computed([&today] { return std::string(DAY_NAMES[weekday(today)]); }, 9));
+  f.open();
+  f.hide_cursor();
+  f.beep();
+  alarm = app.MESSAGE;
+  app.MESSAGE.clear();
+
+  for (;;) {
+    today = app.today();
+    f.refresh_displays();
+    clear_range_and_filters(app);
+
+    f.take_keys({key::ShiftEsc, key::Esc, key::F5, key::F6, key::F9});
+    const Accepted a = f.accept();
+    switch (a.key) {
+      case key::F5:  // the dates list
+        break;
+      case key::F6:
+        SHOW_CAT(app);
+        break;
+      case key::F9:
+        PARMS(app);
+        break;
+      case key::Esc:
+      case key::ShiftEsc:
+        app.QUIT_ANSWER = "\xFF";
+        ESC_CHEK(app);
+        if (app.QUIT_ANSWER == "Y") return;
+        break;
+      default:
+        if (a.field == bar) {
+          alarm.clear();
+          app.NAME_LIST_MODE = 1;
+          run_item(app, a.item);
+        }
+        break;
+    }
+    f.select(bar);
+  }
+}
+
+}  // namespace rostella

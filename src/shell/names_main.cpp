@@ -1,0 +1,29 @@
+// NAMES: start-up and end of the program.
+#include "shell/shell.hpp"
+
+namespace rostella {
+
+int NAMES(App& app, const std::filesystem::path& data_dir, std::string& failure) {
+  Screen& scr = app.screen;
+  scr.clear(0x07);
+  scr.place_cursor(6, 12);
+  scr.hide_cursor();
+
+  // The files open in the order names, categories, dates, settings; the first that fails ends
+  // the program with its short name and the error text at the cursor. Nothing is created.
+  const OpenDataResult opened = open_data_files(app, data_dir);
+  if (!opened.ok) {
+    failure = opened.message();
+    scr.write_at_cursor(failure, 0x07);
+    scr.present();
+    return 1;
+  }
+
+  MENU(app);
+
+  scr.clear(0x07);
+  scr.present();
+  return 0;
+}
+
+}  // namespace rostella

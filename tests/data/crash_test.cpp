@@ -1,0 +1,98 @@
+// A bulk writer killed with SIGKILL in the middle of its run leaves a file that opens, passes
+// SQLite's integrity check and holds every record whose commit had been acknowledged.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "data/indexed_file.hpp"
+#include "temp_dir.hpp"
+
+namespace rostella {
+namespace {
+
+using test::TempDir;
+
+[[noreturn]] void bulk_writer(const std::filesystem::path& file, int ack_fd) {
+  NamesFile f;
+  if (!f.open(file)) ::_exit(3);
+  f.begin_batch(25);
+  std::int64_t reported = 0;
+  for (int i = 0; i < 10'000'000; ++i) {
+    NameRecord n;
+    n.NAM_TITLE = std::to_string(i);
+    n.NAM_LAST = "Writer";
+    n.NAM_FIRST = std::to_string(i % 977);
+    n.NAM_ZIP = std::to_string(10000 + i % 89999);
+    if (!f.add(n)) ::_exit(4);
+    const std::int64_t done = f.committed_writes();
+    if (done != reported) {
+      reported = done;
+      if (::write(ack_fd, &done, sizeof done) != static_cast<ssize_t>(sizeof done)) ::_exit(5);
+    }
+  }
+  ::_exit(0);
+}
+
+TEST(CrashSafety, KilledBulkWriterKeepsEveryAcknowledgedRecord) {
+  TempDir dir;
+  const auto file = dir / "NAMES.FIL";
+  std::string err;
+  ASSERT_TRUE(NamesFile::create(file, err)) << err;
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    bulk_writer(file, fds[1]);
+  }
+  ::close(fds[1]);
+
+  // Let it commit a good number of batches, then kill it wherever it is.
+  std::int64_t acknowledged = 0;
+  std::int64_t v = 0;
+  while (acknowledged < 3000 && ::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) acknowledged = v;
+  ASSERT_GE(acknowledged, 3000) << "the writer stopped on its own";
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  while (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) acknowledged = v;  // written before the kill
+  ::close(fds[0]);
+
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+  }
+
+  NamesFile f;
+  ASSERT_TRUE(f.open(file)) << f.error_text();
+  EXPECT_GE(f.count(), acknowledged);
+  NameRecord r;
+  for (std::int64_t i = 0; i < acknowledged; ++i) {
+    ASSERT_TRUE(f.get(static_cast<std::int32_t>(i + 1), r)) << "record " << i + 1 << " of " << acknowledged;
+    ASSERT_EQ(r.NAM_TITLE, std::to_string(i));
+  }
+  // Every key still reads the whole file in order.
+  std::int64_t n = 0;
+  f.set_before_first(NameKey::Zip);
+  while (f.next(r)) ++n;
+  EXPECT_EQ(n, f.count());
+  // And the file takes new records after the crash.
+  EXPECT_TRUE(f.add(r)) << f.error_text();
+}
+
+}  // namespace
+}  // namespace rostella

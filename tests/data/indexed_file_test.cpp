@@ -1,0 +1,427 @@
+#include "data/indexed_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "temp_dir.hpp"
+
+namespace rostella {
+namespace {
+
+using test::TempDir;
+
+NameRecord name(std::string_view id, std::string_view last, std::string_view first = "",
+                std::string_view company = "", std::string_view zip = "") {
+  NameRecord n;
+  n.NAM_TITLE = id;  // the tests tell records apart by their title
+  n.NAM_LAST = last;
+  n.NAM_FIRST = first;
+  n.NAM_COMPANY = company;
+  n.NAM_ZIP = zip;
+  return n;
+}
+
+DateRecord date(std::string_view id, std::int32_t nameptr, std::string_view kind, std::string_view month,
+                std::string_view day, std::string_view year, std::int32_t time = 0) {
+  DateRecord d;
+  d.DAT_LINE1 = id;
+  d.DAT_NAMEPTR = nameptr;
+  d.DAT_KIND = kind;
+  d.DAT_MONTH = month;
+  d.DAT_DAY = day;
+  d.DAT_YEAR = year;
+  d.DAT_TIME = time;
+  return d;
+}
+
+template <class R>
+void create_and_open(IndexedFile<R>& f, const std::filesystem::path& p) {
+  std::string err;
+  ASSERT_TRUE(IndexedFile<R>::create(p, err)) << err;
+  ASSERT_TRUE(f.open(p)) << f.error_text();
+}
+
+template <class R, class Id>
+std::vector<std::string> in_order(IndexedFile<R>& f, typename IndexedFile<R>::Key k, Id id) {
+  std::vector<std::string> out;
+  R r;
+  f.set_before_first(k);
+  while (f.next(r)) out.push_back(id(r));
+  EXPECT_TRUE(f.eof());
+  return out;
+}
+
+std::vector<std::string> names_in(NamesFile& f, NameKey k) {
+  return in_order(f, k, [](const NameRecord& r) { return r.NAM_TITLE.clipped(); });
+}
+std::vector<std::string> dates_in(DatesFile& f, DateKey k) {
+  return in_order(f, k, [](const DateRecord& r) { return r.DAT_LINE1.clipped(); });
+}
+
+using Ids = std::vector<std::string>;
+
+std::string read_all(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class NamesFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { create_and_open(f, dir / "NAMES.FIL"); }
+  void add(const NameRecord& n) { ASSERT_TRUE(f.add(n)) << f.error_text(); }
+  TempDir dir;
+  NamesFile f;
+};
+
+TEST_F(NamesFileTest, NameOrderIsCaseBlindBlanksLowestOverTheKeyWidthsWithTiesByRecordNumber) {
+  add(name("smith-jones", "Smith-Jones", "Ann"));
+  add(name("smith-ann", "SMITH", "ann"));
+  add(name("smith-al", "smith", "Al"));
+  add(name("smith-none", "Smith", ""));
+  add(name("macdonald", "MacDonald", "Ian"));
+  add(name("mac-donald", "Mac Donald", "Ian"));
+  add(name("long-z", "Abcdefghijklmnoz", "X"));  // same first 15 characters as the next one
+  add(name("long-p", "Abcdefghijklmnop", "X"));
+  add(name("chris-1", "Smith", "Christopher"));  // same first 5 characters of the first name
+  add(name("chris-2", "smith", "CHRISTINE"));
+  add(name("smith-ann-2", "Smith", "Ann"));        // a duplicate of smith-ann, added later
+  add(name("acme", "Acme Supply", "", "Acme Supply"));  // company-only name, last name filled from it
+  add(name("blank", "", "Zed"));
+
+  EXPECT_EQ(names_in(f, NameKey::Name),
+            (Ids{"blank", "long-z", "long-p", "acme", "mac-donald", "macdonald", "smith-none", "smith-al",
+                 "smith-ann", "smith-ann-2", "chris-1", "chris-2", "smith-jones"}));
+}
+
+TEST_F(NamesFileTest, CompanyAndZipOrdersUseTheirOwnComponents) {
+  add(name("b", "Brown", "", "Zenith Corp", "60610"));
+  add(name("a", "Adams", "", "acme corp", "60610-1234"));
+  add(name("c", "Clark", "", "Acme Corp", "02110"));
+  add(name("d", "Davis", "", "", "60610"));  // no company: in company order under blanks
+
+  EXPECT_EQ(names_in(f, NameKey::Comp), (Ids{"d", "a", "c", "b"}));
+  EXPECT_EQ(names_in(f, NameKey::Zip), (Ids{"c", "b", "d", "a"}));
+}
+
+TEST_F(NamesFileTest, ChangedZipIsInZipOrderAtOnceAndAfterARebuild) {
+  add(name("a", "Adams", "", "", "30000"));
+  add(name("b", "Brown", "", "", "20000"));
+  NameRecord r;
+  ASSERT_TRUE(f.get(1, r));
+  r.NAM_ZIP = "10000";
+  ASSERT_TRUE(f.put(r)) << f.error_text();
+  EXPECT_EQ(names_in(f, NameKey::Zip), (Ids{"a", "b"}));
+  ASSERT_TRUE(f.build_key(NameKey::Zip)) << f.error_text();
+  EXPECT_EQ(f.error_code(), 0);
+  EXPECT_EQ(names_in(f, NameKey::Zip), (Ids{"a", "b"}));
+
+  // A zip key column damaged behind the file's back is repaired by the rebuild.
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "NAMES.FIL").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "UPDATE names SET NAM_ZIPKEY = x'00' WHERE rowid = 2", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  EXPECT_EQ(names_in(f, NameKey::Zip), (Ids{"b", "a"}));
+  ASSERT_TRUE(f.build_key(NameKey::Zip));
+  EXPECT_EQ(names_in(f, NameKey::Zip), (Ids{"a", "b"}));
+}
+
+TEST_F(NamesFileTest, PositioningReadsNextPreviousAndSkip) {
+  for (const char* last : {"Adams", "Baker", "Clark", "Davis", "Evans"}) add(name(last, last));
+  NameRecord r;
+
+  // At the first key >= the buffer's key fields (a locator's partial text).
+  NameRecord probe;
+  probe.NAM_LAST = "c";
+  f.set_position(NameKey::Name, probe);
+  ASSERT_TRUE(f.next(r));
+  EXPECT_EQ(r.NAM_TITLE, "Clark");
+  EXPECT_EQ(f.record_number(), 3);
+  ASSERT_TRUE(f.next(r));
+  EXPECT_EQ(r.NAM_TITLE, "Davis");
+  ASSERT_TRUE(f.previous(r));  // turning round reads the same record again
+  EXPECT_EQ(r.NAM_TITLE, "Davis");
+  ASSERT_TRUE(f.previous(r));
+  EXPECT_EQ(r.NAM_TITLE, "Clark");
+
+  probe.NAM_LAST = "c";
+  f.set_position(NameKey::Name, probe);
+  ASSERT_TRUE(f.previous(r));  // the record before the position
+  EXPECT_EQ(r.NAM_TITLE, "Baker");
+
+  probe.NAM_LAST = "Zz";
+  f.set_position(NameKey::Name, probe);
+  const NameRecord before = r;
+  EXPECT_FALSE(f.next(r));
+  EXPECT_TRUE(f.eof());
+  EXPECT_EQ(f.error(), FileError::EndOfFile);
+  EXPECT_EQ(r, before);  // the buffer is left alone at the end
+  ASSERT_TRUE(f.previous(r));
+  EXPECT_EQ(r.NAM_TITLE, "Evans");
+  EXPECT_EQ(f.error_code(), 0);
+  EXPECT_FALSE(f.eof());
+
+  f.set_before_first(NameKey::Name);
+  EXPECT_FALSE(f.previous(r));
+  EXPECT_TRUE(f.bof());
+  f.set_after_last(NameKey::Name);
+  EXPECT_FALSE(f.next(r));
+  ASSERT_TRUE(f.previous(r));
+  EXPECT_EQ(r.NAM_TITLE, "Evans");
+
+  f.set_before_first(NameKey::Name);
+  EXPECT_EQ(f.skip(2), 2);
+  ASSERT_TRUE(f.next(r));
+  EXPECT_EQ(r.NAM_TITLE, "Clark");
+  EXPECT_EQ(f.skip(-1), 1);  // back over Clark: the next read returns it again
+  ASSERT_TRUE(f.next(r));
+  EXPECT_EQ(r.NAM_TITLE, "Clark");
+  EXPECT_EQ(f.skip(10), 2);
+  EXPECT_TRUE(f.eof());
+  EXPECT_EQ(f.skip(-10), 5);
+  EXPECT_TRUE(f.bof());
+}
+
+TEST_F(NamesFileTest, PositionAtOneOfManyDuplicates) {
+  for (int i = 0; i < 50; ++i) add(name("dup" + std::to_string(i), "Smith", "John"));
+  NameRecord r = name("", "SMITH", "JOHN");
+  f.set_position_at(NameKey::Name, r, 31);
+  ASSERT_TRUE(f.next(r));
+  EXPECT_EQ(f.record_number(), 31);
+  ASSERT_TRUE(f.previous(r));
+  ASSERT_TRUE(f.previous(r));
+  EXPECT_EQ(f.record_number(), 30);
+}
+
+TEST_F(NamesFileTest, GetByKeyAndByRecordNumber) {
+  add(name("first", "Smith", "John"));
+  add(name("second", "Smith", "John"));
+  add(name("other", "Jones", "Mary"));
+  NameRecord r = name("", "SMITH", "john", "Some Company");  // only the key fields count, without case
+  ASSERT_TRUE(f.get(NameKey::Name, r)) << f.error_text();
+  EXPECT_EQ(r.NAM_TITLE, "first");
+  EXPECT_EQ(f.record_number(), 1);
+
+  r = name("probe", "Smyth", "John");
+  EXPECT_FALSE(f.get(NameKey::Name, r));
+  EXPECT_EQ(f.error(), FileError::RecordNotFound);
+  EXPECT_EQ(f.error_text(), "Record Not Found");
+  EXPECT_EQ(r.NAM_TITLE, "probe");
+
+  ASSERT_TRUE(f.get(3, r));
+  EXPECT_EQ(r.NAM_TITLE, "other");
+  EXPECT_FALSE(f.get(99, r));
+  EXPECT_EQ(f.error(), FileError::RecordNotFound);
+}
+
+TEST_F(NamesFileTest, RecordNumbersAreStableAcrossDeletesAndNeverReused) {
+  for (const char* id : {"a", "b", "c"}) add(name(id, id));
+  EXPECT_EQ(f.record_number(), 3);
+  NameRecord r;
+  ASSERT_TRUE(f.get(2, r));
+  ASSERT_TRUE(f.remove()) << f.error_text();
+  EXPECT_EQ(f.record_number(), 0);
+  ASSERT_TRUE(f.get(3, r));
+  EXPECT_EQ(r.NAM_TITLE, "c");
+  ASSERT_TRUE(f.remove());  // the highest number goes too
+  EXPECT_FALSE(f.get(2, r));
+  add(name("d", "d"));
+  EXPECT_EQ(f.record_number(), 4);
+  f.close();
+  ASSERT_TRUE(f.open(dir / "NAMES.FIL"));
+  add(name("e", "e"));
+  EXPECT_EQ(f.record_number(), 5);
+  EXPECT_EQ(f.count(), 3);
+  ASSERT_TRUE(f.get(1, r));
+  EXPECT_EQ(r.NAM_TITLE, "a");
+}
+
+TEST_F(NamesFileTest, PutAndDeleteNeedARecordReadAndKeepTheKeysCurrent) {
+  NameRecord r = name("x", "Zeta");
+  EXPECT_FALSE(f.put(r));
+  EXPECT_EQ(f.error(), FileError::NoCurrentRecord);
+  EXPECT_FALSE(f.remove());
+  EXPECT_EQ(f.error(), FileError::NoCurrentRecord);
+
+  add(name("a", "Adams"));
+  add(name("z", "Zeta"));
+  ASSERT_TRUE(f.get(2, r));
+  r.NAM_LAST = "Aaron";
+  ASSERT_TRUE(f.put(r));
+  EXPECT_EQ(names_in(f, NameKey::Name), (Ids{"z", "a"}));
+
+  // Deleting while positioned: the next read carries on after the deleted record.
+  f.set_before_first(NameKey::Name);
+  ASSERT_TRUE(f.next(r));
+  ASSERT_TRUE(f.remove());
+  ASSERT_TRUE(f.next(r));
+  EXPECT_EQ(r.NAM_TITLE, "a");
+  EXPECT_FALSE(f.next(r));
+  EXPECT_EQ(f.count(), 1);
+}
+
+TEST_F(NamesFileTest, TextsAreStoredAsUtf8AndComeBackAsCodePage437) {
+  NameRecord n = name("Herr", "M\x81ller", "J\x81rgen", "Caf\x82 \x11\xC4\xD9 \xE1");
+  n.NAM_CATS[0] = "CUST";
+  n.NAM_CATS[7] = "XMAS";
+  n.NAM_NOLAST = 1;
+  n.NAM_CHANGED = 81234;
+  add(n);
+  NameRecord r;
+  ASSERT_TRUE(f.get(1, r));
+  EXPECT_EQ(r, n);
+
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir / "NAMES.FIL").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT NAM_LAST, NAM_COMPANY, NAM_CATS8 FROM names", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "M\u00FCller");
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "Caf\u00E9 \u25C4\u2500\u2518 \u00DF");
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)), "XMAS");
+  sqlite3_finalize(s);
+  sqlite3_close(raw);
+}
+
+TEST(CatsFile, CodeKeyIsUniqueWithoutRegardToCase) {
+  TempDir dir;
+  CatsFile f;
+  create_and_open(f, dir / "CATS.FIL");
+  CatRecord c;
+  c.CAT_CODE = "CUST";
+  c.CAT_DESC = "Customers";
+  ASSERT_TRUE(f.add(c));
+  c.CAT_CODE = "VEND";
+  ASSERT_TRUE(f.add(c));
+  c.CAT_CODE = "cust";
+  EXPECT_FALSE(f.add(c));
+  EXPECT_EQ(f.error(), FileError::DuplicateKey);
+  EXPECT_EQ(f.count(), 2);
+
+  CatRecord r;
+  r.CAT_CODE = "vend";
+  ASSERT_TRUE(f.get(CatKey::Code, r));
+  r.CAT_CODE = "CUST";
+  EXPECT_FALSE(f.put(r));  // renaming onto an existing code
+  EXPECT_EQ(f.error(), FileError::DuplicateKey);
+  ASSERT_TRUE(f.get(2, r));
+  EXPECT_EQ(r.CAT_CODE, "VEND");
+  r.CAT_DESC = "Vendors";
+  EXPECT_TRUE(f.put(r)) << f.error_text();  // the file goes on working after the refusal
+}
+
+TEST(DatesFile, DateKeyOrdersKindMonthDayBlankYearFirstThenTime) {
+  TempDir dir;
+  DatesFile f;
+  create_and_open(f, dir / "DATES.FIL");
+  const DateRecord recs[] = {
+      date("note-0315-late", 7, "N", "03", "15", "26", 1500000),
+      date("note-0315-early", 1, "N", "03", "15", "26", 900000),
+      date("0315-95", 2, "D", "03", "15", "95"),
+      date("0315-yearly", 9, "D", "03", "15", "  "),
+      date("0315-05", 1, "D", "03", "15", "05"),
+      date("0101", 0, "D", "01", "01", "  "),
+      date("1231", 3, "D", "12", "31", "99"),
+  };
+  for (const auto& r : recs) ASSERT_TRUE(f.add(r)) << f.error_text();
+
+  EXPECT_EQ(dates_in(f, DateKey::Date),
+            (Ids{"0101", "0315-yearly", "0315-05", "0315-95", "1231", "note-0315-early", "note-0315-late"}));
+  EXPECT_EQ(dates_in(f, DateKey::Name),
+            (Ids{"0101", "0315-05", "note-0315-early", "0315-95", "1231", "note-0315-late", "0315-yearly"}));
+
+  // The scan of one name's dates: position at (name, "D", "00"), read while the name and kind hold.
+  DateRecord probe = date("", 1, "D", "00", "00", "  ");
+  f.set_position(DateKey::Name, probe);
+  DateRecord r;
+  ASSERT_TRUE(f.next(r));
+  EXPECT_EQ(r.DAT_LINE1, "0315-05");
+  ASSERT_TRUE(f.next(r));
+  EXPECT_EQ(r.DAT_KIND, "N");  // the first record of another kind ends the scan
+  // Months positioned with "13" come after every month.
+  probe = date("", 0, "D", "13", "00", "  ");
+  f.set_position(DateKey::Date, probe);
+  ASSERT_TRUE(f.next(r));
+  EXPECT_EQ(r.DAT_LINE1, "note-0315-early");
+}
+
+TEST(DatesFile, NoteTextRoundTrips) {
+  TempDir dir;
+  DatesFile f;
+  create_and_open(f, dir / "DATES.FIL");
+  DateRecord d = date("Note", 4, "N", "02", "29", "96", 4321);
+  d.DAT_NOTES[0] = "First line   ";
+  d.DAT_NOTES[2] = "Third, after an empty line: \xAB\x9C 5\xF8\xBB";
+  d.DAT_NOTES[7] = std::string(63, 'x');
+  d.DAT_MASSDEL = "Y";
+  d.DAT_CHANGED = 70000;
+  ASSERT_TRUE(f.add(d));
+  DateRecord r;
+  ASSERT_TRUE(f.get(f.record_number(), r));
+  EXPECT_EQ(r, d);
+}
+
+TEST(IndexedFileOpen, NeverCreatesAndRefusesFilesNotOursWritingNothing) {
+  TempDir dir;
+  NamesFile f;
+  EXPECT_FALSE(f.open(dir / "NAMES.FIL"));
+  EXPECT_EQ(f.error(), FileError::FileNotFound);
+  EXPECT_EQ(f.error_text(), "File Not Found");
+  EXPECT_FALSE(f.is_open());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  // A text file, an empty file, another program's SQLite database, and our categories file.
+  {
+    std::ofstream(dir / "text.FIL") << "Name,Address\nSmith,1 Main St\n";
+    std::ofstream(dir / "empty.FIL");
+    sqlite3* raw = nullptr;
+    sqlite3_open((dir / "other.FIL").c_str(), &raw);
+    sqlite3_exec(raw, "CREATE TABLE names (rowid INTEGER PRIMARY KEY, NAM_LAST TEXT)", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    std::string err;
+    ASSERT_TRUE(CatsFile::create(dir / "CATS.FIL", err)) << err;
+  }
+  const auto before = [&] {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      files.emplace_back(e.path().filename().string(), read_all(e.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const auto snapshot = before();
+  for (const char* file : {"text.FIL", "empty.FIL", "other.FIL", "CATS.FIL"}) {
+    EXPECT_FALSE(f.open(dir / file)) << file;
+    EXPECT_EQ(f.error(), FileError::NotOurFile) << file;
+    EXPECT_EQ(f.error_text(), "Not a ROSTELLA Data File");
+    EXPECT_FALSE(f.is_open());
+  }
+  EXPECT_FALSE(f.open(dir.path()));  // a folder
+  EXPECT_EQ(f.error(), FileError::NotOurFile);
+  EXPECT_EQ(before(), snapshot);  // not a byte written, no journal left beside them
+
+  NameRecord r;
+  EXPECT_FALSE(f.next(r));
+  EXPECT_EQ(f.error(), FileError::NotOpen);
+  EXPECT_FALSE(f.add(r));
+  EXPECT_EQ(f.error(), FileError::NotOpen);
+}
+
+TEST(IndexedFileOpen, CreateRefusesAnExistingPath) {
+  TempDir dir;
+  std::ofstream(dir / "NAMES.FIL") << "keep me";
+  std::string err;
+  EXPECT_FALSE(NamesFile::create(dir / "NAMES.FIL", err));
+  EXPECT_NE(err.find("exists"), std::string::npos);
+  EXPECT_EQ(read_all(dir / "NAMES.FIL"), "keep me");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace rostella

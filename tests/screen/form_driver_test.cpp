@@ -1,0 +1,175 @@
+// The add/change/delete protocol: message line, action texts, checks, Shift-Enter, leaving.
+#include <gtest/gtest.h>
+
+#include "demo_screen.hpp"
+#include "screen/form_driver.hpp"
+
+namespace rostella::test {
+namespace {
+
+// A small form: first stop, three entries, save stop, delete confirmation.
+struct SmallForm : FormHandler {
+  Text<10> a, b, c;
+  Window win;
+  Form form;
+  int first, fa, fb, fc, save_stop, del;
+  int saves = 0;
+  std::vector<int> checked;
+  std::string fail_b;   // the message field b fails with (empty: b passes)
+  SaveResult on_save = SaveResult::Close;
+
+  explicit SmallForm(Screen& s) : win(s, {.rows = 10, .cols = 51, .attr = 0x17, .frame = Frame::Double}), form(win, "UP_CATS") {
+    form.set_entry_attr(0x70);
+    first = form.stop();
+    fa = form.entry(5, 18, a);
+    fb = form.entry(6, 18, b);
+    fc = form.entry(7, 18, c, Entry().required());
+    save_stop = form.stop();
+    del = form.confirm_stop();
+  }
+  FormSpec spec() const { return {.first_stop = first, .save_stop = save_stop, .delete_stop = del, .message_row = 3, .message_col = 11, .up_goes_back = true}; }
+
+  Check check(int field, KeyCode) override {
+    checked.push_back(field);
+    if (field == fb && !fail_b.empty()) return Check::fail(fail_b);
+    return Check::pass();
+  }
+  SaveResult save() override {
+    ++saves;
+    return on_save;
+  }
+};
+
+struct DriverTest : ::testing::Test {
+  Rig rig;
+  HeadlessTerminal& term = rig.term;
+  SmallForm form{rig.screen};
+  std::int16_t ACTION = 1;
+  Text<30> MESSAGE;
+  FormEnd run() { return run_form(form.form, form.spec(), form, ACTION, MESSAGE); }
+  // The message line as the last frame showed it (window row 3, column 11, 30 wide).
+  std::string message_line() const { return term.text(form.win.top() + 2, form.win.left() + 10, 30); }
+};
+
+TEST_F(DriverTest, ShiftEnterOnTheFirstFieldStopsAtTheFirstFailingLaterCheck) {
+  form.fail_b = "NAME or COMPANY required";
+  term.push_text("x");
+  term.push_key(key::ShiftEnter);
+  std::string shown;
+  term.on_idle = [&](HeadlessTerminal& t) {
+    shown = t.text(form.win.top() + 2, form.win.left() + 10, 30);
+    t.on_idle = nullptr;
+    t.push_key(key::ShiftEsc);
+  };
+  EXPECT_EQ(run(), FormEnd::Cancelled);
+  EXPECT_EQ(form.checked, (std::vector<int>{form.fa, form.fb}));  // c's check never ran
+  EXPECT_EQ(form.saves, 0);
+  EXPECT_EQ(shown, "   NAME or COMPANY required   ");
+  EXPECT_EQ(form.form.last_completed(), form.fb);                 // the cursor went back to b
+  EXPECT_EQ(ACTION, 1);                                           // cancelled: ACTION as it was
+  EXPECT_EQ(term.beeps(), 1);
+}
+
+TEST_F(DriverTest, ShiftEnterWithEveryCheckPassingSaves) {
+  term.push_text("x");
+  term.push_key(key::Enter);
+  term.push_text("y");
+  term.push_key(key::ShiftEnter);
+  form.c = "z";  // the required field holds a value
+  EXPECT_EQ(run(), FormEnd::Saved);
+  EXPECT_EQ(form.checked, (std::vector<int>{form.fa, form.fb, form.fc}));
+  EXPECT_EQ(form.saves, 1);
+  EXPECT_EQ(ACTION, 0);
+  EXPECT_EQ(form.b, "y");
+}
+
+TEST_F(DriverTest, ShiftEnterRefusesABlankRequiredField) {
+  term.push_key(key::ShiftEnter);
+  term.on_idle = [&](HeadlessTerminal& t) {
+    t.on_idle = nullptr;
+    t.push_key(key::ShiftEsc);
+  };
+  run();
+  EXPECT_EQ(form.saves, 0);
+  EXPECT_EQ(form.form.current(), form.fc);
+}
+
+TEST_F(DriverTest, ActionTextAfterEachWaitAndEscAtTheFirstStopLeaves) {
+  ACTION = 2;
+  MESSAGE = "from the caller";
+  term.on_idle = [&](HeadlessTerminal& t) {
+    // First wait: the caller's message, centred.
+    EXPECT_EQ(t.text(form.win.top() + 2, form.win.left() + 10, 30), "       from the caller        ");
+    t.on_idle = [&](HeadlessTerminal& t2) {
+      EXPECT_EQ(t2.text(form.win.top() + 2, form.win.left() + 10, 30), "    Record will be Changed    ");
+      t2.on_idle = nullptr;
+      t2.push_keys({key::Esc, key::Esc});  // back to a, back to the first stop
+    };
+    t.push_key(key::Enter);
+  };
+  EXPECT_EQ(run(), FormEnd::Cancelled);
+  EXPECT_EQ(ACTION, 2);
+  EXPECT_EQ(form.saves, 0);
+}
+
+TEST_F(DriverTest, CompletingTheLastFieldReachesTheSaveStop) {
+  form.c = "z";
+  term.push_keys({key::Enter, key::Enter, key::Enter});
+  EXPECT_EQ(run(), FormEnd::Saved);
+  EXPECT_EQ(form.saves, 1);
+}
+
+TEST_F(DriverTest, DeleteModeGoesStraightToTheConfirmationWhereOnlyEnterDeletes) {
+  ACTION = 3;
+  term.push_keys({'n', key::Esc, key::Enter});
+  std::string shown;
+  EXPECT_EQ(run(), FormEnd::Saved);
+  EXPECT_EQ(form.checked, std::vector<int>{});   // no field was edited
+  EXPECT_EQ(term.beeps(), 2);                    // 'n' and Esc beep
+  EXPECT_EQ(form.saves, 1);
+  EXPECT_EQ(ACTION, 0);
+}
+
+TEST_F(DriverTest, ShiftEscLeavesTheDeleteConfirmation) {
+  ACTION = 3;
+  term.push_key(key::ShiftEsc);
+  EXPECT_EQ(run(), FormEnd::Cancelled);
+  EXPECT_EQ(form.saves, 0);
+  EXPECT_EQ(ACTION, 3);
+}
+
+TEST_F(DriverTest, UpGoesBackOneFieldKeepingWhatWasTyped) {
+  form.c = "z";
+  term.push_key(key::Enter);       // a
+  term.push_text("bb");
+  term.push_key(key::Up);          // back to a, b keeps "bb"
+  term.push_key(key::Up);          // on the first field: stays
+  term.push_keys({key::Enter, key::Enter, key::Enter});
+  EXPECT_EQ(run(), FormEnd::Saved);
+  EXPECT_EQ(form.b, "bb");
+  EXPECT_EQ(form.checked, (std::vector<int>{form.fa, form.fa, form.fb, form.fc}));  // no check on Up
+}
+
+TEST_F(DriverTest, AFormThatStaysOpenAfterSavingGoesOn) {
+  form.on_save = SaveResult::Stay;
+  form.c = "z";
+  term.push_keys({key::ShiftEnter});
+  term.on_idle = [&](HeadlessTerminal& t) {
+    t.on_idle = nullptr;
+    t.push_key(key::ShiftEsc);
+  };
+  EXPECT_EQ(run(), FormEnd::Cancelled);
+  EXPECT_EQ(form.saves, 1);
+  EXPECT_EQ(ACTION, 1);
+}
+
+TEST(CentredTest, CentresInThirtyAndCuts) {
+  EXPECT_EQ(centred("Record will be Added", 30), "     Record will be Added     ");
+  EXPECT_EQ(centred("", 4), "    ");
+  EXPECT_EQ(centred("abcdef", 4), "abcd");
+  EXPECT_EQ(action_text(3), "Press Enter to Delete");
+  EXPECT_EQ(action_text(0), "");
+}
+
+}  // namespace
+}  // namespace rostella::test

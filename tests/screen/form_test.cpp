@@ -1,0 +1,261 @@
+// The element table and accept(): field order, moving between fields, the editing of entries.
+#include <gtest/gtest.h>
+
+#include "data/day_serial.hpp"
+#include "demo_screen.hpp"
+
+namespace rostella::test {
+namespace {
+
+struct FormTest : ::testing::Test {
+  Rig rig;
+  DemoScreen demo{rig.screen};
+  Form& f = demo.form;
+  HeadlessTerminal& term = rig.term;
+
+  Accepted next() { return f.accept(); }
+};
+
+TEST_F(FormTest, FieldsAreNumberedInDeclarationOrder) {
+  EXPECT_EQ(demo.first, 1);
+  EXPECT_EQ(demo.f_name, 2);
+  EXPECT_EQ(demo.f_cats, 7);   // a repeated entry is one field
+  EXPECT_EQ(demo.f_note, 8);
+  EXPECT_EQ(demo.f_menu, 9);
+  EXPECT_EQ(demo.f_list, 10);
+  EXPECT_EQ(demo.del, 12);
+  EXPECT_EQ(f.field_type(demo.del), Form::FieldType::ConfirmStop);
+}
+
+TEST_F(FormTest, EnterWalksTheFieldsInOrderAndStopsCompleteAtOnce) {
+  // The first stop completes without a key; then each Enter completes one field.
+  Accepted a = next();
+  EXPECT_EQ(a.field, 1);
+  EXPECT_EQ(a.key, 0);
+  term.push_text("Ann");
+  term.push_key(key::Enter);
+  a = next();
+  EXPECT_EQ(a.field, demo.f_name);
+  EXPECT_EQ(a.key, key::Enter);
+  EXPECT_EQ(demo.name, "Ann");  // a completed field has written its variable
+  term.push_key(key::Enter);
+  EXPECT_EQ(next().field, demo.f_state);
+  term.push_key(key::Enter);
+  EXPECT_EQ(next().field, demo.f_code);
+  // Static texts and the display field were drawn when the form opened.
+  EXPECT_EQ(term.text(2, 3, 21), "Demo of every element");
+  EXPECT_EQ(term.attr(2, 60), 0x1E);
+  EXPECT_EQ(term.text(4, 40, 1), "|");
+  EXPECT_EQ(term.text(5, 40, 1), "|");
+  EXPECT_EQ(term.attr(4, 10), 0x70);
+}
+
+TEST_F(FormTest, EscGoesBackToTheFirstStopWithoutReportingTheFieldsItPasses) {
+  next();                                  // first stop
+  term.push_text("Bob");
+  term.push_key(key::Enter);
+  next();                                  // name
+  term.push_text("x");                     // typed in state, then Esc twice
+  term.push_keys({key::Esc, key::Esc});
+  const Accepted a = next();
+  EXPECT_EQ(a.field, demo.first);
+  EXPECT_EQ(a.key, key::Esc);
+  EXPECT_EQ(demo.state, "X");              // Esc keeps what was typed
+}
+
+TEST_F(FormTest, AutomaticExitUpperCaseAndOverwrite) {
+  demo.state = "abc";
+  f.open();
+  f.select(demo.f_state);
+  term.push_text("ny");                    // overwrite: "NYc"; not full yet
+  term.push_key(key::End);
+  term.push_text("z");                     // the last position typed: completes by itself
+  const Accepted a = next();
+  EXPECT_EQ(a.field, demo.f_state);
+  EXPECT_EQ(demo.state, "NYZ");
+  EXPECT_EQ(f.current(), demo.f_code);     // an automatic exit goes on like Enter
+}
+
+TEST_F(FormTest, InsertModeAndTheEditingKeys) {
+  demo.name = "Smth";
+  f.open();
+  f.select(demo.f_name);
+  // Insert (the default): Right twice, type "i" -> "Smith"; Home, Del -> "mith"; Ins toggles to
+  // overwrite: "K" over "m" -> "Kith"; Ctrl-Right to the end of the word, Backspace -> "Kit".
+  term.push_keys({key::Right, key::Right});
+  term.push_text("i");
+  term.push_keys({key::Home, key::Del, key::Ins});
+  term.push_text("K");
+  term.push_keys({key::Home, key::CtrlRight, key::Backspace, key::Enter});
+  next();
+  EXPECT_EQ(demo.name, "Kit");
+}
+
+TEST_F(FormTest, InsertIntoAFullFieldIsRefusedWithABeep) {
+  demo.code = "ABCD";
+  f.open();
+  f.select(demo.f_code);
+  term.push_text("x");
+  term.push_key(key::Enter);
+  next();
+  EXPECT_EQ(demo.code, "ABCD");
+  EXPECT_EQ(term.beeps(), 1);
+}
+
+TEST_F(FormTest, ARequiredFieldRefusesBlankOnEnterButEscLeaves) {
+  f.open();
+  f.select(demo.f_name);
+  term.push_key(key::Enter);               // refused: beep, the wait goes on
+  term.push_text("Z");
+  term.push_key(key::Enter);
+  const Accepted a = next();
+  EXPECT_EQ(a.field, demo.f_name);
+  EXPECT_EQ(term.beeps(), 1);
+  EXPECT_EQ(demo.name, "Z");
+}
+
+TEST_F(FormTest, PasteIsCutAtTheFieldWidthAndUpperCased) {
+  f.open();
+  f.select(demo.f_code);
+  term.push_paste("abcdefgh");
+  term.push_key(key::Enter);
+  next();
+  EXPECT_EQ(demo.code, "ABCD");
+}
+
+TEST_F(FormTest, TakenKeysCompleteTheFieldAndTheCursorStays) {
+  f.open();
+  f.select(demo.f_code);
+  f.take_keys({key::F6, key::ShiftEnter});
+  term.push_text("q");
+  term.push_key(key::F6);
+  const Accepted a = next();
+  EXPECT_EQ(a.field, demo.f_code);
+  EXPECT_EQ(a.key, key::F6);
+  EXPECT_EQ(demo.code, "Q");
+  EXPECT_EQ(f.current(), demo.f_code);
+  f.clear_keys();
+  EXPECT_FALSE(f.taken(key::F6));
+}
+
+TEST_F(FormTest, AKeyWithoutACodeOfItsOwnIsTypedAsItsCharacter) {
+  // Alt with a punctuation key arrives as the character itself.
+  f.open();
+  f.select(demo.f_name);
+  term.push_keys({'#', key::Unmappable, key::Enter});
+  next();
+  EXPECT_EQ(demo.name, "#");
+  EXPECT_EQ(term.beeps(), 1);              // the unmappable key beeped and was not stored
+}
+
+TEST_F(FormTest, NumbersAndDates) {
+  f.open();
+  f.select(demo.f_month);
+  rig.screen.present();
+  EXPECT_EQ(term.text(7, 10, 2), " 7");
+  term.push_text("12");                    // overwrite from the left, full: automatic exit
+  next();
+  EXPECT_EQ(demo.month, 12);
+  // The date picture skips its slashes; an impossible date is refused with a beep.
+  term.push_text("023126");
+  term.push_key(key::Enter);
+  term.push_keys({key::Home});
+  term.push_text("0228");
+  term.push_key(key::Enter);
+  const Accepted a = next();
+  EXPECT_EQ(a.field, demo.f_when);
+  EXPECT_EQ(term.beeps(), 1);
+  EXPECT_EQ(demo.when, day_serial(2026, 2, 28));
+  rig.screen.present();
+  EXPECT_EQ(term.text(8, 10, 8), "02/28/26");
+  EXPECT_EQ(term.text(7, 10, 2), "12");
+}
+
+TEST_F(FormTest, RepeatedEntryReportsEachRepetitionWithItsIndex) {
+  f.open();
+  f.select(demo.f_cats);
+  demo.cat_index = 1;
+  term.push_text("ab");
+  term.push_key(key::Enter);
+  Accepted a = next();
+  EXPECT_EQ(a.field, demo.f_cats);
+  EXPECT_EQ(a.item, 1);
+  EXPECT_EQ(demo.cat_index, 1);            // the procedure still sees the cell it checks
+  EXPECT_EQ(demo.cats[0], "AB");
+  term.push_text("cd");
+  term.push_key(key::Enter);
+  a = next();
+  EXPECT_EQ(a.item, 2);
+  EXPECT_EQ(term.text(9, 17, 4), "CD  ");  // seven columns on
+  // A procedure that refuses the cell selects the field again: the same cell is edited.
+  f.select(demo.f_cats);
+  term.push_key(key::Home);
+  term.push_text("x");
+  term.push_key(key::Enter);
+  a = next();
+  EXPECT_EQ(a.item, 2);
+  EXPECT_EQ(demo.cats[1], "XCD");
+  // The next accept moves on to the third cell; Esc there goes back one repetition.
+  term.push_keys({key::Esc, key::End});
+  term.push_text("!");
+  term.push_key(key::Enter);
+  a = next();
+  EXPECT_EQ(a.item, 2);
+  EXPECT_EQ(demo.cats[1], "XCD!");
+}
+
+TEST_F(FormTest, TextBlockEditing) {
+  demo.note[0] = "first line";
+  f.open();
+  f.select(demo.f_note);
+  // End, Enter splits nothing at the end: a new line below; type; Up, Home, Ctrl-Y deletes line 1.
+  term.push_key(key::End);
+  term.push_key(key::Enter);
+  term.push_text("second");
+  term.push_keys({key::Up, key::Home, key::ctrl('Y'), key::PgDn, key::Enter});
+  const Accepted a = next();
+  EXPECT_EQ(a.field, demo.f_note);
+  EXPECT_EQ(demo.note[0], "second");
+  EXPECT_TRUE(demo.note[1].blank());
+  EXPECT_EQ(term.text(11, 10, 6), "second");
+}
+
+TEST_F(FormTest, MenuMovesWithArrowsShowsHelpLinesAndReportsTheItem) {
+  f.open();
+  f.select(demo.f_menu);
+  term.push_keys({key::Right});
+  term.on_idle = [&](HeadlessTerminal& t) {
+    // While the second item is highlighted its help line shows and it carries the bar.
+    EXPECT_EQ(t.text(16, 5, 14), "the second    ");
+    EXPECT_EQ(t.attr(15, 12), 0x70);
+    EXPECT_EQ(t.attr(15, 5), 0x17);
+    t.on_idle = nullptr;
+    t.push_key(key::Enter);
+  };
+  Accepted a = next();
+  EXPECT_EQ(a.field, demo.f_menu);
+  EXPECT_EQ(a.item, 2);
+  // Right on the last item wraps; a selection letter chooses and completes.
+  f.select(demo.f_menu);
+  term.push_text("o");
+  a = next();
+  EXPECT_EQ(a.item, 1);
+  EXPECT_EQ(a.key, key::Enter);
+}
+
+TEST_F(FormTest, EraseClearsScreenAndVariables) {
+  demo.name = "Keep";
+  demo.code = "GONE";
+  demo.month = 3;
+  f.open();
+  f.erase(demo.f_state, demo.f_month);
+  EXPECT_EQ(demo.name, "Keep");
+  EXPECT_TRUE(demo.code.blank());
+  EXPECT_EQ(demo.month, 0);
+  rig.screen.present();
+  EXPECT_EQ(term.text(4, 10, 4), "Keep");
+  EXPECT_EQ(term.text(6, 10, 4), "    ");
+}
+
+}  // namespace
+}  // namespace rostella::test

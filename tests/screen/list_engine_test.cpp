@@ -1,0 +1,242 @@
+// The list mechanics over an in-memory source: paging with fewer than, exactly and more than N
+// records, scrolling at the ends, the fill policies, the locator, aborting.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "demo_screen.hpp"
+#include "screen/list_engine.hpp"
+
+namespace rostella::test {
+namespace {
+
+// Records are keys "K01", "K02"... with record number = position; ordered by (key, recno).
+struct VectorSource : ListSource {
+  std::vector<std::string> keys;
+  std::size_t pos = 0;   // the cursor lies before keys[pos]
+  int reads = 0;
+  int abort_after = -1;  // abort the read after this many reads (-1: never)
+  std::vector<Change> changes;
+
+  explicit VectorSource(int n) {
+    for (int i = 1; i <= n; ++i) keys.push_back((i < 10 ? "K0" : "K") + std::to_string(i));
+  }
+  PageEntry entry(std::size_t i) const { return {static_cast<std::int32_t>(i + 1), keys[i], keys[i], {}}; }
+  std::size_t lower(const PageEntry& e) const {
+    std::size_t i = 0;
+    while (i < keys.size() && (keys[i] < e.keys || (keys[i] == e.keys && static_cast<std::int32_t>(i + 1) < e.recno))) ++i;
+    return i;
+  }
+  void seek_start() override { pos = 0; }
+  void seek_end() override { pos = keys.size(); }
+  void seek_before(const PageEntry& e) override { pos = lower(e); }
+  void seek_after(const PageEntry& e) override {
+    pos = lower(e);
+    if (pos < keys.size() && static_cast<std::int32_t>(pos + 1) == e.recno) ++pos;
+  }
+  void seek_locator(std::string_view text) override {
+    pos = 0;
+    while (pos < keys.size() && keys[pos] < text) ++pos;
+  }
+  ReadResult next(PageEntry& out) override {
+    if (abort_after >= 0 && reads >= abort_after) return ReadResult::Abort;
+    ++reads;
+    if (pos >= keys.size()) return ReadResult::End;
+    out = entry(pos++);
+    return ReadResult::Ok;
+  }
+  ReadResult prev(PageEntry& out) override {
+    if (abort_after >= 0 && reads >= abort_after) return ReadResult::Abort;
+    ++reads;
+    if (pos == 0) return ReadResult::End;
+    out = entry(--pos);
+    return ReadResult::Ok;
+  }
+  void page_changed(std::vector<PageEntry>&, Change how) override { changes.push_back(how); }
+};
+
+constexpr int N = 4;
+
+struct ListRig {
+  Rig rig;
+  Window win{rig.screen, {.rows = 12, .cols = 30, .attr = 0x07, .row = 1, .col = 1}};
+  Form form{win, "SH_CATS"};
+  int first = form.stop();
+  int lst = form.list({.top_row = 3, .rows = N, .bar_col = 2, .bar_width = 10});
+  VectorSource src;
+  ListEngine list;
+
+  explicit ListRig(int records, ListOptions opt = {}) : src(records), list(form, lst, src, opt) {}
+
+  // The keys shown on the page, top to bottom ("" for a blank row), and the highlighted row.
+  std::string shown() {
+    rig.screen.present();
+    std::string s;
+    for (int r = 0; r < N; ++r) {
+      std::string t = rig.term.text(3 + r, 2, 3);
+      if (t == "   ") t = "-";
+      s += (r ? " " : "") + t;
+    }
+    return s;
+  }
+  int bar_row() {
+    rig.screen.present();
+    for (int r = 0; r < N; ++r)
+      if (rig.term.attr(3 + r, 2) == 0x70) return r + 1;
+    return 0;
+  }
+  // Feeds keys and runs the list until they are used up.
+  void keys(std::initializer_list<KeyCode> ks) {
+    rig.term.push_keys(ks);
+    try {
+      for (;;)
+        if (list.run().aborted) break;
+    } catch (const ScriptExhausted&) {
+    }
+  }
+  std::string page() const {
+    std::string s;
+    for (const PageEntry& e : list.page()) s += (s.empty() ? "" : " ") + e.keys;
+    return s;
+  }
+};
+
+TEST(ListEngineTest, MoreThanNRecords) {
+  ListRig t(10);
+  ASSERT_TRUE(t.list.show_first());
+  EXPECT_EQ(t.shown(), "K01 K02 K03 K04");
+  EXPECT_EQ(t.bar_row(), 1);
+  t.keys({key::Down, key::Down});              // inside the page: the bar moves by itself
+  EXPECT_EQ(t.bar_row(), 3);
+  t.keys({key::PgDn});                         // the page after, highlight row kept
+  EXPECT_EQ(t.shown(), "K05 K06 K07 K08");
+  EXPECT_EQ(t.bar_row(), 3);
+  t.keys({key::PgDn});                         // only two left: shown, the rest blank, bar on the last filled
+  EXPECT_EQ(t.shown(), "K09 K10 - -");
+  EXPECT_EQ(t.bar_row(), 2);
+  t.keys({key::PgDn});                         // nothing after: the bar goes to the last row
+  EXPECT_EQ(t.shown(), "K09 K10 - -");
+  t.keys({key::PgUp});                         // the page ending just before K09
+  EXPECT_EQ(t.shown(), "K05 K06 K07 K08");
+  t.keys({key::Up, key::PgUp});                // exactly N before K05
+  EXPECT_EQ(t.shown(), "K01 K02 K03 K04");
+  EXPECT_EQ(t.bar_row(), 1);
+  t.keys({key::Down, key::Down, key::Down, key::Down});  // scrolls by one: K02..K05
+  EXPECT_EQ(t.shown(), "K02 K03 K04 K05");
+  t.keys({key::PgUp});                         // only one record before K02: the first page, row 1
+  EXPECT_EQ(t.shown(), "K01 K02 K03 K04");
+  EXPECT_EQ(t.bar_row(), 1);
+  t.keys({key::CtrlPgDn});
+  EXPECT_EQ(t.shown(), "K07 K08 K09 K10");
+  EXPECT_EQ(t.bar_row(), 4);
+  t.keys({key::CtrlPgUp});
+  EXPECT_EQ(t.shown(), "K01 K02 K03 K04");
+  EXPECT_EQ(t.bar_row(), 1);
+}
+
+TEST(ListEngineTest, ScrollingByOneAtTheEndsOfThePage) {
+  ListRig t(6);
+  t.list.show_first();
+  t.keys({key::Down, key::Down, key::Down, key::Down});  // the fourth Down is on the last row
+  EXPECT_EQ(t.shown(), "K02 K03 K04 K05");
+  EXPECT_EQ(t.bar_row(), 4);
+  EXPECT_EQ(t.src.changes.back(), ListSource::Change::ScrolledUp);
+  t.keys({key::Down, key::Down});                        // end of the file: nothing happens
+  EXPECT_EQ(t.shown(), "K03 K04 K05 K06");
+  EXPECT_EQ(t.rig.term.beeps(), 0);
+  t.keys({key::Up, key::Up, key::Up, key::Up});          // the fourth Up is on row 1
+  EXPECT_EQ(t.shown(), "K02 K03 K04 K05");
+  EXPECT_EQ(t.bar_row(), 1);
+  EXPECT_EQ(t.src.changes.back(), ListSource::Change::ScrolledDown);
+  t.keys({key::Up, key::Up});
+  EXPECT_EQ(t.shown(), "K01 K02 K03 K04");
+}
+
+TEST(ListEngineTest, ExactlyNRecords) {
+  ListRig t(N);
+  t.list.show_first();
+  t.keys({key::PgDn});
+  EXPECT_EQ(t.shown(), "K01 K02 K03 K04");
+  EXPECT_EQ(t.bar_row(), 4);                   // PgDn moves the highlight to the last row
+  t.keys({key::CtrlPgDn});
+  EXPECT_EQ(t.shown(), "K01 K02 K03 K04");    // the same page
+}
+
+TEST(ListEngineTest, FewerThanNRecords) {
+  ListRig t(2);
+  t.list.show_first();
+  EXPECT_EQ(t.shown(), "K01 K02 - -");
+  t.keys({key::Down, key::Down, key::Down});  // the bar never goes past the last filled row
+  EXPECT_EQ(t.bar_row(), 2);
+  t.keys({key::CtrlPgDn});                    // the first page, all records, highlight on row 1
+  EXPECT_EQ(t.shown(), "K01 K02 - -");
+  EXPECT_EQ(t.bar_row(), 1);
+  ListRig empty(0);
+  empty.list.show_first();
+  EXPECT_TRUE(empty.list.empty());
+  EXPECT_EQ(empty.list.highlighted(), nullptr);
+  EXPECT_EQ(empty.bar_row(), 0);
+}
+
+TEST(ListEngineTest, RebuildingFromARowThatIsGoneFillsBackwardsFromTheEnd) {
+  ListRig t(10);
+  t.list.show_first();
+  t.keys({key::CtrlPgDn});                      // K07..K10, bar on 4
+  t.keys({key::Up});                            // bar on 3
+  t.src.keys.resize(6);                         // K07.. deleted behind the list's back
+  ASSERT_TRUE(t.list.refresh());                // nothing from K07 on: the last page
+  EXPECT_EQ(t.shown(), "K03 K04 K05 K06");
+  EXPECT_EQ(t.bar_row(), 3);                    // the highlighted row number stays
+}
+
+TEST(ListEngineTest, KeepFullShowsTheLastNWhenAPageWouldRunShort) {
+  ListRig t(10, {.fill = ListOptions::Fill::KeepFull});
+  t.list.show_first();
+  ASSERT_TRUE(t.list.show_at(t.src.entry(8)));  // K09: only K09, K10 ahead
+  EXPECT_EQ(t.shown(), "K07 K08 K09 K10");
+  EXPECT_EQ(t.bar_row(), 3);                     // the target stays highlighted
+  ASSERT_TRUE(t.list.show_at(t.src.entry(2)));  // K03: a full page from it
+  EXPECT_EQ(t.shown(), "K03 K04 K05 K06");
+  EXPECT_EQ(t.bar_row(), 1);
+}
+
+TEST(ListEngineTest, TheLocator) {
+  ListRig t(10, {.locator_row = 2, .locator_col = 9, .locator_width = 3});
+  t.list.show_first();
+  t.keys({key::Down, 'K', '0', '7', '9'});      // the fourth character does not fit: ignored
+  EXPECT_EQ(t.list.locator(), "K07");
+  EXPECT_EQ(t.bar_row(), 1);                    // typing puts the highlight on row 1
+  EXPECT_EQ(t.rig.term.text(2, 9, 3), "K07");
+  t.keys({key::Backspace, '5', key::Enter});
+  EXPECT_EQ(t.shown(), "K05 K06 K07 K08");
+  EXPECT_EQ(t.list.locator(), "K05");           // stays on screen after the search
+  // A second Enter is an Enter on the highlighted row: reported, the locator cleared first.
+  t.rig.term.push_key(key::Enter);
+  ListEngine::Event e = t.list.run();
+  EXPECT_EQ(e.key, key::Enter);
+  EXPECT_EQ(e.row, 1);
+  EXPECT_EQ(t.list.locator(), "");
+  // Past the last record: the last record alone.
+  t.keys({'Z', key::Enter});
+  EXPECT_EQ(t.shown(), "K10 - - -");
+  // Any other key clears the locator and then does its own work.
+  t.keys({'K', key::Down});
+  EXPECT_EQ(t.list.locator(), "");
+}
+
+TEST(ListEngineTest, EscReachesTheHiddenStopAndAnAbortedReadEndsTheList) {
+  ListRig t(10);
+  t.list.show_first();
+  t.rig.term.push_key(key::Esc);
+  ListEngine::Event e = t.list.run();
+  EXPECT_EQ(e.key, key::Esc);
+  EXPECT_EQ(e.field, t.first);
+  t.src.abort_after = t.src.reads + 2;
+  t.rig.term.push_key(key::PgDn);
+  e = t.list.run();
+  EXPECT_TRUE(e.aborted);
+  EXPECT_TRUE(t.list.aborted());
+}
+
+}  // namespace
+}  // namespace rostella::test

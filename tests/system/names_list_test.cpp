@@ -1,0 +1,235 @@
+// The name list through the headless terminal: rows, ditto marks across paging and scrolling,
+// the two orders, the locator, the filtered modes and the Start/Stop marking.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "names/names.hpp"
+#include "names_support.hpp"
+
+namespace rostella {
+namespace {
+
+using testing::add_category;
+using testing::add_name;
+using testing::ListRows;
+using testing::Name;
+using testing::TestApp;
+
+std::string numbered(const char* stem, int i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%02d", stem, i);
+  return buf;
+}
+
+std::vector<std::string> expected(std::initializer_list<std::string> shown, std::size_t rows = 12) {
+  std::vector<std::string> v(shown);
+  v.resize(rows);
+  return v;
+}
+
+TEST(NameList, DittoMarksAcrossPagingAndScrolling) {
+  TestApp t;
+  for (int i = 1; i <= 11; ++i) add_name(t.app, {.last = numbered("Adams", i)});
+  for (int i = 0; i < 3; ++i) add_name(t.app, {.first = "John", .last = "Smith"});
+  ListRows rows{t.term};
+  t.app.NAME_LIST_MODE = 1;
+
+  // Down past the last row brings the second Smith in as a repeat.
+  t.term.push_keys({key::CtrlPgDn, key::CtrlPgUp});
+  for (int i = 0; i < 12; ++i) t.term.push_key(key::Down);
+  t.run(SHOW_NME, false);
+  EXPECT_EQ(rows.col1(11), "Smith, John");
+  EXPECT_EQ(rows.col1(12), "   \"");
+
+  // A page that starts with a repeat shows it in full; Up on its first row brings the first
+  // Smith back on top and turns the old top row into a ditto mark.
+  TestApp u;
+  for (int i = 1; i <= 11; ++i) add_name(u.app, {.last = numbered("Adams", i)});
+  for (int i = 0; i < 3; ++i) add_name(u.app, {.first = "John", .last = "Smith"});
+  ListRows urows{u.term};
+  u.app.NAME_LIST_MODE = 1;
+  u.term.push_key(key::PgDn);
+  u.term.on_idle = [&](HeadlessTerminal& term) {
+    EXPECT_EQ(urows.col1s(3), (std::vector<std::string>{"Smith, John", "   \"", ""}));
+    term.on_idle = nullptr;
+    term.push_key(key::Up);
+  };
+  u.run(SHOW_NME, false);
+  EXPECT_EQ(urows.col1s(4), (std::vector<std::string>{"Smith, John", "   \"", "   \"", ""}));
+}
+
+TEST(NameList, CompanyOnlyNameInBothOrdersAndTheCountryColumn) {
+  TestApp t;
+  add_name(t.app, {.company = "Acme Tools", .addr1 = "1 Main St", .zip = "12345"});
+  add_name(t.app, {.first = "Ann", .last = "Baker", .company = "Zeta Corp", .zip = "54321", .country = "Canada"});
+  add_name(t.app, {.first = "Carl", .last = "Cole", .addr1 = "9 Elm St", .zip = "99999"});
+  ListRows rows{t.term};
+  t.app.NAME_LIST_MODE = 1;
+  t.run(SHOW_NME, false);
+  EXPECT_EQ(clip(t.term.text(2, 3, 13)), "Name Order");
+  EXPECT_EQ(t.term.text(3, 47, 29), "    3 Names on File          ");
+  EXPECT_EQ(clip(t.term.text(21, 5, 12)), "Company Only");
+  EXPECT_EQ(rows.marker(1), "*");
+  EXPECT_EQ(rows.col1(1), "Acme Tools");
+  EXPECT_EQ(rows.col2(1), "1 Main St");
+  EXPECT_EQ(rows.col1(2), "Baker, Ann");
+  EXPECT_EQ(rows.col2(2), "Zeta Corp");
+  EXPECT_EQ(rows.last_column(1), "12345");
+  EXPECT_EQ(rows.last_column(2), "Canada");
+  EXPECT_EQ(rows.col2(3), "9 Elm St");
+
+  // F7: company order, and it is still in force when the list is opened again.
+  t.term.push_keys({key::F7, key::Esc});
+  t.run(SHOW_NME);
+  t.run(SHOW_NME, false);
+  EXPECT_EQ(clip(t.term.text(2, 3, 13)), "Company Order");
+  EXPECT_EQ(clip(t.term.text(21, 5, 12)), "No Company");
+  EXPECT_EQ(clip(t.term.text(6, 5, 7)), "Company");
+  EXPECT_EQ(clip(t.term.text(24, 30, 12)), "By Name");
+  EXPECT_EQ(rows.col1s(3), (std::vector<std::string>{"Acme Tools", "Cole, Carl", "Zeta Corp"}));
+  EXPECT_EQ(rows.marker(1), "");
+  EXPECT_EQ(rows.marker(2), "*");
+  EXPECT_EQ(rows.col2(3), "Baker, Ann");
+}
+
+TEST(NameList, LocatorFindsTheFirstNameAtOrAfterWhatWasTyped) {
+  TestApp t;
+  for (const char* last : {"Adams", "Smart", "smith", "Smithers", "Taylor", "Young"}) add_name(t.app, {.last = last});
+  ListRows rows{t.term};
+  t.app.NAME_LIST_MODE = 1;
+  t.term.push_text("SMI");
+  t.term.push_key(key::Enter);
+  t.run(SHOW_NME, false);
+  EXPECT_EQ(rows.col1s(), expected({"smith", "Smithers", "Taylor", "Young"}));
+  EXPECT_EQ(t.term.text(3, 9, 10), "SMI       ");
+  EXPECT_EQ(rows.highlighted(), 1);
+
+  // Past the last name: the last name alone.
+  TestApp u;
+  for (const char* last : {"Adams", "Smart", "Young"}) add_name(u.app, {.last = last});
+  ListRows urows{u.term};
+  u.app.NAME_LIST_MODE = 1;
+  u.term.push_text("zz");
+  u.term.push_key(key::Enter);
+  u.run(SHOW_NME, false);
+  EXPECT_EQ(urows.col1s(), expected({"Young"}));
+
+  // An eleventh character is ignored.
+  TestApp w;
+  add_name(w.app, {.last = "Adams"});
+  w.app.NAME_LIST_MODE = 1;
+  w.term.push_text("abcdefghijk");
+  w.run(SHOW_NME, false);
+  EXPECT_EQ(w.term.text(3, 9, 11), "abcdefghij ");
+}
+
+TEST(NameList, LocatorInCompanyOrder) {
+  TestApp t;
+  t.app.name_list_company_order = true;
+  add_name(t.app, {.last = "Zed", .company = "Acme"});
+  add_name(t.app, {.last = "Young", .company = "Bolt"});
+  add_name(t.app, {.last = "Brown"});  // sorts as "Brown" in company order
+  ListRows rows{t.term};
+  t.app.NAME_LIST_MODE = 1;
+  t.term.push_text("bo");
+  t.term.push_key(key::Enter);
+  t.run(SHOW_NME, false);
+  EXPECT_EQ(rows.col1s(2), (std::vector<std::string>{"Bolt", ""}));
+}
+
+TEST(NameList, FilteredViewShowsOnlyTheSelectionCategory) {
+  TestApp t;
+  add_category(t.app, "VIP", "Very important");
+  add_name(t.app, {.last = "Adams"});
+  add_name(t.app, {.last = "Baker", .cats = {"X", "", "", "", "", "", "", "VIP"}});
+  add_name(t.app, {.last = "Cole", .cats = {"VIP"}});
+  t.app.set.SET_CATEGORY = "VIP";
+  t.app.NAME_LIST_MODE = 2;
+  ListRows rows{t.term};
+  t.run(SHOW_NME, false);
+  EXPECT_EQ(rows.col1s(3), (std::vector<std::string>{"Baker", "Cole", ""}));
+  EXPECT_EQ(t.term.text(3, 35, 10), "View: VIP ");
+  EXPECT_EQ(clip(t.term.text(3, 47, 30)), "Very important");
+  EXPECT_EQ(clip(t.term.text(24, 58, 9)), "Selection");
+}
+
+TEST(NameList, EscDuringAFilteredReadStopsTheList) {
+  TestApp t;
+  for (int i = 1; i <= 30; ++i) add_name(t.app, {.last = numbered("Name", i)});
+  add_name(t.app, {.last = "Zulu", .cats = {"RARE"}});
+  t.app.set.SET_CATEGORY = "RARE";
+  t.app.NAME_LIST_MODE = 2;
+  // Esc while the first page is read, then Y: the list is left at once. Without the poll the
+  // page would show Zulu, Esc would leave it and the Y would still be waiting.
+  t.term.push_keys({key::Esc, 'Y'});
+  t.run(SHOW_NME);
+  EXPECT_EQ(t.term.pending(), 0u);
+  EXPECT_NE(t.term.dump().find("Quit this? Y/N"), std::string::npos);
+}
+
+TEST(NameList, StartAndStopMarks) {
+  auto setup = [](TestApp& t) {
+    for (const char* last : {"Adams", "Baker", "Cole", "Dunn"}) add_name(t.app, {.last = last});
+    t.app.NAME_LIST_MODE = 3;
+  };
+  {
+    TestApp t;
+    setup(t);
+    t.term.push_keys({key::Down, key::F2, key::Down, key::Down, key::F3, key::Enter});
+    t.run(SHOW_NME);
+    EXPECT_EQ(t.app.RANGE_STATE, 3);
+    EXPECT_EQ(t.app.RANGE_LABEL.clipped(), "Start/Stop");
+    EXPECT_EQ(t.app.nam.NAM_LAST.clipped(), "Baker");
+    NameRecord stop;
+    ASSERT_TRUE(t.app.names_file.get(t.app.STOP_NAME_PTR, stop));
+    EXPECT_EQ(stop.NAM_LAST.clipped(), "Dunn");
+    EXPECT_EQ(clip(t.term.text(21, 57, 23)), "Baker");
+    EXPECT_EQ(clip(t.term.text(22, 56, 23)), "Dunn");
+  }
+  {
+    TestApp t;
+    setup(t);
+    t.term.push_keys({key::Down, key::F2, key::Down, key::F3, key::Esc});
+    t.run(SHOW_NME);
+    EXPECT_EQ(t.app.RANGE_STATE, 0);
+    EXPECT_TRUE(t.app.RANGE_LABEL.blank());
+  }
+  {
+    // Only a stop name; then mode 4, where F2 does nothing and F3 marks the tied name.
+    TestApp t;
+    setup(t);
+    t.term.push_keys({key::F3, key::Enter});
+    t.run(SHOW_NME);
+    EXPECT_EQ(t.app.RANGE_STATE, 2);
+    EXPECT_EQ(t.app.RANGE_LABEL.clipped(), "Stop Name");
+    t.app.NAME_LIST_MODE = 4;
+    t.term.push_keys({key::F2, key::Down, key::F3, key::Enter});
+    t.run(SHOW_NME);
+    EXPECT_EQ(t.app.RANGE_STATE, 2);
+    EXPECT_EQ(t.app.RANGE_LABEL.clipped(), "Date Name");
+    NameRecord tied;
+    ASSERT_TRUE(t.app.names_file.get(t.app.STOP_NAME_PTR, tied));
+    EXPECT_EQ(tied.NAM_LAST.clipped(), "Baker");
+  }
+  {
+    // No name in the selection category: the chooser returns at once.
+    TestApp t;
+    setup(t);
+    t.app.set.SET_CATEGORY = "NONE";
+    t.run(SHOW_NME);
+    EXPECT_EQ(t.app.RANGE_STATE, 0);
+  }
+}
+
+TEST(NameList, EmptyListOpensTheAddFormAndLeavesWhenItIsCancelled) {
+  TestApp t;
+  t.app.NAME_LIST_MODE = 1;
+  t.term.push_key(key::ShiftEsc);
+  t.run(SHOW_NME);
+  EXPECT_NE(t.term.dump().find("Update Name"), std::string::npos);
+  EXPECT_EQ(t.app.names_file.count(), 0);
+}
+
+}  // namespace
+}  // namespace rostella
