@@ -71,12 +71,16 @@ fs::path fresh_names_file(const fs::path& dir, const std::string& name) {
   return p;
 }
 
-// Bulk add through IndexedFile, committing every `batch` names.
+// Bulk add through IndexedFile, committing every `batch` names. The records are made
+// beforehand, as the plain SQLite run below makes its rows beforehand.
 double bulk_add(NamesFile& f, std::size_t from, std::size_t n, int batch) {
+  std::vector<NameRecord> recs;
+  recs.reserve(n);
+  for (std::size_t i = from; i < from + n; ++i) recs.push_back(generated(i));
   const auto t0 = Clock::now();
   f.begin_batch(batch);
-  for (std::size_t i = from; i < from + n; ++i) {
-    if (!f.add(generated(i))) {
+  for (const NameRecord& r : recs) {
+    if (!f.add(r)) {
       std::fprintf(stderr, "add: %s\n", f.error_text().c_str());
       std::exit(1);
     }
@@ -97,7 +101,6 @@ double plain_sqlite_insert(const fs::path& p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const NameRecord r = generated(i);
     Row& row = rows[i];
-    for (const auto* t : {&r.NAM_TITLE.view(), &r.NAM_FIRST.view()}) (void)t;
     auto text = [&](std::string_view v) {
       std::size_t len = v.size();
       while (len > 0 && v[len - 1] == ' ') --len;
@@ -115,7 +118,9 @@ double plain_sqlite_insert(const fs::path& p, std::size_t n) {
   }
   sqlite3* db = nullptr;
   sqlite3_open(p.c_str(), &db);
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+  // The same connection settings as IndexedFile uses, so that only the work per row differs.
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-32768;", nullptr, nullptr,
+               nullptr);
   sqlite3_stmt* s = nullptr;
   const char* sql =
       "INSERT INTO names (NAM_TITLE, NAM_FIRST, NAM_LAST, NAM_COMPANY, NAM_ADDR1, NAM_ADDR2, NAM_CITY, NAM_STATE,"
@@ -234,7 +239,7 @@ void run(const fs::path& dir, std::size_t n, std::mt19937& rng) {
 void bulk_comparison(const fs::path& dir) {
   const std::size_t n = 100000;
   std::printf("\n-- bulk add of %zu names into an empty file\n", n);
-  for (int batch : {1000, 10000}) {
+  for (int batch : {1000, 10000, 100000}) {
     const fs::path p = fresh_names_file(dir, "BULK.FIL");
     NamesFile f;
     f.open(p);

@@ -1,34 +1,18 @@
 // The main menu, the quit confirmation and start-up, on the real binary in tmux.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "e2e_support.hpp"
 #include "tmux_session.hpp"
 
 namespace rostella::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Characters from..from+len-1 (1-based, counted in characters, not bytes) of a UTF-8 row.
-std::string cols(const std::string& row, int from, int len) {
-  std::string out;
-  int col = 0;
-  for (size_t i = 0; i < row.size();) {
-    const unsigned char c = static_cast<unsigned char>(row[i]);
-    const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    ++col;
-    if (col >= from && col < from + len) out.append(row, i, n);
-    i += n;
-  }
-  while (static_cast<int>(out.size()) < len && col < from + len - 1) {
-    out += ' ';
-    ++col;
-  }
-  return out;
-}
 
 std::string rostella_cmd() { return program("rostella").string(); }
 

@@ -109,8 +109,10 @@ TmuxSession::TmuxSession(const fs::path& dir, const std::string& command, Option
     env += "FAKETIME_DONT_FAKE_MONOTONIC=1 ";
     cmd = "faketime -f " + shell_quote("@" + options.fake_time) + " " + command;
   }
+  // The shell stays after the program so that the pane (and what the program left on the normal
+  // screen, and the terminal's modes) can still be read.
   const std::string wrapped = "cd " + shell_quote(dir.string()) + " && " + env + cmd + "; echo $? > " +
-                              shell_quote(status_file_.string());
+                              shell_quote(status_file_.string()) + "; exec sleep 600";
   std::vector<std::string> args{"-f", "/dev/null", "start-server", ";"};
   if (options.extended_keys) args.insert(args.end(), {"set", "-s", "extended-keys", "always", ";"});
   args.insert(args.end(), {"set", "-g", "remain-on-exit", "on", ";",

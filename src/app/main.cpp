@@ -27,7 +27,8 @@ std::filesystem::path program_dir(const char* argv0) {
 
 int main(int /*argc*/, char** argv) {
   using namespace rostella;
-  std::string failure;
+  std::string failure;      // what the screen said last, left on the normal screen
+  bool files_missing = false;
   int status = 1;
   try {
     SystemClock clock;
@@ -37,13 +38,18 @@ int main(int /*argc*/, char** argv) {
     App app(screen, clock);
     try {
       status = NAMES(app, std::filesystem::current_path(), failure);
+      files_missing = !failure.empty();
     } catch (const ProgramStop& stop) {
       // Esc in the stop dialog after a failed write: end at once, the terminal restored.
       failure = std::string("Program Stop  ") + stop.what();
       status = 1;
+    } catch (const std::exception& e) {
+      // Whatever went wrong, its text is left readable on the normal screen.
+      failure = std::string("rostella: ") + e.what();
+      status = 1;
     }
-    if (!failure.empty()) failure += "\nThe data files are made with rostella-init (see README.md).";
     terminal.stop(failure);
+    if (files_missing) std::printf("The data files are made with rostella-init (see README.md).\n");
   } catch (const TerminalError& e) {
     std::fprintf(stderr, "rostella: %s\n", e.what());
     return 1;

@@ -94,6 +94,7 @@ void SHOW_CAT(App& app) {
   ls.rows = kListRows;
   ls.bar_col = 2;
   ls.bar_width = 38;
+  ls.bar = 0x07;  // the inverse of the window's 70, so the bar shows
   const int list_field = f.list(ls);
   f.open();
   f.hide_cursor();
@@ -126,6 +127,7 @@ void SHOW_CAT(App& app) {
     }
 
     const ListEngine::Event e = list.run();
+    if (!list.highlighted() && e.key != key::Esc && e.key != key::ShiftEsc) continue;
     switch (e.key) {
       case key::Esc:
       case key::ShiftEsc:

@@ -111,13 +111,17 @@ std::string_view column_text(sqlite3_stmt* s, int c) {
   return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(s, c))) : std::string_view();
 }
 
+// Fills t from UTF-8 column text (cut or padded to the width).
+template <std::size_t N>
+void set_from_utf8(Text<N>& t, std::string_view u) {
+  const std::string converted = plain_ascii(u) ? std::string() : utf8_to_cp437(u).text;
+  const std::string_view v = plain_ascii(u) ? u : std::string_view(converted);
+  for (std::size_t i = 0; i < N; ++i) t[i] = i < v.size() ? v[i] : ' ';
+}
+
 template <std::size_t N>
 void read_field(sqlite3_stmt* s, int c, Text<N>& t) {
-  const std::string_view u = column_text(s, c);
-  if (plain_ascii(u))
-    t.assign(u);
-  else
-    t.assign(utf8_to_cp437(u).text);
+  set_from_utf8(t, column_text(s, c));
 }
 void read_field(sqlite3_stmt* s, int c, std::uint8_t& v) { v = static_cast<std::uint8_t>(sqlite3_column_int(s, c)); }
 void read_field(sqlite3_stmt* s, int c, std::int32_t& v) { v = sqlite3_column_int(s, c); }
@@ -129,7 +133,7 @@ void read_field(sqlite3_stmt* s, int c, Notes& notes) {
     std::size_t end = all.find('\n', start);
     if (end == std::string_view::npos) end = all.size();
     const std::string_view line = all.substr(start, end - start);
-    notes[l].assign(plain_ascii(line) ? std::string(line) : utf8_to_cp437(line).text);
+    set_from_utf8(notes[l], line);
     start = end + 1;
   }
 }
@@ -648,7 +652,7 @@ bool IndexedFile<R>::open(const std::filesystem::path& path) {
     m.path = path;
     return m.fail(FileError::NotOurFile);
   }
-  rc = exec(m.db.get(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+  rc = exec(m.db.get(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;");
   if (rc != SQLITE_OK) {
     m.fail_sqlite(rc);
     m = Impl{};
@@ -905,6 +909,8 @@ bool IndexedFile<R>::begin_batch(int commit_every) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
   m.batch_every = commit_every < 1 ? 1 : commit_every;
+  // Fewer, larger checkpoints while a bulk run commits batch after batch.
+  sqlite3_wal_autocheckpoint(m.db.get(), 16384);
   return m.ok();
 }
 
@@ -913,6 +919,7 @@ bool IndexedFile<R>::end_batch() {
   Impl& m = *impl_;
   m.batch_every = 0;
   if (!m.db) return m.fail(FileError::NotOpen);
+  sqlite3_wal_autocheckpoint(m.db.get(), 1000);
   return m.commit_now() ? m.ok() : false;
 }
 

@@ -17,10 +17,8 @@
 
 namespace rostella {
 
-// The action line texts the forms show for ACTION 1, 2 and 3.
-inline constexpr std::string_view ACTION_TEXT_ADD = "Record will be Added";
-inline constexpr std::string_view ACTION_TEXT_CHANGE = "Record will be Changed";
-inline constexpr std::string_view ACTION_TEXT_DELETE = "Press Enter to Delete";
+// The action texts the forms show for ACTION 1, 2 and 3 live with the form protocol
+// (screen/form_driver.hpp: action_text()).
 
 struct WorkArea {
   WorkArea() = default;

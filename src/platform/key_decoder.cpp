@@ -22,11 +22,16 @@ constexpr std::string_view kPasteEnd = "\x1b[201~";
 // become those keys.
 KeyCode ctrl_letter(char upper) {
   switch (upper) {
-    case 'S': return key::ShiftEnter;
-    case 'Q': return key::ShiftEsc;
-    case 'T': return key::CtrlPgUp;
-    case 'E': return key::CtrlPgDn;
-    default: return key::ctrl(upper);
+    case 'S':
+      return key::ShiftEnter;
+    case 'Q':
+      return key::ShiftEsc;
+    case 'T':
+      return key::CtrlPgUp;
+    case 'E':
+      return key::CtrlPgDn;
+    default:
+      return key::ctrl(upper);
   }
 }
 
@@ -45,13 +50,20 @@ int mods_from_param(long p) {
 KeyCode nav_key(KeyCode base, int mods) {
   if (!(mods & kCtrl)) return base;
   switch (base) {
-    case key::Home: return key::CtrlHome;
-    case key::End: return key::CtrlEnd;
-    case key::PgUp: return key::CtrlPgUp;
-    case key::PgDn: return key::CtrlPgDn;
-    case key::Left: return key::CtrlLeft;
-    case key::Right: return key::CtrlRight;
-    default: return base;  // Ctrl-Up, Ctrl-Ins ... have no codes of their own
+    case key::Home:
+      return key::CtrlHome;
+    case key::End:
+      return key::CtrlEnd;
+    case key::PgUp:
+      return key::CtrlPgUp;
+    case key::PgDn:
+      return key::CtrlPgDn;
+    case key::Left:
+      return key::CtrlLeft;
+    case key::Right:
+      return key::CtrlRight;
+    default:
+      return base;  // Ctrl-Up, Ctrl-Ins ... have no codes of their own
   }
 }
 
@@ -72,67 +84,132 @@ KeyCode enter_key(int mods) {
 // to Shift-F10 as numbers of their own; its Shift-F1 and Shift-F2 are the same as F11 and F12.
 std::optional<KeyCode> tilde_key(long n, int mods) {
   switch (n) {
-    case 1: case 7: return nav_key(key::Home, mods);
-    case 2: return key::Ins;
-    case 3: return key::Del;
-    case 4: case 8: return nav_key(key::End, mods);
-    case 5: return nav_key(key::PgUp, mods);
-    case 6: return nav_key(key::PgDn, mods);
-    case 11: case 12: case 13: case 14: case 15: return fn_key(static_cast<int>(n - 10), mods);
-    case 17: case 18: case 19: case 20: case 21: return fn_key(static_cast<int>(n - 11), mods);
-    case 23: return fn_key(11, mods);
-    case 24: return fn_key(12, mods);
-    case 25: case 26: return fn_key(static_cast<int>(n - 22), mods | kShift);
-    case 28: case 29: return fn_key(static_cast<int>(n - 23), mods | kShift);
-    case 31: case 32: case 33: case 34: return fn_key(static_cast<int>(n - 24), mods | kShift);
-    default: return std::nullopt;
+    case 1:
+    case 7:
+      return nav_key(key::Home, mods);
+    case 2:
+      return key::Ins;
+    case 3:
+      return key::Del;
+    case 4:
+    case 8:
+      return nav_key(key::End, mods);
+    case 5:
+      return nav_key(key::PgUp, mods);
+    case 6:
+      return nav_key(key::PgDn, mods);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return fn_key(static_cast<int>(n - 10), mods);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return fn_key(static_cast<int>(n - 11), mods);
+    case 23:
+      return fn_key(11, mods);
+    case 24:
+      return fn_key(12, mods);
+    case 25:
+    case 26:
+      return fn_key(static_cast<int>(n - 22), mods | kShift);
+    case 28:
+    case 29:
+      return fn_key(static_cast<int>(n - 23), mods | kShift);
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      return fn_key(static_cast<int>(n - 24), mods | kShift);
+    default:
+      return std::nullopt;
   }
 }
 
 // `CSI [1;m] X` and `SS3 [m] X` with a letter final.
 std::optional<KeyCode> letter_key(char final, int mods) {
   switch (final) {
-    case 'A': return key::Up;
-    case 'B': return key::Down;
-    case 'C': return nav_key(key::Right, mods);
-    case 'D': return nav_key(key::Left, mods);
-    case 'H': return nav_key(key::Home, mods);
-    case 'F': return nav_key(key::End, mods);
-    case 'P': return fn_key(1, mods);
-    case 'Q': return fn_key(2, mods);
-    case 'R': return fn_key(3, mods);
-    case 'S': return fn_key(4, mods);
-    default: return std::nullopt;
+    case 'A':
+      return key::Up;
+    case 'B':
+      return key::Down;
+    case 'C':
+      return nav_key(key::Right, mods);
+    case 'D':
+      return nav_key(key::Left, mods);
+    case 'H':
+      return nav_key(key::Home, mods);
+    case 'F':
+      return nav_key(key::End, mods);
+    case 'P':
+      return fn_key(1, mods);
+    case 'Q':
+      return fn_key(2, mods);
+    case 'R':
+      return fn_key(3, mods);
+    case 'S':
+      return fn_key(4, mods);
+    default:
+      return std::nullopt;
   }
 }
 
-KeyCode keypad_minus(int mods) { return (mods & kShift) ? key::ShiftKeypadMinus : key::KeypadMinus; }
-KeyCode keypad_plus(int mods) { return (mods & kShift) ? key::ShiftKeypadPlus : key::KeypadPlus; }
+KeyCode keypad_minus(int mods) {
+  return (mods & kShift) ? key::ShiftKeypadMinus : key::KeypadMinus;
+}
+KeyCode keypad_plus(int mods) {
+  return (mods & kShift) ? key::ShiftKeypadPlus : key::KeypadPlus;
+}
 
 // The kitty protocol's private-use code points for keys without a character.
 std::optional<KeyCode> kitty_functional_key(std::uint32_t cp, int mods) {
   if (cp >= 57399 && cp <= 57408) return key_for_codepoint('0' + (cp - 57399), mods);
   switch (cp) {
-    case 57361: if (mods & kCtrl) return key::CtrlPrtSc; return std::nullopt;
-    case 57409: return key_for_codepoint('.', mods);
-    case 57410: return key_for_codepoint('/', mods);
-    case 57411: return key::KeypadStar;
-    case 57412: return keypad_minus(mods);
-    case 57413: return keypad_plus(mods);
-    case 57414: return enter_key(mods);
-    case 57415: return key_for_codepoint('=', mods);
-    case 57416: return key_for_codepoint(',', mods);
-    case 57417: return nav_key(key::Left, mods);
-    case 57418: return nav_key(key::Right, mods);
-    case 57419: return key::Up;
-    case 57420: return key::Down;
-    case 57421: return nav_key(key::PgUp, mods);
-    case 57422: return nav_key(key::PgDn, mods);
-    case 57423: return nav_key(key::Home, mods);
-    case 57424: return nav_key(key::End, mods);
-    case 57425: return key::Ins;
-    case 57426: return key::Del;
-    default: return std::nullopt;  // lock keys, F13 and up, media and modifier keys
+    case 57361:
+      if (mods & kCtrl) return key::CtrlPrtSc;
+      return std::nullopt;
+    case 57409:
+      return key_for_codepoint('.', mods);
+    case 57410:
+      return key_for_codepoint('/', mods);
+    case 57411:
+      return key::KeypadStar;
+    case 57412:
+      return keypad_minus(mods);
+    case 57413:
+      return keypad_plus(mods);
+    case 57414:
+      return enter_key(mods);
+    case 57415:
+      return key_for_codepoint('=', mods);
+    case 57416:
+      return key_for_codepoint(',', mods);
+    case 57417:
+      return nav_key(key::Left, mods);
+    case 57418:
+      return nav_key(key::Right, mods);
+    case 57419:
+      return key::Up;
+    case 57420:
+      return key::Down;
+    case 57421:
+      return nav_key(key::PgUp, mods);
+    case 57422:
+      return nav_key(key::PgDn, mods);
+    case 57423:
+      return nav_key(key::Home, mods);
+    case 57424:
+      return nav_key(key::End, mods);
+    case 57425:
+      return key::Ins;
+    case 57426:
+      return key::Del;
+    default:
+      return std::nullopt;  // lock keys, F13 and up, media and modifier keys
   }
 }
 
@@ -167,10 +244,16 @@ Params parse_params(std::string_view s) {
   return p;
 }
 
-bool is_param_byte(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
-bool is_intermediate_byte(unsigned char c) { return c >= 0x20 && c <= 0x2F && c != '$'; }
+bool is_param_byte(unsigned char c) {
+  return c >= 0x30 && c <= 0x3F;
+}
+bool is_intermediate_byte(unsigned char c) {
+  return c >= 0x20 && c <= 0x2F && c != '$';
+}
 // rxvt ends its Shift forms with '$', which the grammar counts among the intermediates.
-bool is_final_byte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || c == '$'; }
+bool is_final_byte(unsigned char c) {
+  return (c >= 0x40 && c <= 0x7E) || c == '$';
+}
 
 // Length of a UTF-8 sequence from its lead byte; 0 for a byte that cannot lead one.
 std::size_t utf8_length(unsigned char b) {
@@ -190,18 +273,28 @@ std::optional<char32_t> utf8_value(std::string_view s) {
   return cp;
 }
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool is_continuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
 
 }  // namespace
 
 KeyCode key_for_control_byte(unsigned char b) {
   switch (b) {
-    case 0x00: return key::CtrlSpace;
-    case 0x08: case 0x7F: return key::Backspace;
-    case 0x09: return key::Tab;
-    case 0x0A: case 0x0D: return key::Enter;  // LF is the keypad Enter of tmux
-    case 0x1B: return key::Esc;
-    default: break;
+    case 0x00:
+      return key::CtrlSpace;
+    case 0x08:
+    case 0x7F:
+      return key::Backspace;
+    case 0x09:
+      return key::Tab;
+    case 0x0A:
+    case 0x0D:
+      return key::Enter;  // LF is the keypad Enter of tmux
+    case 0x1B:
+      return key::Esc;
+    default:
+      break;
   }
   if (b >= 0x01 && b <= 0x1A) return ctrl_letter(static_cast<char>('A' + b - 1));
   return b;  // Ctrl-\ Ctrl-] Ctrl-^ Ctrl-_ have no codes: their character code
@@ -210,12 +303,19 @@ KeyCode key_for_control_byte(unsigned char b) {
 std::optional<KeyCode> key_for_codepoint(std::uint32_t cp, int mods) {
   const bool shift = mods & kShift, alt = mods & kAlt, ctrl = mods & kCtrl;
   switch (cp) {
-    case 13: return enter_key(mods);
-    case 27: return shift ? key::ShiftEsc : ctrl ? key::CtrlEsc : key::Esc;
-    case 8: case 127: return shift ? key::ShiftBackspace : ctrl ? key::CtrlBackspace : key::Backspace;
-    case 9: return shift ? key::ShiftTab : key::Tab;
-    case 32: return ctrl ? key::CtrlSpace : shift ? key::ShiftSpace : KeyCode{' '};
-    default: break;
+    case 13:
+      return enter_key(mods);
+    case 27:
+      return shift ? key::ShiftEsc : ctrl ? key::CtrlEsc : key::Esc;
+    case 8:
+    case 127:
+      return shift ? key::ShiftBackspace : ctrl ? key::CtrlBackspace : key::Backspace;
+    case 9:
+      return shift ? key::ShiftTab : key::Tab;
+    case 32:
+      return ctrl ? key::CtrlSpace : shift ? key::ShiftSpace : KeyCode{' '};
+    default:
+      break;
   }
   if (cp < 32) return key_for_control_byte(static_cast<unsigned char>(cp));
   if (cp < 128) {
@@ -299,7 +399,9 @@ void KeyDecoder::emit_key(KeyCode k) {
   ready_.push_back(std::move(e));
 }
 
-void KeyDecoder::consume(std::size_t n) { buf_.erase(0, n); }
+void KeyDecoder::consume(std::size_t n) {
+  buf_.erase(0, n);
+}
 
 KeyDecoder::Parse KeyDecoder::decode_one(bool final) {
   const auto b = static_cast<unsigned char>(buf_[0]);
@@ -408,7 +510,8 @@ KeyDecoder::Parse KeyDecoder::decode_csi(bool final) {
     return Parse::Done;
   }
   const std::string_view param_text(buf_.data() + start, params_end - start);
-  const bool plain = params_end == i && (param_text.empty() || (param_text[0] >= '0' && param_text[0] <= ';'));
+  const bool plain =
+      params_end == i && (param_text.empty() || (param_text[0] >= '0' && param_text[0] <= ';'));
   const char final_byte = static_cast<char>(fb);
   const Params p = parse_params(param_text);
   consume(i + 1);
@@ -424,7 +527,8 @@ KeyDecoder::Parse KeyDecoder::decode_csi(bool final) {
       }
       if (n == 27) {  // xterm modifyOtherKeys: CSI 27 ; mods ; code ~
         const long code = p.get(2, -1);
-        if (code >= 0 && code <= 0x10FFFF) k = key_for_codepoint(static_cast<std::uint32_t>(code), mods_from_param(p.get(1, 1)));
+        if (code >= 0 && code <= 0x10FFFF)
+          k = key_for_codepoint(static_cast<std::uint32_t>(code), mods_from_param(p.get(1, 1)));
       } else {
         k = tilde_key(n, mods_from_param(p.get(1, 1)));
       }
@@ -437,15 +541,33 @@ KeyDecoder::Parse KeyDecoder::decode_csi(bool final) {
         k = key_for_codepoint(static_cast<std::uint32_t>(code), mods_from_param(p.get(1, 1)));
       break;
     }
-    case '^': k = tilde_key(p.get(0, 0), kCtrl); break;            // rxvt Ctrl
-    case '$': k = tilde_key(p.get(0, 0), kShift); break;           // rxvt Shift
-    case '@': k = tilde_key(p.get(0, 0), kCtrl | kShift); break;   // rxvt Ctrl-Shift
-    case 'Z': k = key::ShiftTab; break;
-    case 'a': k = key::Up; break;  // rxvt Shift-arrows: no codes of their own
-    case 'b': k = key::Down; break;
-    case 'c': k = key::Right; break;
-    case 'd': k = key::Left; break;
-    default: k = letter_key(final_byte, mods_from_param(p.get(1, 1))); break;
+    case '^':
+      k = tilde_key(p.get(0, 0), kCtrl);
+      break;  // rxvt Ctrl
+    case '$':
+      k = tilde_key(p.get(0, 0), kShift);
+      break;  // rxvt Shift
+    case '@':
+      k = tilde_key(p.get(0, 0), kCtrl | kShift);
+      break;  // rxvt Ctrl-Shift
+    case 'Z':
+      k = key::ShiftTab;
+      break;
+    case 'a':
+      k = key::Up;
+      break;  // rxvt Shift-arrows: no codes of their own
+    case 'b':
+      k = key::Down;
+      break;
+    case 'c':
+      k = key::Right;
+      break;
+    case 'd':
+      k = key::Left;
+      break;
+    default:
+      k = letter_key(final_byte, mods_from_param(p.get(1, 1)));
+      break;
   }
   if (k) emit_key(*k);
   return Parse::Done;
@@ -478,18 +600,42 @@ KeyDecoder::Parse KeyDecoder::decode_ss3(bool final) {
   consume(i + 1);
   std::optional<KeyCode> k;
   switch (c) {
-    case 'M': k = enter_key(mods); break;  // keypad Enter
-    case 'j': k = key::KeypadStar; break;
-    case 'k': k = keypad_plus(mods); break;
-    case 'm': k = keypad_minus(mods); break;
-    case 'l': k = ','; break;
-    case 'n': k = '.'; break;
-    case 'o': k = '/'; break;
-    case 'X': k = '='; break;
-    case 'a': k = key::Up; break;  // rxvt Ctrl-arrows
-    case 'b': k = key::Down; break;
-    case 'c': k = key::CtrlRight; break;
-    case 'd': k = key::CtrlLeft; break;
+    case 'M':
+      k = enter_key(mods);
+      break;  // keypad Enter
+    case 'j':
+      k = key::KeypadStar;
+      break;
+    case 'k':
+      k = keypad_plus(mods);
+      break;
+    case 'm':
+      k = keypad_minus(mods);
+      break;
+    case 'l':
+      k = ',';
+      break;
+    case 'n':
+      k = '.';
+      break;
+    case 'o':
+      k = '/';
+      break;
+    case 'X':
+      k = '=';
+      break;
+    case 'a':
+      k = key::Up;
+      break;  // rxvt Ctrl-arrows
+    case 'b':
+      k = key::Down;
+      break;
+    case 'c':
+      k = key::CtrlRight;
+      break;
+    case 'd':
+      k = key::CtrlLeft;
+      break;
     default:
       if (c >= 'p' && c <= 'y') {
         k = key_for_codepoint(static_cast<std::uint32_t>('0' + (c - 'p')), mods);

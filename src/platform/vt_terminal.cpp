@@ -23,22 +23,23 @@ namespace {
 // stack per screen, so its push belongs to the alternate screen), bracketed paste, no autowrap
 // (the bottom-right cell can be written without scrolling), hidden cursor, a clean page.
 constexpr std::string_view kEnter =
-    "\x1b[?1049h"   // alternate screen
-    "\x1b[>1u"      // kitty keyboard protocol: disambiguate
-    "\x1b[>4;2m"    // xterm modifyOtherKeys 2
-    "\x1b[?2004h"   // bracketed paste
-    "\x1b[?7l"      // autowrap off
-    "\x1b[?25l"     // cursor hidden
+    "\x1b[?1049h"  // alternate screen
+    "\x1b[>1u"     // kitty keyboard protocol: disambiguate
+    "\x1b[>4;2m"   // xterm modifyOtherKeys 2
+    "\x1b[?2004h"  // bracketed paste
+    "\x1b[?7l"     // autowrap off
+    "\x1b[?25l"    // cursor hidden
     "\x1b[0m\x1b[H\x1b[2J";
 // Leaving undoes it in the reverse order.
 constexpr std::string_view kLeave =
     "\x1b[0m\x1b[2J"
-    "\x1b[<u"       // pop the kitty flags while still on the alternate screen
-    "\x1b[>4m"      // modifyOtherKeys back to its default
+    "\x1b[<u"   // pop the kitty flags while still on the alternate screen
+    "\x1b[>4m"  // modifyOtherKeys back to its default
     "\x1b[?2004l"
     "\x1b[?7h"
     "\x1b[?25h"
-    "\x1b[?1049l";
+    "\x1b[?1049l"
+    "\x1b[0m";  // an old console that took CSI > 4 m for SGR 4 is not left underlining
 
 // ---- What the signal handlers need, kept where a handler can reach it. ----
 // Only one VtTerminal is active at a time; these are written before the handlers are installed
@@ -59,8 +60,8 @@ SignalState g;
 
 // Signals that end the program: the terminal is restored and the signal goes on to its earlier
 // action (the default, which ends the process, or a sanitizer's report).
-constexpr std::array<int, 9> kFatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                               SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array<int, 9> kFatalSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                              SIGABRT, SIGBUS,  SIGFPE, SIGILL};
 constexpr std::array<int, 3> kJobSignals = {SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction g_old_fatal[kFatalSignals.size()];
 struct sigaction g_old_job[kJobSignals.size()];
@@ -122,7 +123,8 @@ void on_job_signal(int sig) {
     g.resized = 1;
   } else if (sig == SIGTSTP) {
     modes_off();
-    struct sigaction dfl{}, ours{};
+    struct sigaction dfl {
+    }, ours{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     ::sigaction(SIGTSTP, &dfl, &ours);
@@ -180,14 +182,14 @@ void install_handlers() {
     // A signal the program was started with ignored (nohup) stays ignored.
     g_fatal_installed[i] = g_old_fatal[i].sa_handler != SIG_IGN;
     if (!g_fatal_installed[i]) continue;
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_fatal;
     sa.sa_mask = all_ours;
     sa.sa_flags = SA_ONSTACK;
     ::sigaction(kFatalSignals[i], &sa, nullptr);
   }
   for (std::size_t i = 0; i < kJobSignals.size(); ++i) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_job_signal;
     sa.sa_mask = all_ours;
     sa.sa_flags = SA_RESTART;
@@ -204,7 +206,9 @@ void uninstall_handlers() {
 }
 
 // A normal end that skips the destructors (std::exit from deep inside) still restores the tty.
-void restore_at_exit() { modes_off(); }
+void restore_at_exit() {
+  modes_off();
+}
 
 std::int64_t now_ms() {
   using namespace std::chrono;
@@ -239,7 +243,8 @@ void append_move(std::string& out, int row, int col) {
 VtTerminal::VtTerminal(const std::string& tty_path) {
   if (g.installed) throw TerminalError("the terminal is already in use");
   out_fd_ = ::open(tty_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (out_fd_ < 0) throw TerminalError("ROSTELLA needs a terminal (" + tty_path + ": " + std::strerror(errno) + ")");
+  if (out_fd_ < 0)
+    throw TerminalError("ROSTELLA needs a terminal (" + tty_path + ": " + std::strerror(errno) + ")");
   termios saved{};
   if (::tcgetattr(out_fd_, &saved) != 0) {
     const int e = errno;
@@ -290,7 +295,9 @@ VtTerminal::VtTerminal(const std::string& tty_path) {
   read_size();
 }
 
-VtTerminal::~VtTerminal() { stop(); }
+VtTerminal::~VtTerminal() {
+  stop();
+}
 
 void VtTerminal::stop(std::string_view message) {
   if (started_) {
@@ -399,7 +406,8 @@ void VtTerminal::render_too_small(std::string& out) const {
   }
   const int top = std::max(1, (term_rows_ - static_cast<int>(lines.size())) / 2 + 1);
   for (std::size_t k = 0; k < lines.size() && top + static_cast<int>(k) <= term_rows_; ++k) {
-    append_move(out, top + static_cast<int>(k), std::max(1, (term_cols_ - static_cast<int>(lines[k].size())) / 2 + 1));
+    append_move(out, top + static_cast<int>(k),
+                std::max(1, (term_cols_ - static_cast<int>(lines[k].size())) / 2 + 1));
     out += lines[k];
   }
 }
@@ -469,7 +477,9 @@ void VtTerminal::render() {
   write_out(out);
 }
 
-void VtTerminal::beep() { write_out("\a"); }
+void VtTerminal::beep() {
+  write_out("\a");
+}
 
 void VtTerminal::read_input() {
   char buf[4096];

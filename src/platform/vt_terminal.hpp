@@ -32,7 +32,8 @@ class VtTerminal final : public Terminal {
 
   // Gives the terminal back as it was found and then, when message (code page 437) is not empty,
   // writes it on the normal screen, so a message of the program's last moments stays readable.
-  // Safe to call more than once; afterwards present() does nothing and read_event() throws.
+  // Safe to call more than once (once stopped, a message goes to standard error); afterwards
+  // present() does nothing and read_event() throws.
   void stop(std::string_view message = {});
   bool active() const { return started_; }
 

@@ -35,7 +35,8 @@ bool parse_number(std::string_view shown, long long lo, long long hi, long long&
 }
 
 template <typename T>
-void make_number(T& v, int digits, std::function<std::string()>& get, std::function<bool(std::string_view)>& set) {
+void make_number(T& v, int digits, std::function<std::string()>& get,
+                 std::function<bool(std::string_view)>& set) {
   get = [&v, digits] {
     std::string s = std::to_string(static_cast<long long>(v));
     if (static_cast<int>(s.size()) > digits) s = std::string(static_cast<std::size_t>(digits), '*');
@@ -53,8 +54,10 @@ void make_number(T& v, int digits, std::function<std::string()>& get, std::funct
 bool parse_date(std::string_view shown, int current_year, std::int32_t& out) {
   std::string digits;
   for (char c : shown) {
-    if (c >= '0' && c <= '9') digits.push_back(c);
-    else if (c != ' ' && c != '/') return false;
+    if (c >= '0' && c <= '9')
+      digits.push_back(c);
+    else if (c != ' ' && c != '/')
+      return false;
   }
   if (digits.empty()) {
     out = 0;
@@ -135,14 +138,17 @@ Binding Binding::computed(std::function<std::string()> get, int width) {
   return b;
 }
 
-std::string Binding::format() const { return fit(get_ ? get_() : std::string(), width_); }
+std::string Binding::format() const {
+  return fit(get_ ? get_() : std::string(), width_);
+}
 
 bool Binding::valid(std::string_view shown) const {
   switch (kind_) {
     case Kind::Number: {
       // The widest range of the three integer types; the exact type is checked by parse().
       long long n = 0;
-      return parse_number(shown, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), n);
+      return parse_number(shown, std::numeric_limits<std::int32_t>::min(),
+                          std::numeric_limits<std::int32_t>::max(), n);
     }
     case Kind::Date: {
       std::int32_t s = 0;
@@ -165,8 +171,10 @@ bool Binding::parse(std::string_view shown) const {
 
 void Binding::clear() const {
   if (!set_) return;
-  if (kind_ == Kind::Date) set_("0");
-  else set_("");
+  if (kind_ == Kind::Date)
+    set_("0");
+  else
+    set_("");
 }
 
 }  // namespace rostella

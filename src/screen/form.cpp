@@ -30,26 +30,28 @@ bool is_blank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
-char upper_of(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper_of(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace
 
 struct FieldState {
   FieldKind kind;
   int row = 0, col = 0;
-  std::vector<Binding> cells;     // Entry: one; Repeated: the repetitions; Block: the lines
-  std::vector<std::string> shown; // what the screen shows of each cell
+  std::vector<Binding> cells;      // Entry: one; Repeated: the repetitions; Block: the lines
+  std::vector<std::string> shown;  // what the screen shows of each cell
   Entry opts;
   Attr attr = 0;
   int width = 0;
   int step = 0;
-  int* index = nullptr;           // Repeated: the procedure's index variable (1-based)
+  int* index = nullptr;  // Repeated: the procedure's index variable (1-based)
   MenuSpec menu;
   int menu_item = 1;
   ListSpec list;
   int list_row = 1;
   int list_filled = 0;
-  int block_line = 0;             // Block: the line being edited (0-based)
+  int block_line = 0;  // Block: the line being edited (0-based)
   int block_col = 0;
 };
 
@@ -69,22 +71,33 @@ struct Form::Impl {
 };
 
 Form::Form(Window& window, std::string help_topic)
-    : window_(window), help_topic_(std::move(help_topic)), entry_attr_(window.attr()), impl_(std::make_unique<Impl>()) {}
+    : window_(window),
+      help_topic_(std::move(help_topic)),
+      entry_attr_(window.attr()),
+      impl_(std::make_unique<Impl>()) {}
 
 Form::~Form() = default;
 
 // ---- Declaration ---------------------------------------------------------------------------
 
-void Form::text(int row, int col, std::string_view cp437) { text(row, col, cp437, window_.attr()); }
+void Form::text(int row, int col, std::string_view cp437) {
+  text(row, col, cp437, window_.attr());
+}
 void Form::text(int row, int col, std::string_view cp437, Attr attr) {
   impl_->paints.push_back({Paint::Kind::Text, row, col, std::string(cp437), attr, 1, 0});
 }
-void Form::text_down(int row, int col, std::string_view cp437, int count) { text_down(row, col, cp437, count, window_.attr()); }
+void Form::text_down(int row, int col, std::string_view cp437, int count) {
+  text_down(row, col, cp437, count, window_.attr());
+}
 void Form::text_down(int row, int col, std::string_view cp437, int count, Attr attr) {
   impl_->paints.push_back({Paint::Kind::Down, row, col, std::string(cp437), attr, count, 0});
 }
-void Form::run(int row, int col, char ch, int len) { text(row, col, std::string(static_cast<std::size_t>(std::max(len, 0)), ch)); }
-void Form::separator(int row) { impl_->paints.push_back({Paint::Kind::Separator, row, 1, {}, window_.attr(), 1, 0}); }
+void Form::run(int row, int col, char ch, int len) {
+  text(row, col, std::string(static_cast<std::size_t>(std::max(len, 0)), ch));
+}
+void Form::separator(int row) {
+  impl_->paints.push_back({Paint::Kind::Separator, row, 1, {}, window_.attr(), 1, 0});
+}
 void Form::color(int row, int col, int len, Attr attr, int rows) {
   impl_->paints.push_back({Paint::Kind::Color, row, col, {}, attr, rows, len});
 }
@@ -135,7 +148,8 @@ int Form::menu(MenuSpec spec) {
   FieldState f = make_field(FieldKind::Menu, spec.items.empty() ? 0 : spec.items.front().row,
                             spec.items.empty() ? 0 : spec.items.front().col);
   if (spec.help_width == 0)
-    for (const MenuItem& it : spec.items) spec.help_width = std::max(spec.help_width, static_cast<int>(it.help.size()));
+    for (const MenuItem& it : spec.items)
+      spec.help_width = std::max(spec.help_width, static_cast<int>(it.help.size()));
   f.menu = std::move(spec);
   impl_->fields.push_back(std::move(f));
   return field_count();
@@ -178,17 +192,26 @@ int Form::text_block_entry(int row, int col, std::vector<Binding> lines, Entry o
   return field_count();
 }
 
-int Form::field_count() const { return static_cast<int>(impl_->fields.size()); }
+int Form::field_count() const {
+  return static_cast<int>(impl_->fields.size());
+}
 
 Form::FieldType Form::field_type(int field) const {
   switch (impl_->fields.at(static_cast<std::size_t>(field - 1)).kind) {
-    case FieldKind::Entry: return FieldType::Entry;
-    case FieldKind::Stop: return FieldType::Stop;
-    case FieldKind::Confirm: return FieldType::ConfirmStop;
-    case FieldKind::Menu: return FieldType::Menu;
-    case FieldKind::List: return FieldType::List;
-    case FieldKind::Repeated: return FieldType::Repeated;
-    case FieldKind::Block: return FieldType::TextBlock;
+    case FieldKind::Entry:
+      return FieldType::Entry;
+    case FieldKind::Stop:
+      return FieldType::Stop;
+    case FieldKind::Confirm:
+      return FieldType::ConfirmStop;
+    case FieldKind::Menu:
+      return FieldType::Menu;
+    case FieldKind::List:
+      return FieldType::List;
+    case FieldKind::Repeated:
+      return FieldType::Repeated;
+    case FieldKind::Block:
+      return FieldType::TextBlock;
   }
   return FieldType::Entry;
 }
@@ -202,12 +225,18 @@ int Form::repeat_count(int field) const {
 
 namespace {
 
-int cell_col(const FieldState& f, int i) { return f.col + i * f.step; }
-int cell_row(const FieldState& f, int i) { return f.kind == FieldKind::Block ? f.row + i : f.row; }
+int cell_col(const FieldState& f, int i) {
+  return f.col + i * f.step;
+}
+int cell_row(const FieldState& f, int i) {
+  return f.kind == FieldKind::Block ? f.row + i : f.row;
+}
 
 void draw_cell(Window& w, const FieldState& f, int i) {
-  if (f.kind == FieldKind::Repeated) w.write(f.row, cell_col(f, i), f.shown[static_cast<std::size_t>(i)], f.attr);
-  else w.write(cell_row(f, i), f.col, f.shown[static_cast<std::size_t>(i)], f.attr);
+  if (f.kind == FieldKind::Repeated)
+    w.write(f.row, cell_col(f, i), f.shown[static_cast<std::size_t>(i)], f.attr);
+  else
+    w.write(cell_row(f, i), f.col, f.shown[static_cast<std::size_t>(i)], f.attr);
 }
 
 void draw_menu(Window& w, const FieldState& f) {
@@ -226,7 +255,8 @@ void draw_menu(Window& w, const FieldState& f) {
 void draw_list_bar(Window& w, const FieldState& f) {
   const ListSpec& l = f.list;
   for (int r = 1; r <= l.rows; ++r)
-    w.set_attr(l.top_row + r - 1, l.bar_col, l.bar_width, (r == f.list_row && r <= f.list_filled) ? l.bar : l.attr);
+    w.set_attr(l.top_row + r - 1, l.bar_col, l.bar_width,
+               (r == f.list_row && r <= f.list_filled) ? l.bar : l.attr);
 }
 
 void draw_field(Window& w, const FieldState& f) {
@@ -274,7 +304,8 @@ void Form::open() {
       case Paint::Kind::Down:
         for (int r = 0; r < p.count; ++r)
           for (std::size_t i = 0; i < p.text.size(); ++i)
-            if (p.text[i] != '\0') window_.write(p.row + r, p.col + static_cast<int>(i), std::string_view(&p.text[i], 1), p.attr);
+            if (p.text[i] != '\0')
+              window_.write(p.row + r, p.col + static_cast<int>(i), std::string_view(&p.text[i], 1), p.attr);
         break;
       case Paint::Kind::Color:
         for (int r = 0; r < p.count; ++r) window_.set_attr(p.row + r, p.col, p.len, p.attr);
@@ -298,7 +329,9 @@ void Form::display_fields(int from, int to) {
   }
 }
 
-void Form::display_all() { display_fields(1, field_count()); }
+void Form::display_all() {
+  display_fields(1, field_count());
+}
 
 void Form::take_in(int from, int to) {
   if (to == 0) to = from;
@@ -308,7 +341,9 @@ void Form::take_in(int from, int to) {
   }
 }
 
-void Form::take_in_all() { take_in(1, field_count()); }
+void Form::take_in_all() {
+  take_in(1, field_count());
+}
 
 void Form::erase(int from, int to) {
   if (to == 0) to = from;
@@ -343,31 +378,40 @@ int Form::field_row(int field) const {
 
 int Form::field_col(int field) const {
   const FieldState& f = impl_->fields.at(static_cast<std::size_t>(field - 1));
-  if (f.kind == FieldKind::Repeated && f.index) return cell_col(f, std::clamp(*f.index, 1, static_cast<int>(f.cells.size())) - 1);
+  if (f.kind == FieldKind::Repeated && f.index)
+    return cell_col(f, std::clamp(*f.index, 1, static_cast<int>(f.cells.size())) - 1);
   return f.col;
 }
 
-int Form::menu_item(int field) const { return impl_->fields.at(static_cast<std::size_t>(field - 1)).menu_item; }
+int Form::menu_item(int field) const {
+  return impl_->fields.at(static_cast<std::size_t>(field - 1)).menu_item;
+}
 void Form::set_menu_item(int field, int item) {
   FieldState& f = impl_->fields.at(static_cast<std::size_t>(field - 1));
   f.menu_item = std::clamp(item, 1, std::max(1, static_cast<int>(f.menu.items.size())));
   if (impl_->opened) draw_menu(window_, f);
 }
 
-int Form::list_row(int field) const { return impl_->fields.at(static_cast<std::size_t>(field - 1)).list_row; }
+int Form::list_row(int field) const {
+  return impl_->fields.at(static_cast<std::size_t>(field - 1)).list_row;
+}
 void Form::set_list_row(int field, int row) {
   FieldState& f = impl_->fields.at(static_cast<std::size_t>(field - 1));
   f.list_row = std::clamp(row, 1, std::max(1, f.list.rows));
   draw_list_bar(window_, f);
 }
-int Form::list_filled(int field) const { return impl_->fields.at(static_cast<std::size_t>(field - 1)).list_filled; }
+int Form::list_filled(int field) const {
+  return impl_->fields.at(static_cast<std::size_t>(field - 1)).list_filled;
+}
 void Form::set_list_filled(int field, int rows) {
   FieldState& f = impl_->fields.at(static_cast<std::size_t>(field - 1));
   f.list_filled = std::clamp(rows, 0, f.list.rows);
   f.list_row = std::clamp(f.list_row, 1, std::max(1, f.list_filled));
   draw_list_bar(window_, f);
 }
-const ListSpec& Form::list_spec(int field) const { return impl_->fields.at(static_cast<std::size_t>(field - 1)).list; }
+const ListSpec& Form::list_spec(int field) const {
+  return impl_->fields.at(static_cast<std::size_t>(field - 1)).list;
+}
 
 int Form::repeat_index(int field) const {
   const FieldState& f = impl_->fields.at(static_cast<std::size_t>(field - 1));
@@ -386,9 +430,15 @@ void Form::take_keys(std::initializer_list<KeyCode> keys) {
 void Form::take_key(KeyCode k) {
   if (!taken(k)) impl_->taken.push_back(k);
 }
-void Form::clear_keys() { impl_->taken.clear(); }
-void Form::release_key(KeyCode k) { std::erase(impl_->taken, k); }
-bool Form::taken(KeyCode k) const { return std::find(impl_->taken.begin(), impl_->taken.end(), k) != impl_->taken.end(); }
+void Form::clear_keys() {
+  impl_->taken.clear();
+}
+void Form::release_key(KeyCode k) {
+  std::erase(impl_->taken, k);
+}
+bool Form::taken(KeyCode k) const {
+  return std::find(impl_->taken.begin(), impl_->taken.end(), k) != impl_->taken.end();
+}
 
 void Form::select(int field) {
   current_ = std::clamp(field, 1, std::max(1, field_count()));
@@ -414,8 +464,12 @@ void Form::advance() {
   }
 }
 
-void Form::select_current() { select(last_completed_ > 0 ? last_completed_ : current_); }
-void Form::select_previous() { select(std::max(1, (last_completed_ > 0 ? last_completed_ : current_) - 1)); }
+void Form::select_current() {
+  select(last_completed_ > 0 ? last_completed_ : current_);
+}
+void Form::select_previous() {
+  select(std::max(1, (last_completed_ > 0 ? last_completed_ : current_) - 1));
+}
 
 // ---- accept() ------------------------------------------------------------------------------
 
@@ -424,7 +478,9 @@ namespace {
 // Where an edit of one cell stands when a key ends it.
 enum class Outcome { Continue, Complete, Back };
 
-bool word_char(char c) { return c != ' '; }
+bool word_char(char c) {
+  return c != ' ';
+}
 
 }  // namespace
 
@@ -509,8 +565,10 @@ Accepted Form::accept() {
       if (k == key::F1) {
         CursorState c = screen().cursor();
         show_help(screen(), help_topic_of(f));
-        if (c.visible) screen().place_cursor(c.row, c.col);
-        else screen().hide_cursor();
+        if (c.visible)
+          screen().place_cursor(c.row, c.col);
+        else
+          screen().hide_cursor();
         return std::nullopt;
       }
       if (k == key::Unmappable) {
@@ -539,10 +597,14 @@ Accepted Form::accept() {
         if (!k || count == 0) continue;
         const KeyCode prev = f.menu.vertical ? key::Up : key::Left;
         const KeyCode nextk = f.menu.vertical ? key::Down : key::Right;
-        if (*k == prev) f.menu_item = f.menu_item > 1 ? f.menu_item - 1 : count;
-        else if (*k == nextk) f.menu_item = f.menu_item < count ? f.menu_item + 1 : 1;
-        else if (*k == key::Home) f.menu_item = 1;
-        else if (*k == key::End) f.menu_item = count;
+        if (*k == prev)
+          f.menu_item = f.menu_item > 1 ? f.menu_item - 1 : count;
+        else if (*k == nextk)
+          f.menu_item = f.menu_item < count ? f.menu_item + 1 : 1;
+        else if (*k == key::Home)
+          f.menu_item = 1;
+        else if (*k == key::End)
+          f.menu_item = count;
         else if (*k == key::Enter) {
           Accepted a = finish(n, *k, f.menu_item);
           go_next(n);
@@ -728,7 +790,8 @@ Accepted Form::accept() {
         if (m.pos > 0) {
           --m.pos;
           while (m.pos > 0 && slash(m.pos)) --m.pos;
-          if (is_date) s[static_cast<std::size_t>(m.pos)] = ' ';
+          if (is_date)
+            s[static_cast<std::size_t>(m.pos)] = ' ';
           else {
             s.erase(s.begin() + m.pos);
             s.push_back(' ');
@@ -742,7 +805,8 @@ Accepted Form::accept() {
           while (!rest.empty() && rest.back() == ' ') rest.pop_back();
           if (e + static_cast<int>(rest.size()) <= width) {
             up.replace(static_cast<std::size_t>(e), rest.size(), rest);
-            for (int i = line; i + 1 < static_cast<int>(f.shown.size()); ++i) f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i + 1)];
+            for (int i = line; i + 1 < static_cast<int>(f.shown.size()); ++i)
+              f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i + 1)];
             f.shown.back() = std::string(static_cast<std::size_t>(width), ' ');
             for (std::size_t i = 0; i < f.shown.size(); ++i) draw_cell(window_, f, static_cast<int>(i));
             --line;
@@ -767,14 +831,16 @@ Accepted Form::accept() {
       } else if (block && kk == key::PgDn) {
         line = static_cast<int>(f.shown.size()) - 1;
       } else if (block && kk == key::ctrl('Y')) {
-        for (int i = line; i + 1 < static_cast<int>(f.shown.size()); ++i) f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i + 1)];
+        for (int i = line; i + 1 < static_cast<int>(f.shown.size()); ++i)
+          f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i + 1)];
         f.shown.back() = std::string(static_cast<std::size_t>(width), ' ');
         for (std::size_t i = 0; i < f.shown.size(); ++i) draw_cell(window_, f, static_cast<int>(i));
         m.pos = 0;
       } else if (block && kk == key::Enter && line + 1 < static_cast<int>(f.shown.size())) {
         // Insert mode splits the line when the last line is free; otherwise go to the next line.
         if (m.insert && is_blank(f.shown.back())) {
-          for (int i = static_cast<int>(f.shown.size()) - 1; i > line + 1; --i) f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i - 1)];
+          for (int i = static_cast<int>(f.shown.size()) - 1; i > line + 1; --i)
+            f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i - 1)];
           std::string tail = s.substr(static_cast<std::size_t>(m.pos));
           s.replace(static_cast<std::size_t>(m.pos), std::string::npos, std::string(tail.size(), ' '));
           tail.resize(static_cast<std::size_t>(width), ' ');
@@ -794,7 +860,9 @@ Accepted Form::accept() {
 
       if (out == Outcome::Complete) {
         const int idx = f.kind == FieldKind::Repeated ? line + 1 : 0;
-        const bool ok = block ? valid(n) : valid(n, idx == 0 ? 0 : idx) && f.cells[static_cast<std::size_t>(line)].valid(text_of());
+        const bool ok =
+            block ? valid(n)
+                  : valid(n, idx == 0 ? 0 : idx) && f.cells[static_cast<std::size_t>(line)].valid(text_of());
         if (!ok) {
           beep();
           out = Outcome::Continue;

@@ -38,7 +38,10 @@ class Binding {
   static Binding text(Text<N>& t, int width = static_cast<int>(N)) {
     Binding b(Kind::Text, width);
     b.get_ = [&t] { return t.str(); };
-    b.set_ = [&t](std::string_view s) { t = s; return true; };
+    b.set_ = [&t](std::string_view s) {
+      t = s;
+      return true;
+    };
     return b;
   }
   static Binding text(std::string& s, int width);
@@ -84,14 +87,39 @@ Binding bind(Text<N>& t) {
 // Attributes of an entry field, chained: Entry().upper().overwrite().auto_exit().
 class Entry {
  public:
-  Entry& required() { required_ = true; return *this; }          // an all-blank value is refused
-  Entry& upper() { upper_ = true; return *this; }                // typed a..z become A..Z
-  Entry& auto_exit() { auto_exit_ = true; return *this; }        // completes when the last position is typed
-  Entry& overwrite() { insert_ = false; return *this; }          // overwrite mode on entry (default insert)
-  Entry& insert() { insert_ = true; return *this; }
-  Entry& help(std::string topic) { help_ = std::move(topic); return *this; }
-  Entry& color(Attr a) { attr_ = a; has_attr_ = true; return *this; }
-  Entry& width(int w) { width_ = w; return *this; }              // shown width (default: the binding's)
+  Entry& required() {
+    required_ = true;
+    return *this;
+  }  // an all-blank value is refused
+  Entry& upper() {
+    upper_ = true;
+    return *this;
+  }  // typed a..z become A..Z
+  Entry& auto_exit() {
+    auto_exit_ = true;
+    return *this;
+  }  // completes when the last position is typed
+  Entry& overwrite() {
+    insert_ = false;
+    return *this;
+  }  // overwrite mode on entry (default insert)
+  Entry& insert() {
+    insert_ = true;
+    return *this;
+  }
+  Entry& help(std::string topic) {
+    help_ = std::move(topic);
+    return *this;
+  }
+  Entry& color(Attr a) {
+    attr_ = a;
+    has_attr_ = true;
+    return *this;
+  }
+  Entry& width(int w) {
+    width_ = w;
+    return *this;
+  }  // shown width (default: the binding's)
 
   bool is_required() const { return required_; }
   bool is_upper() const { return upper_; }
@@ -113,14 +141,14 @@ class Entry {
 struct MenuItem {
   int row = 0;
   int col = 0;
-  std::string text;   // shown as given (leading/trailing blanks included); the bar covers it
-  std::string help;   // help line shown while the item is highlighted
-  char letter = 0;    // selection letter (case ignored): selects the item and completes the menu
+  std::string text;  // shown as given (leading/trailing blanks included); the bar covers it
+  std::string help;  // help line shown while the item is highlighted
+  char letter = 0;   // selection letter (case ignored): selects the item and completes the menu
 };
 
 struct MenuSpec {
   std::vector<MenuItem> items;
-  int help_row = 0;        // where the help line of the highlighted item goes (0: none)
+  int help_row = 0;  // where the help line of the highlighted item goes (0: none)
   int help_col = 0;
   int help_width = 0;      // the help line is blanked to this width first (0: the longest help)
   Attr bar = 0x70;         // the highlighted item
@@ -135,16 +163,16 @@ struct ListSpec {
   int rows = 0;
   int bar_col = 0;
   int bar_width = 0;
-  Attr bar = 0x70;         // the highlighted row
-  Attr attr = 0;           // the rows (0: the window's attribute)
+  Attr bar = 0x70;  // the highlighted row
+  Attr attr = 0;    // the rows (0: the window's attribute)
 };
 
 // What accept() reports.
 struct Accepted {
-  int field = 0;      // the field completed (or whose wait a taken key ended)
-  KeyCode key = 0;    // the key that completed it; 0 when a hidden stop was reached by select()
-  int item = 0;       // menu: the highlighted item (1 = first); list: the highlighted row;
-                      // repeated entry: the index of the repetition
+  int field = 0;    // the field completed (or whose wait a taken key ended)
+  KeyCode key = 0;  // the key that completed it; 0 when a hidden stop was reached by select()
+  int item = 0;     // menu: the highlighted item (1 = first); list: the highlighted row;
+                    // repeated entry: the index of the repetition
 };
 
 class Form {
@@ -224,7 +252,7 @@ class Form {
   int field_count() const;
   enum class FieldType { Entry, Stop, ConfirmStop, Menu, List, Repeated, TextBlock };
   FieldType field_type(int field) const;
-  int repeat_count(int field) const;   // repetitions of a repeated entry (1 for other fields)
+  int repeat_count(int field) const;  // repetitions of a repeated entry (1 for other fields)
 
   // ---- Operations ----------------------------------------------------------------------
   // Draws the static texts and colour areas and shows every field. accept() opens the form
@@ -249,18 +277,18 @@ class Form {
   int last_completed() const { return last_completed_; }
 
   // Ranges of fields, inclusive; to == 0 means just `from`.
-  void display_fields(int from, int to = 0);   // variables -> screen
+  void display_fields(int from, int to = 0);  // variables -> screen
   void display_all();
-  void take_in(int from, int to = 0);          // screen -> variables
+  void take_in(int from, int to = 0);  // screen -> variables
   void take_in_all();
-  void erase(int from, int to = 0);            // blank the screen fields and clear the variables
+  void erase(int from, int to = 0);  // blank the screen fields and clear the variables
   // Whether the text on the screen of an entry field may complete it (required, picture).
   bool valid(int field, int index = 0) const;
 
   void beep() { screen().beep(); }
   void place_cursor(int row, int col) { window_.place_cursor(row, col); }
   void hide_cursor() { window_.hide_cursor(); }
-  int field_row(int field) const;   // window-relative
+  int field_row(int field) const;  // window-relative
   int field_col(int field) const;
 
   // Menus.
@@ -270,7 +298,7 @@ class Form {
   int list_row(int field) const;
   void set_list_row(int field, int row);
   int list_filled(int field) const;
-  void set_list_filled(int field, int rows);   // the bar never goes below the filled rows
+  void set_list_filled(int field, int rows);  // the bar never goes below the filled rows
   const ListSpec& list_spec(int field) const;
   // Repeated entries: the index variable is the procedure's; this reads it.
   int repeat_index(int field) const;

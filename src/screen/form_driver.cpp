@@ -6,17 +6,22 @@ namespace rostella {
 
 std::string_view action_text(int action) {
   switch (action) {
-    case 1: return kRecordWillBeAdded;
-    case 2: return kRecordWillBeChanged;
-    case 3: return kPressEnterToDelete;
-    default: return {};
+    case 1:
+      return kRecordWillBeAdded;
+    case 2:
+      return kRecordWillBeChanged;
+    case 3:
+      return kPressEnterToDelete;
+    default:
+      return {};
   }
 }
 
 std::string centred(std::string_view text, int width) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  if (static_cast<int>(text.size()) >= width) return std::string(text.substr(0, static_cast<std::size_t>(width)));
+  if (static_cast<int>(text.size()) >= width)
+    return std::string(text.substr(0, static_cast<std::size_t>(width)));
   const std::size_t left = (static_cast<std::size_t>(width) - text.size()) / 2;
   std::string out(left, ' ');
   out += text;
@@ -84,14 +89,17 @@ FormEnd run_form(Form& form, const FormSpec& spec, FormHandler& h, std::int16_t&
     }
     if (spec.up_goes_back && a.key == key::Up && std::find(own.begin(), own.end(), key::Up) == own.end()) {
       form.take_in(a.field);
-      if (a.field - 1 > spec.first_stop) form.select(a.field - 1);
-      else form.select(a.field);
+      if (a.field - 1 > spec.first_stop)
+        form.select(a.field - 1);
+      else
+        form.select(a.field);
       continue;
     }
     if (h.special(a)) continue;
 
-    // A stop completed on arrival (no key) was no wait: the caller's message stays for the first one.
-    if (a.key != 0) MESSAGE = action_text(ACTION);
+    // Every completed accept counts, the first stop's included, so the first real wait already
+    // shows the action text ("Press Enter to Delete" at the delete confirmation).
+    MESSAGE = action_text(ACTION);
 
     if (a.field == spec.first_stop) {
       if (a.key == key::Esc) {
@@ -123,7 +131,8 @@ FormEnd run_form(Form& form, const FormSpec& spec, FormHandler& h, std::int16_t&
         // The repetition being edited and those after it; earlier ones were checked on completion.
         const int index = n == a.field && form.field_type(n) == Form::FieldType::Repeated ? a.item : 0;
         if (index > 0) {
-          for (int i = index; ok && i <= form.repeat_count(n); ++i) ok = check_field(form, h, n, key::ShiftEnter, i, MESSAGE, go);
+          for (int i = index; ok && i <= form.repeat_count(n); ++i)
+            ok = check_field(form, h, n, key::ShiftEnter, i, MESSAGE, go);
         } else {
           ok = check_field(form, h, n, key::ShiftEnter, 0, MESSAGE, go);
         }
@@ -134,8 +143,10 @@ FormEnd run_form(Form& form, const FormSpec& spec, FormHandler& h, std::int16_t&
     if (!checked_kind(form.field_type(a.field))) continue;
     int go = 0;
     if (!check_field(form, h, a.field, a.key, a.item, MESSAGE, go)) continue;
-    if (go > 0) form.select(go);
-    else if (a.key != key::Enter && form.taken(a.key)) form.advance();
+    if (go > 0)
+      form.select(go);
+    else if (a.key != key::Enter && form.taken(a.key))
+      form.advance();
   }
 }
 

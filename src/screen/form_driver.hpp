@@ -39,8 +39,8 @@ std::string centred(std::string_view text, int width);
 struct Check {
   enum class Kind { Pass, Fail, Go };
   Kind kind = Kind::Pass;
-  std::string message;   // Fail: goes into MESSAGE (empty: beep only, MESSAGE as it is)
-  int field = 0;         // Go: the field to edit next (check passed)
+  std::string message;  // Fail: goes into MESSAGE (empty: beep only, MESSAGE as it is)
+  int field = 0;        // Go: the field to edit next (check passed)
 
   static Check pass() { return {}; }
   static Check fail(std::string message = {}) { return {Kind::Fail, std::move(message), 0}; }
@@ -49,8 +49,8 @@ struct Check {
 };
 
 enum class SaveResult {
-  Close,   // the form ends: ACTION := 0
-  Stay,    // the form stays open (the handler has selected the field to go on with)
+  Close,  // the form ends: ACTION := 0
+  Stay,   // the form stays open (the handler has selected the field to go on with)
 };
 
 enum class FormEnd { Saved, Cancelled };
@@ -77,13 +77,13 @@ class FormHandler {
 };
 
 struct FormSpec {
-  int first_stop = 1;       // the first hidden stop
-  int save_stop = 0;        // the last hidden stop (save)
-  int delete_stop = 0;      // the delete confirmation stop (0: none)
-  int message_row = 0;      // the message line (window-relative; 0: none), 30 wide
+  int first_stop = 1;   // the first hidden stop
+  int save_stop = 0;    // the last hidden stop (save)
+  int delete_stop = 0;  // the delete confirmation stop (0: none)
+  int message_row = 0;  // the message line (window-relative; 0: none), 30 wide
   int message_col = 0;
   int message_width = 30;
-  Attr message_attr = 0;    // 0: the window's attribute
+  Attr message_attr = 0;      // 0: the window's attribute
   bool up_goes_back = false;  // take Up: take in the field and go back one field (not from the first)
 };
 

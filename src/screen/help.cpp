@@ -20,7 +20,8 @@ std::string rstrip(std::string s) {
 
 // "[[NAME]]" gives NAME; anything else nothing.
 bool topic_line(const std::string& line, std::string& name) {
-  if (line.size() < 4 || line.compare(0, 2, "[[") != 0 || line.compare(line.size() - 2, 2, "]]") != 0) return false;
+  if (line.size() < 4 || line.compare(0, 2, "[[") != 0 || line.compare(line.size() - 2, 2, "]]") != 0)
+    return false;
   name = line.substr(2, line.size() - 4);
   return true;
 }
@@ -93,7 +94,8 @@ void show_help(Screen& screen, std::string_view topic) {
   const int rows = std::clamp(total + 2, 5, kHelpMaxRows);
   const int body = rows - 2;
   std::string title = " " + t.title + " ";
-  Window w(screen, {.rows = rows, .cols = kHelpTextWidth + 4, .attr = 0x70, .frame = Frame::Double, .title = title});
+  Window w(screen,
+           {.rows = rows, .cols = kHelpTextWidth + 4, .attr = 0x70, .frame = Frame::Double, .title = title});
   w.hide_cursor();
   int top = 0;  // index of the first line shown
   const int last_top = std::max(0, total - body);
@@ -106,17 +108,24 @@ void show_help(Screen& screen, std::string_view topic) {
     }
     w.draw_frame();
     std::string hint = " Esc Close ";
-    if (total > body) hint = (top > 0 ? std::string(1, box::kArrowUp) : std::string(" ")) +
-                             (top < last_top ? std::string(1, box::kArrowDown) : std::string(" ")) + hint;
+    if (total > body)
+      hint = (top > 0 ? std::string(1, box::kArrowUp) : std::string(" ")) +
+             (top < last_top ? std::string(1, box::kArrowDown) : std::string(" ")) + hint;
     w.write(rows, w.cols() - static_cast<int>(hint.size()) - 1, hint);
     const KeyCode k = screen.read_key();
     if (k == key::Esc || k == key::Enter || k == key::ShiftEsc) return;
-    if (k == key::Down) top = std::min(top + 1, last_top);
-    else if (k == key::Up) top = std::max(top - 1, 0);
-    else if (k == key::PgDn) top = std::min(top + body, last_top);
-    else if (k == key::PgUp) top = std::max(top - body, 0);
-    else if (k == key::Home || k == key::CtrlPgUp) top = 0;
-    else if (k == key::End || k == key::CtrlPgDn) top = last_top;
+    if (k == key::Down)
+      top = std::min(top + 1, last_top);
+    else if (k == key::Up)
+      top = std::max(top - 1, 0);
+    else if (k == key::PgDn)
+      top = std::min(top + body, last_top);
+    else if (k == key::PgUp)
+      top = std::max(top - body, 0);
+    else if (k == key::Home || k == key::CtrlPgUp)
+      top = 0;
+    else if (k == key::End || k == key::CtrlPgDn)
+      top = last_top;
   }
 }
 

@@ -5,11 +5,19 @@
 namespace rostella {
 
 ListEngine::ListEngine(Form& form, int list_field, ListSource& source, ListOptions options)
-    : form_(form), field_(list_field), source_(source), options_(options), rows_(form.list_spec(list_field).rows) {}
+    : form_(form),
+      field_(list_field),
+      source_(source),
+      options_(options),
+      rows_(form.list_spec(list_field).rows) {}
 
-int ListEngine::row() const { return form_.list_row(field_); }
+int ListEngine::row() const {
+  return form_.list_row(field_);
+}
 
-void ListEngine::set_row(int r) { form_.set_list_row(field_, std::clamp(r, 1, std::max(1, filled()))); }
+void ListEngine::set_row(int r) {
+  form_.set_list_row(field_, std::clamp(r, 1, std::max(1, filled())));
+}
 
 const PageEntry* ListEngine::highlighted() const {
   const int r = row();
@@ -77,12 +85,13 @@ void ListEngine::draw_locator() {
   Window& w = form_.window();
   std::string t = locator_;
   t.resize(static_cast<std::size_t>(options_.locator_width), ' ');
-  w.write(options_.locator_row, options_.locator_col, t, options_.locator_attr ? options_.locator_attr : w.attr());
+  w.write(options_.locator_row, options_.locator_col, t,
+          options_.locator_attr ? options_.locator_attr : w.attr());
   if (locator_.empty()) {
     w.hide_cursor();
   } else {
-    w.place_cursor(options_.locator_row,
-                   options_.locator_col + std::min(static_cast<int>(locator_.size()), options_.locator_width - 1));
+    w.place_cursor(options_.locator_row, options_.locator_col + std::min(static_cast<int>(locator_.size()),
+                                                                         options_.locator_width - 1));
   }
 }
 
@@ -114,7 +123,9 @@ bool ListEngine::fill_from_end(int keep_row, bool last_row) {
   return true;
 }
 
-bool ListEngine::show_last() { return fill_from_end(row(), true); }
+bool ListEngine::show_last() {
+  return fill_from_end(row(), true);
+}
 
 // A forward page just read: the rebuild rules for what it found.
 bool ListEngine::forward_page(std::vector<PageEntry> got, int highlight_recno, int keep_row) {
@@ -138,7 +149,10 @@ bool ListEngine::show_at(const PageEntry& target) {
   source_.seek_before(target);
   std::vector<PageEntry> got;
   if (!read_forward(got)) return false;
-  return forward_page(std::move(got), target.recno, 1);
+  // The first record read is the target, or the one after where it was (a key looked up by
+  // value alone, recno 0, lands there too): that record is highlighted.
+  const std::int32_t highlight = got.empty() ? target.recno : got.front().recno;
+  return forward_page(std::move(got), highlight, 1);
 }
 
 bool ListEngine::refresh() {
@@ -242,26 +256,33 @@ ListEngine::Event ListEngine::run() {
   for (;;) {
     if (aborted_) return {0, field_, row(), true};
     form_.select(field_);
-    // While a locator is typed, Up and Down must reach the list so they can clear it.
-    bool took_up = false, took_down = false;
+    // While a locator is typed, Up and Down must reach the list so they can clear it; they are
+    // released again however accept() ends.
+    struct Release {
+      Form& form;
+      bool up = false, down = false;
+      ~Release() {
+        if (up) form.release_key(key::Up);
+        if (down) form.release_key(key::Down);
+      }
+    } release{form_};
     if (has_locator && !locator_.empty()) {
-      took_up = !form_.taken(key::Up);
-      took_down = !form_.taken(key::Down);
+      release.up = !form_.taken(key::Up);
+      release.down = !form_.taken(key::Down);
       form_.take_keys({key::Up, key::Down});
       draw_locator();
     } else {
       form_.window().hide_cursor();
     }
     const Accepted a = form_.accept();
-    if (took_up) form_.release_key(key::Up);
-    if (took_down) form_.release_key(key::Down);
+    const bool procedure_key =
+        form_.taken(a.key) && !((a.key == key::Up && release.up) || (a.key == key::Down && release.down));
     const KeyCode k = a.key;
 
     if (a.field != field_) {
       clear_locator();
       return {k, a.field, row(), false};
     }
-    const bool procedure_key = form_.taken(k);
     if (has_locator && !procedure_key) {
       if (key::printable(k)) {
         if (static_cast<int>(locator_.size()) < options_.locator_width) {
@@ -287,19 +308,23 @@ ListEngine::Event ListEngine::run() {
         draw_locator();
         continue;
       }
-      clear_locator();
     }
+    clear_locator();
     if (procedure_key) return {k, a.field, row(), false};
 
     bool ok = true;
     switch (k) {
       case key::Up:
-        if (row() > 1) set_row(row() - 1);
-        else ok = scroll_up_one();
+        if (row() > 1)
+          set_row(row() - 1);
+        else
+          ok = scroll_up_one();
         break;
       case key::Down:
-        if (row() < filled()) set_row(row() + 1);
-        else ok = scroll_down_one();
+        if (row() < filled())
+          set_row(row() + 1);
+        else
+          ok = scroll_down_one();
         break;
       case key::PgDn:
         ok = page_down();

@@ -41,20 +41,20 @@ struct PageEntry {
 };
 
 enum class ReadResult {
-  Ok,      // out holds the record read
-  End,     // no further record in that direction
-  Abort,   // the list must end now (e.g. the user stopped a slow filtered fill)
+  Ok,     // out holds the record read
+  End,    // no further record in that direction
+  Abort,  // the list must end now (e.g. the user stopped a slow filtered fill)
 };
 
 // Reads of one list. After any seek the engine reads in one direction only, until the next seek.
 class ListSource {
  public:
   virtual ~ListSource() = default;
-  virtual void seek_start() = 0;                    // next(): the first record
-  virtual void seek_end() = 0;                      // prev(): the last record
-  virtual void seek_before(const PageEntry& e) = 0; // next(): e's record (or the first after where
-                                                    // it was); prev(): the record before e
-  virtual void seek_after(const PageEntry& e) = 0;  // next(): the record after e; prev(): e's record
+  virtual void seek_start() = 0;                     // next(): the first record
+  virtual void seek_end() = 0;                       // prev(): the last record
+  virtual void seek_before(const PageEntry& e) = 0;  // next(): e's record (or the first after where
+                                                     // it was); prev(): the record before e
+  virtual void seek_after(const PageEntry& e) = 0;   // next(): the record after e; prev(): e's record
   // Lists with a locator: next() gives the first record whose key is equal to or after text.
   virtual void seek_locator(std::string_view /*text*/) { seek_start(); }
   // Read on in the current order, skipping records a filter refuses; fill out (recno, keys, text).
@@ -84,13 +84,13 @@ class ListEngine {
   ListEngine(Form& form, int list_field, ListSource& source, ListOptions options = {});
 
   // Page building. Each returns false when the source aborted (aborted() is then true).
-  bool show_first();                         // Ctrl-PgUp: the first page, highlight on row 1
-  bool show_last();                          // Ctrl-PgDn: the last page, highlight on its last row
-  bool show_at(const PageEntry& target);     // a page from target (or the first record after
-                                             // where it was), target highlighted
-  bool refresh();                            // rebuild from the current first row, same highlight
-  bool locate(std::string_view text);        // the page from the first record >= text; past the
-                                             // last record: the last record alone
+  bool show_first();                      // Ctrl-PgUp: the first page, highlight on row 1
+  bool show_last();                       // Ctrl-PgDn: the last page, highlight on its last row
+  bool show_at(const PageEntry& target);  // a page from target (or the first record after
+                                          // where it was), target highlighted
+  bool refresh();                         // rebuild from the current first row, same highlight
+  bool locate(std::string_view text);     // the page from the first record >= text; past the
+                                          // last record: the last record alone
 
   struct Event {
     KeyCode key = 0;       // the key the list did not handle
@@ -105,12 +105,12 @@ class ListEngine {
   bool empty() const { return page_.empty(); }
   int filled() const { return static_cast<int>(page_.size()); }
   int rows() const { return rows_; }
-  int row() const;                            // highlighted row, 1..N
+  int row() const;  // highlighted row, 1..N
   void set_row(int row);
-  const PageEntry* highlighted() const;       // null on an empty page
+  const PageEntry* highlighted() const;  // null on an empty page
   const std::vector<PageEntry>& page() const { return page_; }
   std::vector<PageEntry>& page() { return page_; }
-  void redraw();                              // after the procedure changed row texts
+  void redraw();  // after the procedure changed row texts
   const std::string& locator() const { return locator_; }
   void clear_locator();
   bool aborted() const { return aborted_; }
@@ -122,8 +122,8 @@ class ListEngine {
   bool forward_page(std::vector<PageEntry> got, int highlight_recno, int keep_row);
   bool page_down();
   bool page_up();
-  bool scroll_down_one();   // Down on the last row
-  bool scroll_up_one();     // Up on the first row
+  bool scroll_down_one();  // Down on the last row
+  bool scroll_up_one();    // Up on the first row
   void draw_row(int row);
   void draw_locator();
   void finish(ListSource::Change how, int row);

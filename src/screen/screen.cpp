@@ -57,7 +57,9 @@ void Screen::scroll(int top, int left, int rows, int cols, int n, Attr attr) {
   }
 }
 
-void Screen::clear(Attr attr) { fill(1, 1, cells_.rows(), cells_.cols(), Cell{' ', attr}); }
+void Screen::clear(Attr attr) {
+  fill(1, 1, cells_.rows(), cells_.cols(), Cell{' ', attr});
+}
 
 void Screen::place_cursor(int row, int col) {
   cursor_.row = std::clamp(row, 1, cells_.rows());
@@ -65,17 +67,25 @@ void Screen::place_cursor(int row, int col) {
   cursor_.visible = true;
 }
 
-void Screen::show_cursor() { cursor_.visible = true; }
-void Screen::hide_cursor() { cursor_.visible = false; }
+void Screen::show_cursor() {
+  cursor_.visible = true;
+}
+void Screen::hide_cursor() {
+  cursor_.visible = false;
+}
 
 void Screen::write_at_cursor(std::string_view cp437, Attr attr) {
   put_text(cursor_.row, cursor_.col, cp437, attr);
   cursor_.col = std::min(cells_.cols(), cursor_.col + static_cast<int>(cp437.size()));
 }
 
-void Screen::beep() { terminal_.beep(); }
+void Screen::beep() {
+  terminal_.beep();
+}
 
-void Screen::present() { terminal_.present(cells_, cursor_); }
+void Screen::present() {
+  terminal_.present(cells_, cursor_);
+}
 
 bool Screen::key_waiting() {
   present();

@@ -82,9 +82,9 @@ class Screen {
 
   // Input. Both reading calls present the buffer first. Resize events are handled here (a full
   // redraw) and never returned.
-  bool key_waiting();          // non-blocking: an event is ready
-  InputEvent read_event();     // waits for a key or a paste
-  KeyCode read_key();          // waits for a key; a paste is dropped
+  bool key_waiting();       // non-blocking: an event is ready
+  InputEvent read_event();  // waits for a key or a paste
+  KeyCode read_key();       // waits for a key; a paste is dropped
   void present();
 
   // The help file F1 reads (NAMES.HLP in the current folder, else beside the program: the

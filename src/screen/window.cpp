@@ -60,18 +60,22 @@ bool Window::clip(int& row, int& col, int& len) const {
   return len > 0;
 }
 
-void Window::write(int row, int col, std::string_view cp437) { write(row, col, cp437, spec_.attr); }
+void Window::write(int row, int col, std::string_view cp437) {
+  write(row, col, cp437, spec_.attr);
+}
 
 void Window::write(int row, int col, std::string_view cp437, Attr attr) {
   int c = col, len = static_cast<int>(cp437.size());
   if (!clip(row, c, len)) return;
-  screen_.put_text(top_ + row - 1, left_ + c - 1, cp437.substr(static_cast<std::size_t>(c - col), static_cast<std::size_t>(len)), attr);
+  screen_.put_text(top_ + row - 1, left_ + c - 1,
+                   cp437.substr(static_cast<std::size_t>(c - col), static_cast<std::size_t>(len)), attr);
 }
 
 void Window::write_chars(int row, int col, std::string_view cp437) {
   int c = col, len = static_cast<int>(cp437.size());
   if (!clip(row, c, len)) return;
-  screen_.put_chars(top_ + row - 1, left_ + c - 1, cp437.substr(static_cast<std::size_t>(c - col), static_cast<std::size_t>(len)));
+  screen_.put_chars(top_ + row - 1, left_ + c - 1,
+                    cp437.substr(static_cast<std::size_t>(c - col), static_cast<std::size_t>(len)));
 }
 
 void Window::set_attr(int row, int col, int len, Attr attr) {
@@ -79,7 +83,9 @@ void Window::set_attr(int row, int col, int len, Attr attr) {
   screen_.set_attr(top_ + row - 1, left_ + col - 1, len, attr);
 }
 
-void Window::blank(int row, int col, int rows, int cols) { blank(row, col, rows, cols, spec_.attr); }
+void Window::blank(int row, int col, int rows, int cols) {
+  blank(row, col, rows, cols, spec_.attr);
+}
 
 void Window::blank(int row, int col, int rows, int cols, Attr attr) {
   for (int r = row; r < row + rows; ++r) {
@@ -111,8 +117,12 @@ void Window::separator(int row) {
   write(row, 1, line);
 }
 
-void Window::place_cursor(int row, int col) { screen_.place_cursor(top_ + row - 1, left_ + col - 1); }
+void Window::place_cursor(int row, int col) {
+  screen_.place_cursor(top_ + row - 1, left_ + col - 1);
+}
 
-const Cell& Window::at(int row, int col) const { return screen_.cells().at(top_ + row - 1, left_ + col - 1); }
+const Cell& Window::at(int row, int col) const {
+  return screen_.cells().at(top_ + row - 1, left_ + col - 1);
+}
 
 }  // namespace rostella

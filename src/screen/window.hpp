@@ -35,11 +35,11 @@ struct WindowSpec {
   int cols = kScreenCols;
   Attr attr = 0x07;
   Frame frame = Frame::None;
-  int row = kCentred;   // top row on the screen
-  int col = kCentred;   // left column on the screen
-  std::string title;    // shown in the top frame
-  int title_col = 0;    // window column of the title; 0 = centred
-  bool clear = true;    // fill the window with blanks in attr when it opens
+  int row = kCentred;  // top row on the screen
+  int col = kCentred;  // left column on the screen
+  std::string title;   // shown in the top frame
+  int title_col = 0;   // window column of the title; 0 = centred
+  bool clear = true;   // fill the window with blanks in attr when it opens
 };
 
 class Window {

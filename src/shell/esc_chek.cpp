@@ -21,7 +21,7 @@ void ESC_CHEK(App& app) {
   Window win(app.screen, {.rows = 5, .cols = 23, .attr = 0x4F, .frame = Frame::Double});
   Form f(win);
   f.text(3, 4, "Quit this? Y/N");
-  const int answer = f.entry(3, 20, app.QUIT_ANSWER, Entry().upper().auto_exit());
+  const int answer = f.entry(3, 20, app.QUIT_ANSWER, Entry().upper().overwrite().auto_exit());
   f.open();
   for (;;) {
     f.clear_keys();

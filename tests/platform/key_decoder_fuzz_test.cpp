@@ -27,9 +27,45 @@ bool known_code(KeyCode k) {
 
 std::string random_bytes(std::mt19937& rng) {
   static const std::vector<std::string> pieces = {
-      "\x1b", "[", "O", ";", ":", "~", "u", "^", "$", "@", "1", "2", "5", "13", "27", "57414", "200~", "201~",
-      "\x1b[200~", "\x1b[201~", "A", "Z", "a", "\r", "\n", "\x7f", "\xc3", "\xa9", "\xe2\x94\x80", "\xf0",
-      "\x80", "\xff", std::string(1, '\0'), "?", "<", ">", " ", "x", "\x13",
+      "\x1b",
+      "[",
+      "O",
+      ";",
+      ":",
+      "~",
+      "u",
+      "^",
+      "$",
+      "@",
+      "1",
+      "2",
+      "5",
+      "13",
+      "27",
+      "57414",
+      "200~",
+      "201~",
+      "\x1b[200~",
+      "\x1b[201~",
+      "A",
+      "Z",
+      "a",
+      "\r",
+      "\n",
+      "\x7f",
+      "\xc3",
+      "\xa9",
+      "\xe2\x94\x80",
+      "\xf0",
+      "\x80",
+      "\xff",
+      std::string(1, '\0'),
+      "?",
+      "<",
+      ">",
+      " ",
+      "x",
+      "\x13",
   };
   std::uniform_int_distribution<std::size_t> count(0, 24);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
@@ -76,7 +112,8 @@ Decoded run(const std::string& bytes, const std::vector<std::size_t>& cuts) {
 std::string describe(const std::vector<InputEvent>& events) {
   std::string s;
   for (const auto& e : events) {
-    s += e.kind == InputEvent::Kind::Paste ? "paste(" + testing::PrintToString(e.text) + ") " : std::to_string(e.key) + " ";
+    s += e.kind == InputEvent::Kind::Paste ? "paste(" + testing::PrintToString(e.text) + ") "
+                                           : std::to_string(e.key) + " ";
   }
   return s;
 }

@@ -74,8 +74,18 @@ TEST(KeyDecoder, PlainBytesCtrlLettersAndAlternates) {
 
 TEST(KeyDecoder, AltKeys) {
   check_cases({
-      {"alt letter", "\x1b" "a" "\x1b" "Q", K{key::alt('A'), key::alt('Q')}},
-      {"alt digit", "\x1b" "1" "\x1b" "0", K{1073, 1072}},
+      {"alt letter",
+       "\x1b"
+       "a"
+       "\x1b"
+       "Q",
+       K{key::alt('A'), key::alt('Q')}},
+      {"alt digit",
+       "\x1b"
+       "1"
+       "\x1b"
+       "0",
+       K{1073, 1072}},
       {"alt minus, equals", "\x1b-\x1b=", K{key::AltMinus, key::AltEquals}},
       // A key without a code of its own arrives as its character.
       {"alt punctuation", "\x1b,\x1b/", K{',', '/'}},
@@ -98,14 +108,16 @@ TEST(KeyDecoder, XtermSequences) {
       {"pages ins del", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", K{key::PgUp, key::PgDn, key::Ins, key::Del}},
       {"modifier without a code of its own", "\x1b[1;2A\x1b[1;5B\x1b[3;5~", K{key::Up, key::Down, key::Del}},
       {"F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", K{key::F1, key::F2, key::F3, key::F4}},
-      {"F5-F12", "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~", K{key::F5, key::F6, key::F10, key::F11, key::F12}},
+      {"F5-F12", "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
+       K{key::F5, key::F6, key::F10, key::F11, key::F12}},
       {"modified F keys", "\x1b[1;2P\x1b[1;5S\x1b[15;5~\x1b[24;3~\x1b[21;2~",
        K{key::shift_f(1), key::ctrl_f(4), key::ctrl_f(5), key::alt_f(12), key::shift_f(10)}},
       {"old modified F1", "\x1bO2P", K{key::shift_f(1)}},
       {"shift-tab", "\x1b[Z", K{key::ShiftTab}},
       {"keypad application mode", "\x1bOM\x1bOj\x1bOk\x1bOm\x1bOp\x1bOy\x1bOn",
        K{key::Enter, key::KeypadStar, key::KeypadPlus, key::KeypadMinus, '0', '9', '.'}},
-      {"shifted keypad", "\x1bO2M\x1bO2k\x1bO2m", K{key::ShiftEnter, key::ShiftKeypadPlus, key::ShiftKeypadMinus}},
+      {"shifted keypad", "\x1bO2M\x1bO2k\x1bO2m",
+       K{key::ShiftEnter, key::ShiftKeypadPlus, key::ShiftKeypadMinus}},
       {"meta counts as alt", "\x1b[1;33P", K{key::alt_f(1)}},
   });
 }
@@ -114,7 +126,8 @@ TEST(KeyDecoder, TmuxRxvtAndLinuxConsole) {
   check_cases({
       {"tmux home end", "\x1b[1~\x1b[4~", K{key::Home, key::End}},
       {"rxvt home end", "\x1b[7~\x1b[8~", K{key::Home, key::End}},
-      {"rxvt ctrl", "\x1b[7^\x1b[8^\x1b[5^\x1b[6^", K{key::CtrlHome, key::CtrlEnd, key::CtrlPgUp, key::CtrlPgDn}},
+      {"rxvt ctrl", "\x1b[7^\x1b[8^\x1b[5^\x1b[6^",
+       K{key::CtrlHome, key::CtrlEnd, key::CtrlPgUp, key::CtrlPgDn}},
       {"rxvt ctrl arrows", "\x1bOd\x1bOc\x1bOa\x1bOb", K{key::CtrlLeft, key::CtrlRight, key::Up, key::Down}},
       {"rxvt shift arrows", "\x1b[a\x1b[d", K{key::Up, key::Left}},
       {"rxvt F keys", "\x1b[11~\x1b[14~\x1b[11^\x1b[25~\x1b[34~\x1b[23$",
@@ -130,8 +143,10 @@ TEST(KeyDecoder, KittyKeyboardProtocol) {
       {"esc", "\x1b[27u\x1b[27;2u\x1b[27;5u", K{key::Esc, key::ShiftEsc, key::CtrlEsc}},
       {"backspace", "\x1b[127;2u\x1b[127;5u", K{key::ShiftBackspace, key::CtrlBackspace}},
       {"tab, space", "\x1b[9;2u\x1b[32;2u\x1b[32;5u", K{key::ShiftTab, key::ShiftSpace, key::CtrlSpace}},
-      {"ctrl letters", "\x1b[97;5u\x1b[105;5u\x1b[115;5u", K{key::ctrl('A'), key::ctrl('I'), key::ShiftEnter}},
-      {"alt", "\x1b[97;3u\x1b[49;3u\x1b[45;3u\x1b[61;3u", K{key::alt('A'), 1073, key::AltMinus, key::AltEquals}},
+      {"ctrl letters", "\x1b[97;5u\x1b[105;5u\x1b[115;5u",
+       K{key::ctrl('A'), key::ctrl('I'), key::ShiftEnter}},
+      {"alt", "\x1b[97;3u\x1b[49;3u\x1b[45;3u\x1b[61;3u",
+       K{key::alt('A'), 1073, key::AltMinus, key::AltEquals}},
       {"lock bits ignored", "\x1b[97;69u\x1b[97;133u", K{key::ctrl('A'), key::ctrl('A')}},
       {"press kept, release dropped", "\x1b[97;5:1u\x1b[97;5:3u", K{key::ctrl('A')}},
       {"keypad", "\x1b[57414u\x1b[57414;2u\x1b[57411u\x1b[57412;2u\x1b[57413u\x1b[57399u",
@@ -148,7 +163,8 @@ TEST(KeyDecoder, XtermModifyOtherKeys) {
       {"enter", "\x1b[27;2;13~\x1b[27;5;13~", K{key::ShiftEnter, key::CtrlEnter}},
       {"esc", "\x1b[27;2;27~\x1b[27;5;27~", K{key::ShiftEsc, key::CtrlEsc}},
       {"backspace", "\x1b[27;5;127~\x1b[27;2;8~", K{key::CtrlBackspace, key::ShiftBackspace}},
-      {"letters", "\x1b[27;5;97~\x1b[27;3;98~\x1b[27;6;101~", K{key::ctrl('A'), key::alt('B'), key::CtrlPgDn}},
+      {"letters", "\x1b[27;5;97~\x1b[27;3;98~\x1b[27;6;101~",
+       K{key::ctrl('A'), key::alt('B'), key::CtrlPgDn}},
       {"space", "\x1b[27;2;32~", K{key::ShiftSpace}},
   });
 }
@@ -254,8 +270,12 @@ TEST(KeyDecoder, BracketedPasteIsOneEventOfCodePage437Text) {
   const std::vector<PasteCase> cases = {
       {"\x1b[200~hello\x1b[201~", "hello"},
       {"\x1b[200~12 Main St\r\nSpringfield\nOH\r\x1b[201~", "12 Main St Springfield OH "},
-      {"\x1b[200~caf\xc3\xa9 \xe2\x82\xac" "5\tx\x1b[201~", "caf\x82 5 x"},
-      {"\x1b[200~a\x1b[Ab\x01\x7f\xff" "c\x1b[201~", "a[Abc"},
+      {"\x1b[200~caf\xc3\xa9 \xe2\x82\xac"
+       "5\tx\x1b[201~",
+       "caf\x82 5 x"},
+      {"\x1b[200~a\x1b[Ab\x01\x7f\xff"
+       "c\x1b[201~",
+       "a[Abc"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));

@@ -31,7 +31,13 @@ struct DemoScreen {
   int first, f_name, f_state, f_code, f_month, f_when, f_cats, f_note, f_menu, f_list, save, del;
 
   explicit DemoScreen(Screen& s)
-      : win(s, {.rows = 25, .cols = 80, .attr = 0x17, .frame = Frame::Double, .row = 1, .col = 1, .title = " Demo "}),
+      : win(s, {.rows = 25,
+                .cols = 80,
+                .attr = 0x17,
+                .frame = Frame::Double,
+                .row = 1,
+                .col = 1,
+                .title = " Demo "}),
         form(win, "DEMO") {
     form.set_entry_attr(0x70);
     form.text(2, 3, "Demo of every element");
@@ -47,10 +53,10 @@ struct DemoScreen {
     f_when = form.entry(8, 10, Binding::date(when));
     f_cats = form.repeated(9, 10, 7, cats, cat_index, Entry().upper());
     f_note = form.text_block(11, 10, note);
-    f_menu = form.menu({.items = {{15, 5, " One ", "the first item", 'O'},
-                                  {15, 12, " Two ", "the second", 'T'}},
-                        .help_row = 16,
-                        .help_col = 5});
+    f_menu =
+        form.menu({.items = {{15, 5, " One ", "the first item", 'O'}, {15, 12, " Two ", "the second", 'T'}},
+                   .help_row = 16,
+                   .help_col = 5});
     f_list = form.list({.top_row = 18, .rows = 3, .bar_col = 2, .bar_width = 30});
     save = form.stop();
     del = form.confirm_stop();

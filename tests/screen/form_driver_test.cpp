@@ -1,8 +1,9 @@
 // The add/change/delete protocol: message line, action texts, checks, Shift-Enter, leaving.
+#include "screen/form_driver.hpp"
+
 #include <gtest/gtest.h>
 
 #include "demo_screen.hpp"
-#include "screen/form_driver.hpp"
 
 namespace rostella::test {
 namespace {
@@ -15,10 +16,11 @@ struct SmallForm : FormHandler {
   int first, fa, fb, fc, save_stop, del;
   int saves = 0;
   std::vector<int> checked;
-  std::string fail_b;   // the message field b fails with (empty: b passes)
+  std::string fail_b;  // the message field b fails with (empty: b passes)
   SaveResult on_save = SaveResult::Close;
 
-  explicit SmallForm(Screen& s) : win(s, {.rows = 10, .cols = 51, .attr = 0x17, .frame = Frame::Double}), form(win, "UP_CATS") {
+  explicit SmallForm(Screen& s)
+      : win(s, {.rows = 10, .cols = 51, .attr = 0x17, .frame = Frame::Double}), form(win, "UP_CATS") {
     form.set_entry_attr(0x70);
     first = form.stop();
     fa = form.entry(5, 18, a);
@@ -27,7 +29,14 @@ struct SmallForm : FormHandler {
     save_stop = form.stop();
     del = form.confirm_stop();
   }
-  FormSpec spec() const { return {.first_stop = first, .save_stop = save_stop, .delete_stop = del, .message_row = 3, .message_col = 11, .up_goes_back = true}; }
+  FormSpec spec() const {
+    return {.first_stop = first,
+            .save_stop = save_stop,
+            .delete_stop = del,
+            .message_row = 3,
+            .message_col = 11,
+            .up_goes_back = true};
+  }
 
   Check check(int field, KeyCode) override {
     checked.push_back(field);
@@ -65,8 +74,8 @@ TEST_F(DriverTest, ShiftEnterOnTheFirstFieldStopsAtTheFirstFailingLaterCheck) {
   EXPECT_EQ(form.checked, (std::vector<int>{form.fa, form.fb}));  // c's check never ran
   EXPECT_EQ(form.saves, 0);
   EXPECT_EQ(shown, "   NAME or COMPANY required   ");
-  EXPECT_EQ(form.form.last_completed(), form.fb);                 // the cursor went back to b
-  EXPECT_EQ(ACTION, 1);                                           // cancelled: ACTION as it was
+  EXPECT_EQ(form.form.last_completed(), form.fb);  // the cursor went back to b
+  EXPECT_EQ(ACTION, 1);                            // cancelled: ACTION as it was
   EXPECT_EQ(term.beeps(), 1);
 }
 
@@ -98,14 +107,11 @@ TEST_F(DriverTest, ActionTextAfterEachWaitAndEscAtTheFirstStopLeaves) {
   ACTION = 2;
   MESSAGE = "from the caller";
   term.on_idle = [&](HeadlessTerminal& t) {
-    // First wait: the caller's message, centred.
-    EXPECT_EQ(t.text(form.win.top() + 2, form.win.left() + 10, 30), "       from the caller        ");
-    t.on_idle = [&](HeadlessTerminal& t2) {
-      EXPECT_EQ(t2.text(form.win.top() + 2, form.win.left() + 10, 30), "    Record will be Changed    ");
-      t2.on_idle = nullptr;
-      t2.push_keys({key::Esc, key::Esc});  // back to a, back to the first stop
-    };
-    t.push_key(key::Enter);
+    // The first stop completed on opening was the first pass: the first real wait already shows
+    // the action text, centred, in place of the caller's text.
+    EXPECT_EQ(t.text(form.win.top() + 2, form.win.left() + 10, 30), "    Record will be Changed    ");
+    t.on_idle = nullptr;
+    t.push_keys({key::Enter, key::Esc, key::Esc});  // on to b, back to a, back to the first stop
   };
   EXPECT_EQ(run(), FormEnd::Cancelled);
   EXPECT_EQ(ACTION, 2);
@@ -124,8 +130,8 @@ TEST_F(DriverTest, DeleteModeGoesStraightToTheConfirmationWhereOnlyEnterDeletes)
   term.push_keys({'n', key::Esc, key::Enter});
   std::string shown;
   EXPECT_EQ(run(), FormEnd::Saved);
-  EXPECT_EQ(form.checked, std::vector<int>{});   // no field was edited
-  EXPECT_EQ(term.beeps(), 2);                    // 'n' and Esc beep
+  EXPECT_EQ(form.checked, std::vector<int>{});  // no field was edited
+  EXPECT_EQ(term.beeps(), 2);                   // 'n' and Esc beep
   EXPECT_EQ(form.saves, 1);
   EXPECT_EQ(ACTION, 0);
 }
@@ -140,10 +146,10 @@ TEST_F(DriverTest, ShiftEscLeavesTheDeleteConfirmation) {
 
 TEST_F(DriverTest, UpGoesBackOneFieldKeepingWhatWasTyped) {
   form.c = "z";
-  term.push_key(key::Enter);       // a
+  term.push_key(key::Enter);  // a
   term.push_text("bb");
-  term.push_key(key::Up);          // back to a, b keeps "bb"
-  term.push_key(key::Up);          // on the first field: stays
+  term.push_key(key::Up);  // back to a, b keeps "bb"
+  term.push_key(key::Up);  // on the first field: stays
   term.push_keys({key::Enter, key::Enter, key::Enter});
   EXPECT_EQ(run(), FormEnd::Saved);
   EXPECT_EQ(form.b, "bb");
@@ -161,6 +167,49 @@ TEST_F(DriverTest, AFormThatStaysOpenAfterSavingGoesOn) {
   EXPECT_EQ(run(), FormEnd::Cancelled);
   EXPECT_EQ(form.saves, 1);
   EXPECT_EQ(ACTION, 1);
+}
+
+// Shift-Enter checks every repetition of a repeated entry; the failing one is edited next.
+TEST(DriverRepeatedTest, ShiftEnterChecksEachRepetitionAndReturnsToTheFailingOne) {
+  Rig rig;
+  struct Cats : FormHandler {
+    std::array<Text<4>, 3> cats{Text<4>("OK"), Text<4>("BAD"), Text<4>("BAD")};
+    int index = 1;
+    Window win;
+    Form form;
+    int first, f_cats, save_stop;
+    std::vector<int> seen;  // the index each check saw
+    explicit Cats(Screen& s) : win(s, {.rows = 10, .cols = 40, .attr = 0x17}), form(win) {
+      first = form.stop();
+      f_cats = form.repeated(5, 3, 7, cats, index);
+      save_stop = form.stop();
+    }
+    Check check(int, KeyCode) override {
+      seen.push_back(index);
+      return cats[static_cast<std::size_t>(index - 1)] == "BAD" ? Check::fail("Category not on file")
+                                                                : Check::pass();
+    }
+    SaveResult save() override { return SaveResult::Close; }
+  } c(rig.screen);
+  std::int16_t ACTION = 2;
+  Text<30> MESSAGE;
+  rig.term.push_key(key::ShiftEnter);  // on the first cell
+  rig.term.on_idle = [&](HeadlessTerminal& t) {
+    t.on_idle = nullptr;
+    EXPECT_EQ(c.index, 2);  // the cursor is back on the second cell
+    EXPECT_EQ(t.cursor().col, c.win.left() + 2 + 7);
+    t.push_keys({key::Home, key::Del, key::Del, key::Del});  // blank it: passes
+    t.push_key(key::ShiftEnter);
+    t.on_idle = [&](HeadlessTerminal& t2) {
+      t2.on_idle = nullptr;
+      EXPECT_EQ(c.index, 3);
+      t2.push_key(key::ShiftEsc);
+    };
+  };
+  EXPECT_EQ(run_form(c.form, {.first_stop = c.first, .save_stop = c.save_stop}, c, ACTION, MESSAGE),
+            FormEnd::Cancelled);
+  EXPECT_EQ(c.seen, (std::vector<int>{1, 2, 2, 3}));
+  EXPECT_EQ(MESSAGE, "Category not on file");
 }
 
 TEST(CentredTest, CentresInThirtyAndCuts) {

@@ -19,7 +19,7 @@ struct FormTest : ::testing::Test {
 TEST_F(FormTest, FieldsAreNumberedInDeclarationOrder) {
   EXPECT_EQ(demo.first, 1);
   EXPECT_EQ(demo.f_name, 2);
-  EXPECT_EQ(demo.f_cats, 7);   // a repeated entry is one field
+  EXPECT_EQ(demo.f_cats, 7);  // a repeated entry is one field
   EXPECT_EQ(demo.f_note, 8);
   EXPECT_EQ(demo.f_menu, 9);
   EXPECT_EQ(demo.f_list, 10);
@@ -51,29 +51,29 @@ TEST_F(FormTest, EnterWalksTheFieldsInOrderAndStopsCompleteAtOnce) {
 }
 
 TEST_F(FormTest, EscGoesBackToTheFirstStopWithoutReportingTheFieldsItPasses) {
-  next();                                  // first stop
+  next();  // first stop
   term.push_text("Bob");
   term.push_key(key::Enter);
-  next();                                  // name
-  term.push_text("x");                     // typed in state, then Esc twice
+  next();               // name
+  term.push_text("x");  // typed in state, then Esc twice
   term.push_keys({key::Esc, key::Esc});
   const Accepted a = next();
   EXPECT_EQ(a.field, demo.first);
   EXPECT_EQ(a.key, key::Esc);
-  EXPECT_EQ(demo.state, "X");              // Esc keeps what was typed
+  EXPECT_EQ(demo.state, "X");  // Esc keeps what was typed
 }
 
 TEST_F(FormTest, AutomaticExitUpperCaseAndOverwrite) {
   demo.state = "abc";
   f.open();
   f.select(demo.f_state);
-  term.push_text("ny");                    // overwrite: "NYc"; not full yet
+  term.push_text("ny");  // overwrite: "NYc"; not full yet
   term.push_key(key::End);
-  term.push_text("z");                     // the last position typed: completes by itself
+  term.push_text("z");  // the last position typed: completes by itself
   const Accepted a = next();
   EXPECT_EQ(a.field, demo.f_state);
   EXPECT_EQ(demo.state, "NYZ");
-  EXPECT_EQ(f.current(), demo.f_code);     // an automatic exit goes on like Enter
+  EXPECT_EQ(f.current(), demo.f_code);  // an automatic exit goes on like Enter
 }
 
 TEST_F(FormTest, InsertModeAndTheEditingKeys) {
@@ -105,7 +105,7 @@ TEST_F(FormTest, InsertIntoAFullFieldIsRefusedWithABeep) {
 TEST_F(FormTest, ARequiredFieldRefusesBlankOnEnterButEscLeaves) {
   f.open();
   f.select(demo.f_name);
-  term.push_key(key::Enter);               // refused: beep, the wait goes on
+  term.push_key(key::Enter);  // refused: beep, the wait goes on
   term.push_text("Z");
   term.push_key(key::Enter);
   const Accepted a = next();
@@ -145,7 +145,7 @@ TEST_F(FormTest, AKeyWithoutACodeOfItsOwnIsTypedAsItsCharacter) {
   term.push_keys({'#', key::Unmappable, key::Enter});
   next();
   EXPECT_EQ(demo.name, "#");
-  EXPECT_EQ(term.beeps(), 1);              // the unmappable key beeped and was not stored
+  EXPECT_EQ(term.beeps(), 1);  // the unmappable key beeped and was not stored
 }
 
 TEST_F(FormTest, NumbersAndDates) {
@@ -153,7 +153,7 @@ TEST_F(FormTest, NumbersAndDates) {
   f.select(demo.f_month);
   rig.screen.present();
   EXPECT_EQ(term.text(7, 10, 2), " 7");
-  term.push_text("12");                    // overwrite from the left, full: automatic exit
+  term.push_text("12");  // overwrite from the left, full: automatic exit
   next();
   EXPECT_EQ(demo.month, 12);
   // The date picture skips its slashes; an impossible date is refused with a beep.
@@ -180,7 +180,7 @@ TEST_F(FormTest, RepeatedEntryReportsEachRepetitionWithItsIndex) {
   Accepted a = next();
   EXPECT_EQ(a.field, demo.f_cats);
   EXPECT_EQ(a.item, 1);
-  EXPECT_EQ(demo.cat_index, 1);            // the procedure still sees the cell it checks
+  EXPECT_EQ(demo.cat_index, 1);  // the procedure still sees the cell it checks
   EXPECT_EQ(demo.cats[0], "AB");
   term.push_text("cd");
   term.push_key(key::Enter);
@@ -255,6 +255,34 @@ TEST_F(FormTest, EraseClearsScreenAndVariables) {
   rig.screen.present();
   EXPECT_EQ(term.text(4, 10, 4), "Keep");
   EXPECT_EQ(term.text(6, 10, 4), "    ");
+}
+
+}  // namespace
+}  // namespace rostella::test
+
+namespace rostella::test {
+namespace {
+
+TEST(VerticalMenuTest, UpDownWrapAndSelectionLetters) {
+  Rig rig;
+  Window w(rig.screen, {.rows = 17, .cols = 34, .attr = 0x17, .frame = Frame::Double});
+  Form f(w, "VW_MENU");
+  const int m = f.menu({.items = {{3, 3, " Names by category ", "first", 'N'},
+                                  {4, 3, " Dates ", "second", 'D'},
+                                  {5, 3, " Scan names ", "third", 'S'}},
+                        .help_row = 15,
+                        .help_col = 3,
+                        .vertical = true});
+  rig.term.push_keys({key::Up, key::Enter});  // Up on the first item wraps to the last
+  EXPECT_EQ(f.accept().item, 3);
+  rig.term.push_keys({key::Down, key::Right, key::Enter});  // Right does nothing in a column
+  EXPECT_EQ(f.accept().item, 1);
+  rig.term.push_key('d');
+  const Accepted a = f.accept();
+  EXPECT_EQ(a.field, m);
+  EXPECT_EQ(a.item, 2);
+  rig.screen.present();
+  EXPECT_EQ(rig.term.text(w.top() + 14, w.left() + 2, 6), "second");
 }
 
 }  // namespace

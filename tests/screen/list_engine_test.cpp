@@ -1,11 +1,12 @@
 // The list mechanics over an in-memory source: paging with fewer than, exactly and more than N
 // records, scrolling at the ends, the fill policies, the locator, aborting.
+#include "screen/list_engine.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "demo_screen.hpp"
-#include "screen/list_engine.hpp"
 
 namespace rostella::test {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // Records are keys "K01", "K02"... with record number = position; ordered by (key, recno).
 struct VectorSource : ListSource {
   std::vector<std::string> keys;
-  std::size_t pos = 0;   // the cursor lies before keys[pos]
+  std::size_t pos = 0;  // the cursor lies before keys[pos]
   int reads = 0;
   int abort_after = -1;  // abort the read after this many reads (-1: never)
   std::vector<Change> changes;
@@ -24,7 +25,9 @@ struct VectorSource : ListSource {
   PageEntry entry(std::size_t i) const { return {static_cast<std::int32_t>(i + 1), keys[i], keys[i], {}}; }
   std::size_t lower(const PageEntry& e) const {
     std::size_t i = 0;
-    while (i < keys.size() && (keys[i] < e.keys || (keys[i] == e.keys && static_cast<std::int32_t>(i + 1) < e.recno))) ++i;
+    while (i < keys.size() &&
+           (keys[i] < e.keys || (keys[i] == e.keys && static_cast<std::int32_t>(i + 1) < e.recno)))
+      ++i;
     return i;
   }
   void seek_start() override { pos = 0; }
@@ -106,24 +109,24 @@ TEST(ListEngineTest, MoreThanNRecords) {
   ASSERT_TRUE(t.list.show_first());
   EXPECT_EQ(t.shown(), "K01 K02 K03 K04");
   EXPECT_EQ(t.bar_row(), 1);
-  t.keys({key::Down, key::Down});              // inside the page: the bar moves by itself
+  t.keys({key::Down, key::Down});  // inside the page: the bar moves by itself
   EXPECT_EQ(t.bar_row(), 3);
-  t.keys({key::PgDn});                         // the page after, highlight row kept
+  t.keys({key::PgDn});  // the page after, highlight row kept
   EXPECT_EQ(t.shown(), "K05 K06 K07 K08");
   EXPECT_EQ(t.bar_row(), 3);
-  t.keys({key::PgDn});                         // only two left: shown, the rest blank, bar on the last filled
+  t.keys({key::PgDn});  // only two left: shown, the rest blank, bar on the last filled
   EXPECT_EQ(t.shown(), "K09 K10 - -");
   EXPECT_EQ(t.bar_row(), 2);
-  t.keys({key::PgDn});                         // nothing after: the bar goes to the last row
+  t.keys({key::PgDn});  // nothing after: the bar goes to the last row
   EXPECT_EQ(t.shown(), "K09 K10 - -");
-  t.keys({key::PgUp});                         // the page ending just before K09
+  t.keys({key::PgUp});  // the page ending just before K09
   EXPECT_EQ(t.shown(), "K05 K06 K07 K08");
-  t.keys({key::Up, key::PgUp});                // exactly N before K05
+  t.keys({key::Up, key::PgUp});  // exactly N before K05
   EXPECT_EQ(t.shown(), "K01 K02 K03 K04");
   EXPECT_EQ(t.bar_row(), 1);
   t.keys({key::Down, key::Down, key::Down, key::Down});  // scrolls by one: K02..K05
   EXPECT_EQ(t.shown(), "K02 K03 K04 K05");
-  t.keys({key::PgUp});                         // only one record before K02: the first page, row 1
+  t.keys({key::PgUp});  // only one record before K02: the first page, row 1
   EXPECT_EQ(t.shown(), "K01 K02 K03 K04");
   EXPECT_EQ(t.bar_row(), 1);
   t.keys({key::CtrlPgDn});
@@ -141,10 +144,10 @@ TEST(ListEngineTest, ScrollingByOneAtTheEndsOfThePage) {
   EXPECT_EQ(t.shown(), "K02 K03 K04 K05");
   EXPECT_EQ(t.bar_row(), 4);
   EXPECT_EQ(t.src.changes.back(), ListSource::Change::ScrolledUp);
-  t.keys({key::Down, key::Down});                        // end of the file: nothing happens
+  t.keys({key::Down, key::Down});  // end of the file: nothing happens
   EXPECT_EQ(t.shown(), "K03 K04 K05 K06");
   EXPECT_EQ(t.rig.term.beeps(), 0);
-  t.keys({key::Up, key::Up, key::Up, key::Up});          // the fourth Up is on row 1
+  t.keys({key::Up, key::Up, key::Up, key::Up});  // the fourth Up is on row 1
   EXPECT_EQ(t.shown(), "K02 K03 K04 K05");
   EXPECT_EQ(t.bar_row(), 1);
   EXPECT_EQ(t.src.changes.back(), ListSource::Change::ScrolledDown);
@@ -157,9 +160,9 @@ TEST(ListEngineTest, ExactlyNRecords) {
   t.list.show_first();
   t.keys({key::PgDn});
   EXPECT_EQ(t.shown(), "K01 K02 K03 K04");
-  EXPECT_EQ(t.bar_row(), 4);                   // PgDn moves the highlight to the last row
+  EXPECT_EQ(t.bar_row(), 4);  // PgDn moves the highlight to the last row
   t.keys({key::CtrlPgDn});
-  EXPECT_EQ(t.shown(), "K01 K02 K03 K04");    // the same page
+  EXPECT_EQ(t.shown(), "K01 K02 K03 K04");  // the same page
 }
 
 TEST(ListEngineTest, FewerThanNRecords) {
@@ -168,7 +171,7 @@ TEST(ListEngineTest, FewerThanNRecords) {
   EXPECT_EQ(t.shown(), "K01 K02 - -");
   t.keys({key::Down, key::Down, key::Down});  // the bar never goes past the last filled row
   EXPECT_EQ(t.bar_row(), 2);
-  t.keys({key::CtrlPgDn});                    // the first page, all records, highlight on row 1
+  t.keys({key::CtrlPgDn});  // the first page, all records, highlight on row 1
   EXPECT_EQ(t.shown(), "K01 K02 - -");
   EXPECT_EQ(t.bar_row(), 1);
   ListRig empty(0);
@@ -181,12 +184,12 @@ TEST(ListEngineTest, FewerThanNRecords) {
 TEST(ListEngineTest, RebuildingFromARowThatIsGoneFillsBackwardsFromTheEnd) {
   ListRig t(10);
   t.list.show_first();
-  t.keys({key::CtrlPgDn});                      // K07..K10, bar on 4
-  t.keys({key::Up});                            // bar on 3
-  t.src.keys.resize(6);                         // K07.. deleted behind the list's back
-  ASSERT_TRUE(t.list.refresh());                // nothing from K07 on: the last page
+  t.keys({key::CtrlPgDn});        // K07..K10, bar on 4
+  t.keys({key::Up});              // bar on 3
+  t.src.keys.resize(6);           // K07.. deleted behind the list's back
+  ASSERT_TRUE(t.list.refresh());  // nothing from K07 on: the last page
   EXPECT_EQ(t.shown(), "K03 K04 K05 K06");
-  EXPECT_EQ(t.bar_row(), 3);                    // the highlighted row number stays
+  EXPECT_EQ(t.bar_row(), 3);  // the highlighted row number stays
 }
 
 TEST(ListEngineTest, KeepFullShowsTheLastNWhenAPageWouldRunShort) {
@@ -194,22 +197,27 @@ TEST(ListEngineTest, KeepFullShowsTheLastNWhenAPageWouldRunShort) {
   t.list.show_first();
   ASSERT_TRUE(t.list.show_at(t.src.entry(8)));  // K09: only K09, K10 ahead
   EXPECT_EQ(t.shown(), "K07 K08 K09 K10");
-  EXPECT_EQ(t.bar_row(), 3);                     // the target stays highlighted
+  EXPECT_EQ(t.bar_row(), 3);                    // the target stays highlighted
   ASSERT_TRUE(t.list.show_at(t.src.entry(2)));  // K03: a full page from it
   EXPECT_EQ(t.shown(), "K03 K04 K05 K06");
   EXPECT_EQ(t.bar_row(), 1);
+  // A key looked up by value alone ("K085" lies between K08 and K09): K09 is highlighted.
+  ASSERT_TRUE(t.list.show_at(PageEntry{0, "K085", {}, {}}));
+  EXPECT_EQ(t.shown(), "K07 K08 K09 K10");
+  EXPECT_EQ(t.bar_row(), 3);
+  EXPECT_EQ(t.list.highlighted()->keys, "K09");
 }
 
 TEST(ListEngineTest, TheLocator) {
   ListRig t(10, {.locator_row = 2, .locator_col = 9, .locator_width = 3});
   t.list.show_first();
-  t.keys({key::Down, 'K', '0', '7', '9'});      // the fourth character does not fit: ignored
+  t.keys({key::Down, 'K', '0', '7', '9'});  // the fourth character does not fit: ignored
   EXPECT_EQ(t.list.locator(), "K07");
-  EXPECT_EQ(t.bar_row(), 1);                    // typing puts the highlight on row 1
+  EXPECT_EQ(t.bar_row(), 1);  // typing puts the highlight on row 1
   EXPECT_EQ(t.rig.term.text(2, 9, 3), "K07");
   t.keys({key::Backspace, '5', key::Enter});
   EXPECT_EQ(t.shown(), "K05 K06 K07 K08");
-  EXPECT_EQ(t.list.locator(), "K05");           // stays on screen after the search
+  EXPECT_EQ(t.list.locator(), "K05");  // stays on screen after the search
   // A second Enter is an Enter on the highlighted row: reported, the locator cleared first.
   t.rig.term.push_key(key::Enter);
   ListEngine::Event e = t.list.run();

@@ -22,7 +22,8 @@ TEST(WindowTest, NestedWindowsRestoreTheScreenUnderThem) {
     EXPECT_EQ(rig.screen.cells().at(17, 65).ch, static_cast<std::uint8_t>(box::kDoubleBR));
     EXPECT_EQ(rig.screen.cells().at(12, 30).attr, 0x17);
     {
-      Window b(rig.screen, {.rows = 5, .cols = 23, .attr = 0x4F, .frame = Frame::Single, .row = 10, .col = 20});
+      Window b(rig.screen,
+               {.rows = 5, .cols = 23, .attr = 0x4F, .frame = Frame::Single, .row = 10, .col = 20});
       b.write(3, 4, "Quit this? Y/N");
       EXPECT_EQ(rig.screen.cells().at(12, 23).ch, 'Q');
       EXPECT_EQ(rig.screen.window_depth(), 3);
@@ -36,8 +37,8 @@ TEST(WindowTest, NestedWindowsRestoreTheScreenUnderThem) {
 TEST(WindowTest, DrawingIsRelativeAndCutAtTheWindowEdge) {
   Rig rig;
   Window w(rig.screen, {.rows = 5, .cols = 10, .attr = 0x70, .row = 3, .col = 5});
-  w.write(2, 8, "abcdef");               // columns 8..10 only
-  w.write(9, 1, "outside");              // below the window: nothing
+  w.write(2, 8, "abcdef");   // columns 8..10 only
+  w.write(9, 1, "outside");  // below the window: nothing
   EXPECT_EQ(rig.screen.cells().at(4, 12).ch, 'a');
   EXPECT_EQ(rig.screen.cells().at(4, 14).ch, 'c');
   EXPECT_EQ(rig.screen.cells().at(4, 15).ch, ' ');

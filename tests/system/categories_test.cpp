@@ -56,7 +56,9 @@ struct CatList {
   }
   // Line n (1..18) of the list: the code and description columns, clipped.
   std::string line(int n) const {
-    std::string s = term.text(3 + n, left() + 2, 4) + "|" + term.text(3 + n, left() + 8, 30);
+    return clip(term.text(3 + n, left() + 2, 4)) + "|" + clip(term.text(3 + n, left() + 8, 30));
+  }
+  static std::string clip(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
@@ -92,7 +94,7 @@ TEST(CategoryList, AddingToAnEmptyFileShowsTheFirstPage) {
   t.run(SHOW_CAT, false);
   EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"FAM=Family"});
   CatList list{t.term};
-  EXPECT_EQ(list.line(1), "FAM |Family");
+  EXPECT_EQ(list.line(1), "FAM|Family");
   EXPECT_EQ(list.line(2), "|");
 }
 
@@ -114,8 +116,8 @@ TEST(CategoryList, FewerThanAPageBlanksTheRestAndPgDnGoesToTheLastLine) {
   t.term.push_keys({key::PgDn, key::Enter});
   EXPECT_EQ(lookup(t, ""), std::make_pair(0, std::string("C05 ")));
   CatList list{t.term};
-  EXPECT_EQ(list.line(1), "C01 |Category 01");
-  EXPECT_EQ(list.line(5), "C05 |Category 05");
+  EXPECT_EQ(list.line(1), "C01|Category 01");
+  EXPECT_EQ(list.line(5), "C05|Category 05");
   EXPECT_EQ(list.line(6), "|");
   EXPECT_EQ(list.line(18), "|");
 }
@@ -128,13 +130,13 @@ TEST(CategoryList, PagesKeepEighteenLinesFilled) {
   // 17 records ahead of C19 would run past the end: the page shows the last 18 instead.
   t.term.push_key(key::PgDn);
   t.run(SHOW_CAT, false);
-  EXPECT_EQ(list.line(1), "C13 |Category 13");
-  EXPECT_EQ(list.line(18), "C30 |Category 30");
+  EXPECT_EQ(list.line(1), "C13|Category 13");
+  EXPECT_EQ(list.line(18), "C30|Category 30");
 
   // A lookup near the end fills the same way and highlights the record looked up.
   t.term.push_key(key::Enter);
   EXPECT_EQ(lookup(t, "C25"), std::make_pair(0, std::string("C25 ")));
-  EXPECT_EQ(list.line(1), "C13 |Category 13");
+  EXPECT_EQ(list.line(1), "C13|Category 13");
 
   // Down on the last line of the first page brings in the next record.
   TestApp u;
@@ -143,8 +145,8 @@ TEST(CategoryList, PagesKeepEighteenLinesFilled) {
   u.term.push_key(key::Enter);
   EXPECT_EQ(lookup(u, ""), std::make_pair(0, std::string("C19 ")));
   CatList ulist{u.term};
-  EXPECT_EQ(ulist.line(1), "C02 |Category 02");
-  EXPECT_EQ(ulist.line(18), "C19 |Category 19");
+  EXPECT_EQ(ulist.line(1), "C02|Category 02");
+  EXPECT_EQ(ulist.line(18), "C19|Category 19");
 }
 
 TEST(CategoryList, AddedCategoryIsHighlighted) {
@@ -163,10 +165,12 @@ TEST(CategoryList, DeletingTheLastCategoryOpensTheAddForm) {
   TestApp t;
   add_cats(t.app, {{"ONLY", "The only one"}});
   t.term.push_keys({key::Del, key::Enter});
-  t.run(SHOW_CAT, false);
-  EXPECT_TRUE(codes_on_file(t.app).empty());
-  EXPECT_TRUE(on_screen(t.term, "Update Category"));
-  EXPECT_TRUE(on_screen(t.term, "Record will be Added"));
+  t.term.push_text("NEW");
+  t.term.push_key(key::Enter);
+  t.term.push_text("Fresh");
+  t.term.push_keys({key::Enter, key::ShiftEsc});
+  t.run(SHOW_CAT);
+  EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"NEW=Fresh"});
 }
 
 TEST(CategoryList, DeleteAsksForEnterAndRedisplaysFromTheLineAbove) {
@@ -214,14 +218,15 @@ std::vector<KeyCode> cat(std::initializer_list<std::vector<KeyCode>> parts) {
 TEST(CategoryForm, Checks) {
   const std::vector<std::string> start{"AAA=Alpha", "BBB=Beta"};
   const FormCase cases[] = {
-      {"duplicate on add", cat({{key::Ins}, typed("bbb"), {key::Enter}, typed("Other"), {key::ShiftEnter}}),
-       start, "Duplicate Category"},
+      {"duplicate on add", cat({{key::Ins}, typed("bbb"), {key::Enter}}), start, "Duplicate Category"},
       {"embedded blank", cat({{key::Ins}, typed("A B"), {key::Enter}}), start, "No imbedded blanks"},
       {"leading blank", cat({{key::Ins}, typed(" AB"), {key::Enter}}), start, "No imbedded blanks"},
       {"two characters and blanks", cat({{key::Ins}, typed("XY"), {key::Enter}, typed("Ex"), {key::Enter}}),
        {"AAA=Alpha", "BBB=Beta", "XY=Ex"}, ""},
       {"change to another's code", cat({{key::Enter}, typed("BBB"), {key::ShiftEnter}}), start,
        "Duplicate Category"},
+      {"refused, then a free code", cat({{key::Enter}, typed("BBB"), {key::Enter}, typed("CCC"), {key::ShiftEnter}}),
+       {"BBB=Beta", "CCC=Alpha"}, ""},
       {"change to its own code", cat({{key::Enter}, typed("AAA"), {key::ShiftEnter}}), start, ""},
       {"change the code", cat({{key::Enter}, typed("ZZZ"), {key::ShiftEnter}}), {"BBB=Beta", "ZZZ=Alpha"}, ""},
       {"blank description", cat({{key::Ins}, typed("NEW"), {key::Enter, key::ShiftEnter}}), start,

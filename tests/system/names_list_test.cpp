@@ -12,6 +12,7 @@ namespace {
 
 using testing::add_category;
 using testing::add_name;
+using testing::clip;
 using testing::ListRows;
 using testing::Name;
 using testing::TestApp;
@@ -36,7 +37,6 @@ TEST(NameList, DittoMarksAcrossPagingAndScrolling) {
   t.app.NAME_LIST_MODE = 1;
 
   // Down past the last row brings the second Smith in as a repeat.
-  t.term.push_keys({key::CtrlPgDn, key::CtrlPgUp});
   for (int i = 0; i < 12; ++i) t.term.push_key(key::Down);
   t.run(SHOW_NME, false);
   EXPECT_EQ(rows.col1(11), "Smith, John");
@@ -50,9 +50,11 @@ TEST(NameList, DittoMarksAcrossPagingAndScrolling) {
   ListRows urows{u.term};
   u.app.NAME_LIST_MODE = 1;
   u.term.push_key(key::PgDn);
+  bool checked = false;
   u.term.on_idle = [&](HeadlessTerminal& term) {
+    if (checked) return;
+    checked = true;
     EXPECT_EQ(urows.col1s(3), (std::vector<std::string>{"Smith, John", "   \"", ""}));
-    term.on_idle = nullptr;
     term.push_key(key::Up);
   };
   u.run(SHOW_NME, false);
@@ -135,7 +137,7 @@ TEST(NameList, LocatorInCompanyOrder) {
   t.term.push_text("bo");
   t.term.push_key(key::Enter);
   t.run(SHOW_NME, false);
-  EXPECT_EQ(rows.col1s(2), (std::vector<std::string>{"Bolt", ""}));
+  EXPECT_EQ(rows.col1s(3), (std::vector<std::string>{"Bolt", "Brown", ""}));
 }
 
 TEST(NameList, FilteredViewShowsOnlyTheSelectionCategory) {
@@ -168,6 +170,16 @@ TEST(NameList, EscDuringAFilteredReadStopsTheList) {
   EXPECT_NE(t.term.dump().find("Quit this? Y/N"), std::string::npos);
 }
 
+// The filtered modes poll the keyboard while they read, and a key other than Esc read by the poll
+// is dropped: keys for the list are given once it waits.
+void keys_when_waiting(HeadlessTerminal& term, std::initializer_list<KeyCode> keys) {
+  term.on_idle = [v = std::vector<KeyCode>(keys), done = false](HeadlessTerminal& t) mutable {
+    if (done) return;
+    done = true;
+    for (KeyCode k : v) t.push_key(k);
+  };
+}
+
 TEST(NameList, StartAndStopMarks) {
   auto setup = [](TestApp& t) {
     for (const char* last : {"Adams", "Baker", "Cole", "Dunn"}) add_name(t.app, {.last = last});
@@ -176,7 +188,7 @@ TEST(NameList, StartAndStopMarks) {
   {
     TestApp t;
     setup(t);
-    t.term.push_keys({key::Down, key::F2, key::Down, key::Down, key::F3, key::Enter});
+    keys_when_waiting(t.term, {key::Down, key::F2, key::Down, key::Down, key::F3, key::Enter});
     t.run(SHOW_NME);
     EXPECT_EQ(t.app.RANGE_STATE, 3);
     EXPECT_EQ(t.app.RANGE_LABEL.clipped(), "Start/Stop");
@@ -190,7 +202,7 @@ TEST(NameList, StartAndStopMarks) {
   {
     TestApp t;
     setup(t);
-    t.term.push_keys({key::Down, key::F2, key::Down, key::F3, key::Esc});
+    keys_when_waiting(t.term, {key::Down, key::F2, key::Down, key::F3, key::Esc});
     t.run(SHOW_NME);
     EXPECT_EQ(t.app.RANGE_STATE, 0);
     EXPECT_TRUE(t.app.RANGE_LABEL.blank());
@@ -199,12 +211,12 @@ TEST(NameList, StartAndStopMarks) {
     // Only a stop name; then mode 4, where F2 does nothing and F3 marks the tied name.
     TestApp t;
     setup(t);
-    t.term.push_keys({key::F3, key::Enter});
+    keys_when_waiting(t.term, {key::F3, key::Enter});
     t.run(SHOW_NME);
     EXPECT_EQ(t.app.RANGE_STATE, 2);
     EXPECT_EQ(t.app.RANGE_LABEL.clipped(), "Stop Name");
     t.app.NAME_LIST_MODE = 4;
-    t.term.push_keys({key::F2, key::Down, key::F3, key::Enter});
+    keys_when_waiting(t.term, {key::F2, key::Down, key::F3, key::Enter});
     t.run(SHOW_NME);
     EXPECT_EQ(t.app.RANGE_STATE, 2);
     EXPECT_EQ(t.app.RANGE_LABEL.clipped(), "Date Name");

@@ -1,0 +1,162 @@
+// Journeys of a new user on the real screen: keeping categories, giving a name two of them with
+// F6, setting the selection; adding, finding, changing and deleting a name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "e2e_support.hpp"
+#include "tmux_session.hpp"
+
+namespace rostella::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+std::string read_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Journey : public ::testing::Test {
+ protected:
+  void start(bool sample) {
+    init_data(dir.path(), sample);
+    launch();
+  }
+  void launch() {
+    tmux = std::make_unique<TmuxSession>(dir.path(), program("rostella").string());
+    ASSERT_TRUE(tmux->wait_for_text("ROSTELLA 1.1")) << tmux->dump();
+  }
+  void see(const std::string& text) { ASSERT_TRUE(tmux->wait_for_text(text)) << "waiting for: " << text << "\n" << tmux->dump(); }
+  void gone(const std::string& text) {
+    ASSERT_TRUE(tmux->wait_for([&](const auto& s) { return !contains(s, text); })) << "still there: " << text << "\n"
+                                                                                   << tmux->dump();
+  }
+  void quit() {
+    tmux->escape();
+    see("Quit this? Y/N");
+    tmux->type("Y");
+    ASSERT_TRUE(tmux->wait_exit()) << tmux->dump();
+  }
+
+  TempDir dir;
+  std::unique_ptr<TmuxSession> tmux;
+};
+
+TEST_F(Journey, CategoriesPickedWithF6AndKeptAsTheSelection) {
+  start(false);
+  // An empty category file opens the add form at once.
+  tmux->keys({"Right", "Enter"});
+  see("Update Category");
+  tmux->type("GOLF");  // the code leaves its field by itself when full
+  tmux->type("Golf partners");
+  tmux->key("S-Enter");
+  see("GOLF  Golf partners");
+  tmux->key("Insert");
+  see("Record will be Added");
+  tmux->type("WORK");
+  tmux->type("Work contacts");
+  tmux->key("C-s");  // the alternate of Shift-Enter
+  see("WORK  Work contacts");
+  tmux->escape();
+  gone("Golf partners");
+
+  // An empty name file opens the name form at once.
+  tmux->keys({"Left", "Enter"});
+  see("Update Name");
+  tmux->keys({"Enter"});
+  tmux->type("Ann");
+  tmux->key("Enter");
+  tmux->type("Zeller");
+  tmux->key("Enter");
+  tmux->type("Zeller Labs");
+  tmux->keys({"Enter", "F4", "F4", "Enter", "F4", "F4"});  // address, city, country, phones
+  see("Press F6 to select Categories");
+  tmux->key("F6");
+  see("Select Category and press <Enter>");
+  tmux->key("Enter");  // GOLF, highlighted first
+  gone("Select Category and press <Enter>");
+  tmux->key("F6");
+  see("Select Category and press <Enter>");
+  tmux->keys({"Down", "Enter"});
+  gone("Select Category and press <Enter>");
+  tmux->key("S-Enter");
+  see("# Added: 1");
+  tmux->key("S-Escape");
+  see("Zeller, Ann");
+  tmux->escape();
+  gone("Zeller, Ann");
+
+  // Selection: the category is checked against the file and saved in SETUP.FIL.
+  tmux->keys({"Right", "Right", "Right", "Enter"});
+  see("Selection");
+  see("** All Names **");
+  tmux->type("GOLF");
+  see("Golf partners");
+  tmux->key("S-Enter");
+  gone("Golf partners");
+  quit();
+  EXPECT_EQ(read_bytes(dir.path() / "SETUP.FIL").substr(0, 4), "GOLF");
+
+  // The next run shows the stored selection.
+  launch();
+  tmux->key("F9");
+  see("Golf partners");
+  tmux->key("S-Escape");
+  gone("Golf partners");
+  quit();
+}
+
+TEST_F(Journey, AddFindChangeAndDeleteAName) {
+  start(true);
+  tmux->key("Enter");
+  see("Names on File");
+  tmux->key("Insert");
+  see("Update Name");
+  tmux->key("Enter");
+  tmux->type("Quentin");
+  tmux->key("Enter");
+  tmux->type("Quackenbush");
+  tmux->keys({"Enter"});
+  tmux->type("Quack Works");
+  tmux->key("S-Enter");
+  see("# Added: 1");
+  tmux->key("S-Escape");
+  see("Quackenbush, Quentin");
+
+  // Find it from the first page with the locator.
+  tmux->key("C-PageUp");
+  gone("Quackenbush, Quentin");
+  tmux->type("quack");
+  see("Find: quack");
+  tmux->key("Enter");
+  ASSERT_TRUE(tmux->wait_for([](const auto& s) { return cols(s[7], 3, 21).rfind("Quackenbush, Quentin", 0) == 0; }))
+      << tmux->dump();
+
+  // Change it: a new first name.
+  tmux->key("Enter");
+  see("Record will be Changed");
+  tmux->key("Enter");  // title
+  tmux->keys({"Home"});
+  for (int i = 0; i < 7; ++i) tmux->key("Delete");
+  tmux->type("Quincy");
+  tmux->key("S-Enter");
+  see("Quackenbush, Quincy");
+
+  // Delete it.
+  tmux->key("Delete");
+  see("Press Enter to Delete");
+  tmux->key("Enter");
+  gone("Quackenbush");
+  tmux->escape();
+  gone("Names on File");
+  quit();
+}
+
+}  // namespace
+}  // namespace rostella::e2e

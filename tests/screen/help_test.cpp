@@ -1,0 +1,120 @@
+// The help file format, the viewer and F1 on a form.
+#include "screen/help.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "demo_screen.hpp"
+
+namespace rostella::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HelpTest : ::testing::Test {
+  Rig rig;
+  fs::path file = fs::temp_directory_path() /
+                  ("engine_help_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".hlp");
+  void SetUp() override {
+    std::ofstream out(file);
+    out << ";; a comment before any topic\n"
+           "[[SETUP]]\n"
+           "Setup, upper case\n"
+           "The first setup.\n"
+           ";; a comment inside a topic\n"
+           "Caf\xC3\xA9 \xE2\x94\x80\n"  // UTF-8: é and a box line, CP437 0x82 and 0xC4
+           "\n"
+           "[[setup]]\r\n"
+           "Setup, lower case\r\n"
+           "[[LONG]]\n"
+           "A long topic\n";
+    for (int i = 1; i <= 40; ++i) out << "line " << i << "\n";
+    rig.screen.set_help_file(file);
+  }
+  void TearDown() override { fs::remove(file); }
+};
+
+TEST_F(HelpTest, TopicsAreCaseSensitiveWithTitleCommentsAndCp437) {
+  HelpTopic t;
+  ASSERT_EQ(read_help_topic(file, "SETUP", t), HelpLookup::Found);
+  EXPECT_EQ(t.title, "Setup, upper case");
+  EXPECT_EQ(t.lines,
+            (std::vector<std::string>{"The first setup.", "Caf\x82 \xC4"}));  // trailing blank line dropped
+  ASSERT_EQ(read_help_topic(file, "setup", t), HelpLookup::Found);
+  EXPECT_EQ(t.title, "Setup, lower case");
+  EXPECT_TRUE(t.lines.empty());
+  EXPECT_EQ(read_help_topic(file, "Setup", t), HelpLookup::NoTopic);
+  EXPECT_EQ(read_help_topic(file.string() + ".missing", "SETUP", t), HelpLookup::NoFile);
+}
+
+TEST_F(HelpTest, TheViewerScrollsALongTopicAndRestoresTheScreen) {
+  const CellGrid before = rig.screen.cells();
+  std::string first_page, after_pgdn, at_end;
+  rig.term.on_idle = [&](HeadlessTerminal& t) {
+    first_page = t.dump();
+    t.on_idle = [&](HeadlessTerminal& t2) {
+      after_pgdn = t2.dump();
+      t2.on_idle = [&](HeadlessTerminal& t3) {
+        at_end = t3.dump();
+        t3.on_idle = nullptr;
+        t3.push_key(key::Esc);
+      };
+      t2.push_key(key::End);
+    };
+    t.push_key(key::PgDn);
+  };
+  show_help(rig.screen, "LONG");
+  EXPECT_NE(first_page.find("A long topic"), std::string::npos);
+  EXPECT_NE(first_page.find("line 1 "), std::string::npos);
+  EXPECT_EQ(first_page.find("line 40"), std::string::npos);
+  EXPECT_EQ(after_pgdn.find("line 1 "), std::string::npos);
+  EXPECT_NE(after_pgdn.find("line 21"), std::string::npos);
+  EXPECT_NE(at_end.find("line 40"), std::string::npos);
+  EXPECT_EQ(rig.screen.cells(), before);
+}
+
+// F1 on a form: the field's own topic first, else the screen's; the three messages.
+TEST_F(HelpTest, F1MessagesForMissingFileScreenWithoutTopicAndMissingTopic) {
+  struct Case {
+    const char* help_file;  // nullptr: the test's file
+    const char* screen_topic;
+    bool on_name_field;  // the demo's name field has its own topic NAME_HELP (not in the file)
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/nonexistent/NAMES.HLP", "SETUP", false, "Help file cannot be found"},
+      {nullptr, "", false, "No help is available"},
+      {nullptr, "NOT_THERE", false, "No help for this topic can be found"},
+      {nullptr, "SETUP", true, "No help for this topic can be found"},
+      {nullptr, "SETUP", false, "Setup, upper case"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    Rig r;
+    r.screen.set_help_file(c.help_file ? fs::path(c.help_file) : file);
+    DemoScreen demo(r.screen);
+    demo.form.set_help_topic(c.screen_topic);
+    demo.name = "x";  // the required field can complete
+    demo.form.open();
+    demo.form.select(c.on_name_field ? demo.f_name : demo.f_code);
+    std::string shown;
+    r.term.push_key(key::F1);
+    r.term.on_idle = [&](HeadlessTerminal& t) {
+      if (shown.empty()) {
+        shown = t.dump();
+        t.push_key(key::Esc);  // closes the help
+      } else {
+        t.on_idle = nullptr;
+        t.push_key(key::Enter);  // completes the field
+      }
+    };
+    demo.form.accept();
+    EXPECT_NE(shown.find(c.expected), std::string::npos) << shown;
+  }
+}
+
+}  // namespace
+}  // namespace rostella::test
