@@ -27,9 +27,10 @@ using Steady = std::chrono::steady_clock;
 
 namespace {
 
-const char* surnames[] = {"Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis",
-                          "Wilson", "Anderson", "Taylor", "Moore", "Jackson", "Martin", "Lee", "Thompson",
-                          "White", "Harris", "Clark", "Lewis", "Walker", "Young", "Allen", "King"};
+const char* surnames[] = {"Smith",   "Johnson", "Williams", "Brown",    "Jones",  "Garcia",
+                          "Miller",  "Davis",   "Wilson",   "Anderson", "Taylor", "Moore",
+                          "Jackson", "Martin",  "Lee",      "Thompson", "White",  "Harris",
+                          "Clark",   "Lewis",   "Walker",   "Young",    "Allen",  "King"};
 const char* firsts[] = {"James", "Mary", "Robert", "Patricia", "John", "Jennifer", "Michael", "Linda"};
 
 NameRecord generated(std::size_t i) {
@@ -134,8 +135,10 @@ int main(int argc, char** argv) {
   bool quick = false;
   fs::path dir;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
-    else dir = argv[i];
+    if (std::strcmp(argv[i], "--quick") == 0)
+      quick = true;
+    else
+      dir = argv[i];
   }
   const std::size_t n = quick ? 100000 : 1000000;
   if (dir.empty()) dir = fs::temp_directory_path() / ("rostella-bench-names-" + std::to_string(n));
@@ -160,7 +163,7 @@ int main(int argc, char** argv) {
       {"PgDn", {key::PgDn}, 50},
       {"PgUp", {key::PgUp}, 50},
       {"Down on the last row (scroll)", {key::Down}, 50},
-      {nullptr, eleven_up},    // the highlight to row 1, where Up scrolls
+      {nullptr, eleven_up},  // the highlight to row 1, where Up scrolls
       {"Up on the first row (scroll)", {key::Up}, 50},
       {"Ctrl-PgDn (last page)", {key::CtrlPgDn}, 20},
       {"Ctrl-PgUp (first page)", {key::CtrlPgUp}, 20},
@@ -244,7 +247,9 @@ int main(int argc, char** argv) {
   term.first_read_of_held = {};
   SHOW_NME(app);
   const auto left = Steady::now();
-  std::printf("%-36s %10.3f\n", "mode 2: Esc pressed -> read by poll", ms_between(t3 + std::chrono::milliseconds(200), term.first_read_of_held));
-  std::printf("%-36s %10.3f\n", "mode 2: Esc pressed -> list left", ms_between(t3 + std::chrono::milliseconds(200), left));
+  std::printf("%-36s %10.3f\n", "mode 2: Esc pressed -> read by poll",
+              ms_between(t3 + std::chrono::milliseconds(200), term.first_read_of_held));
+  std::printf("%-36s %10.3f\n", "mode 2: Esc pressed -> list left",
+              ms_between(t3 + std::chrono::milliseconds(200), left));
   return 0;
 }

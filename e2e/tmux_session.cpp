@@ -106,7 +106,8 @@ TmuxSession::TmuxSession(const fs::path& dir, const std::string& command, Option
   std::string env = "TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 ";
   std::string cmd = command;
   if (!options.fake_time.empty()) {
-    env += "FAKETIME_DONT_FAKE_MONOTONIC=1 ";
+    // libfaketime is preloaded; a sanitizer build must then not insist on coming first.
+    env += "FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 ";
     cmd = "faketime -f " + shell_quote("@" + options.fake_time) + " " + command;
   }
   // The shell stays after the program so that the pane (and what the program left on the normal

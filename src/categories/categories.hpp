@@ -16,4 +16,9 @@ void PARMS(App& app);      // the Selection screen
 bool INCL_CAT(App& app);   // the name in the buffer carries SET_CATEGORY (or it is blank)
 std::string CAT_LKUP(App& app);  // the description of the selection category
 
+// F6 on a category field: the category list in lookup mode, started on `code`; the code picked
+// (or, when nothing was picked, the code as it was) is put back into `code`. ACTION is the
+// caller's again afterwards. Returns whether a category was picked.
+bool pick_category(App& app, Text<4>& code);
+
 }  // namespace rostella

@@ -1,5 +1,5 @@
 // INCL_CAT and CAT_LKUP: the selection filter on the name in the buffer and the text that
-// describes the selection.
+// describes the selection; pick_category: F6 on a category field.
 #include "categories/categories.hpp"
 #include "categories/selection_rules.hpp"
 
@@ -12,6 +12,17 @@ std::string CAT_LKUP(App& app) {
   app.cat.CAT_CODE = app.set.SET_CATEGORY;
   if (!app.cats_file.get(CatKey::Code, app.cat)) app.cat.CAT_DESC = INVALID_CATEGORY_TEXT;
   return app.cat.CAT_DESC.clipped();
+}
+
+bool pick_category(App& app, Text<4>& code) {
+  app.cat.CAT_CODE = code;
+  const std::int16_t noted = app.ACTION;
+  app.ACTION = LOOKUP_MODE;
+  SHOW_CAT(app);
+  code = app.cat.CAT_CODE;
+  const bool picked = app.ACTION == 0;
+  app.ACTION = noted;
+  return picked;
 }
 
 }  // namespace rostella

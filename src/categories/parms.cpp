@@ -31,14 +31,9 @@ class SelectionHandler final : public FormHandler {
     if (a.key != key::F6) return false;
     if (a.field != kCategory) return true;  // F6 looks up categories only from the category field
     form_.take_in_all();
-    app_.cat.CAT_CODE = app_.set.SET_CATEGORY;
-    const std::int16_t noted = app_.ACTION;
-    app_.ACTION = LOOKUP_MODE;
-    SHOW_CAT(app_);
-    app_.set.SET_CATEGORY = app_.cat.CAT_CODE;
+    const bool picked = pick_category(app_, app_.set.SET_CATEGORY);
     form_.display_fields(kCategory);
-    form_.select(app_.ACTION == 0 ? kTitle : kCategory);
-    app_.ACTION = noted;
+    form_.select(picked ? kTitle : kCategory);
     return true;
   }
 
@@ -119,7 +114,7 @@ void PARMS(App& app) {
   std::int16_t action = 2;
   Text<30> message;
   SelectionHandler handler(app, f, description);
-  const FormSpec spec{.first_stop = kFirst,
+  const FormSpec layout{.first_stop = kFirst,
                       .save_stop = kSave,
                       .delete_stop = 0,
                       .message_row = 0,
@@ -127,7 +122,7 @@ void PARMS(App& app) {
                       .message_width = 30,
                       .message_attr = 0,
                       .up_goes_back = true};
-  if (run_form(f, spec, handler, action, message) == FormEnd::Saved) app.ACTION = 0;
+  if (run_form(f, layout, handler, action, message) == FormEnd::Saved) app.ACTION = 0;
 }
 
 }  // namespace rostella

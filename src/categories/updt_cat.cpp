@@ -91,7 +91,7 @@ void UPDT_CAT(App& app) {
   f.open();
 
   CatFormHandler handler(app, editing);
-  const FormSpec spec{.first_stop = kStart,
+  const FormSpec layout{.first_stop = kStart,
                       .save_stop = kWrite,
                       .delete_stop = kConfirm,
                       .message_row = 3,
@@ -99,7 +99,7 @@ void UPDT_CAT(App& app) {
                       .message_width = 30,
                       .message_attr = 0,
                       .up_goes_back = true};
-  run_form(f, spec, handler, app.ACTION, app.MESSAGE);
+  run_form(f, layout, handler, app.ACTION, app.MESSAGE);
 }
 
 }  // namespace rostella

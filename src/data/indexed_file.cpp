@@ -909,8 +909,10 @@ bool IndexedFile<R>::begin_batch(int commit_every) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
   m.batch_every = commit_every < 1 ? 1 : commit_every;
-  // Fewer, larger checkpoints while a bulk run commits batch after batch.
+  // Fewer, larger checkpoints while a bulk run commits batch after batch, and a page cache
+  // that holds the indexes of a large file, so that random key inserts do not spill.
   sqlite3_wal_autocheckpoint(m.db.get(), 16384);
+  exec(m.db.get(), "PRAGMA cache_size = -262144");
   return m.ok();
 }
 
@@ -919,8 +921,10 @@ bool IndexedFile<R>::end_batch() {
   Impl& m = *impl_;
   m.batch_every = 0;
   if (!m.db) return m.fail(FileError::NotOpen);
+  const bool committed = m.commit_now();
   sqlite3_wal_autocheckpoint(m.db.get(), 1000);
-  return m.commit_now() ? m.ok() : false;
+  exec(m.db.get(), "PRAGMA cache_size = -32768");
+  return committed ? m.ok() : false;
 }
 
 template <class R>

@@ -4,9 +4,13 @@
 
 namespace rostella {
 
-void NAM_LINE(App& app) { app.NAME_LINE = name_line(app.nam, app.LAYOUT_CODE); }
+void NAM_LINE(App& app) {
+  app.NAME_LINE = name_line(app.nam, app.LAYOUT_CODE);
+}
 
-void FIX_KEYS(App& app) { fix_keys(app.nam); }
+void FIX_KEYS(App& app) {
+  fix_keys(app.nam);
+}
 
 void GET_NAME(App& app, std::int32_t recno) {
   // The caller tests the read's error code right after the call.

@@ -58,10 +58,10 @@ NameRow name_row(const NameRecord& nam, const Text<33>& line, NameOrder order);
 // they were read, upper-cased.
 struct NameKeys {
   std::int32_t recno = 0;
-  Text<5> last1;    // last name 1..5
-  Text<10> last6;   // last name 6..15
-  Text<5> first1;   // first name 1..5
-  Text<15> comp1;   // company 1..15
+  Text<5> last1;   // last name 1..5
+  Text<10> last6;  // last name 6..15
+  Text<5> first1;  // first name 1..5
+  Text<15> comp1;  // company 1..15
 };
 NameKeys name_keys(const NameRecord& stored, std::int32_t recno);
 // Put the kept key fields back into a record buffer, ready to position a key on them.

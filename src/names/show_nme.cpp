@@ -63,7 +63,8 @@ std::string render(const NameRow& r) {
 
 class NameSource final : public ListSource {
  public:
-  NameSource(App& app, const NameOrder& order, bool filtered) : app_(app), order_(order), filtered_(filtered) {}
+  NameSource(App& app, const NameOrder& order, bool filtered)
+      : app_(app), order_(order), filtered_(filtered) {}
 
   NameKey key() const { return order_ == NameOrder::Name ? NameKey::Name : NameKey::Comp; }
 
@@ -163,7 +164,10 @@ void SHOW_NME(App& app) {
   auto texts = [&] { return order_texts(order); };
   f.display(2, 3, Binding::computed([&] { return std::string(texts().title); }, 13), 0x0E);
   f.display(2, 18, app.STATUS_MESSAGE);
-  f.text(2, 49, mode == 3 ? "Choose Start (F2) or Stop (F3)" : mode == 4 ? "Choose \"tied\" Date Name (F3)" : "");
+  f.text(2, 49,
+         mode == 3   ? "Choose Start (F2) or Stop (F3)"
+         : mode == 4 ? "Choose \"tied\" Date Name (F3)"
+                     : "");
   f.text(3, 3, "Find:");
   if (filtered) {
     f.text(3, 35, "View: ");

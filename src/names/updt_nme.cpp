@@ -151,13 +151,7 @@ class NameForm final : public FormHandler {
     Text<4>& cell = app_.nam.NAM_CATS[static_cast<std::size_t>(cat_index - 1)];
     if (k == key::F6) {
       form_.take_in_all();
-      app_.cat.CAT_CODE = cell;
-      const std::int16_t saved_action = app_.ACTION;
-      app_.ACTION = LOOKUP_MODE;
-      SHOW_CAT(app_);
-      cell = app_.cat.CAT_CODE;
-      const bool chosen = app_.ACTION == 0;
-      app_.ACTION = saved_action;
+      const bool chosen = pick_category(app_, cell);
       form_.display_fields(kCats);
       // Nothing chosen: stay on the cell. A chosen code needs no second look-up.
       return chosen ? Check::pass() : Check::go(kCats);
@@ -252,14 +246,14 @@ void UPDT_NME(App& app) {
   f.stop();
   f.confirm_stop();
 
-  FormSpec spec;
-  spec.first_stop = kFirstStop;
-  spec.save_stop = kSaveStop;
-  spec.delete_stop = kDeleteStop;
-  spec.message_row = 3;
-  spec.message_col = 26;
-  spec.up_goes_back = true;
-  const FormEnd end = run_form(f, spec, handler, app.ACTION, app.MESSAGE);
+  FormSpec layout;
+  layout.first_stop = kFirstStop;
+  layout.save_stop = kSaveStop;
+  layout.delete_stop = kDeleteStop;
+  layout.message_row = 3;
+  layout.message_col = 26;
+  layout.up_goes_back = true;
+  const FormEnd end = run_form(f, layout, handler, app.ACTION, app.MESSAGE);
 
   if (end == FormEnd::Cancelled && handler.added > 0) {
     app.ACTION = 0;

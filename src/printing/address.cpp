@@ -13,7 +13,9 @@ void FMT_LABL(App& app) {
   app.ADDR_OVERFLOW = block.overflow ? 1 : 0;
 }
 
-std::string SLTN_SUB(App& app) { return salutation(app.nam, app.set); }
+std::string SLTN_SUB(App& app) {
+  return salutation(app.nam, app.set);
+}
 
 void ADDR_FMT(App& app) {
   app.LAYOUT_CODE = 1;

@@ -13,9 +13,9 @@
 namespace rostella {
 
 struct AddressBlock {
-  Text<33> name_line;                 // in the style of the layout code
-  std::array<Text<33>, 5> lines;      // a block of up to four lines starts on line 2
-  bool overflow = false;              // the country did not fit
+  Text<33> name_line;             // in the style of the layout code
+  std::array<Text<33>, 5> lines;  // a block of up to four lines starts on line 2
+  bool overflow = false;          // the country did not fit
 };
 
 // LAYOUT_CODE below 10: label style (address-order name, OCR capitals when SET_OCR_FORMAT is

@@ -144,21 +144,21 @@ int Form::confirm_stop() {
   return field_count();
 }
 
-int Form::menu(MenuSpec spec) {
-  FieldState f = make_field(FieldKind::Menu, spec.items.empty() ? 0 : spec.items.front().row,
-                            spec.items.empty() ? 0 : spec.items.front().col);
-  if (spec.help_width == 0)
-    for (const MenuItem& it : spec.items)
-      spec.help_width = std::max(spec.help_width, static_cast<int>(it.help.size()));
-  f.menu = std::move(spec);
+int Form::menu(MenuSpec layout) {
+  FieldState f = make_field(FieldKind::Menu, layout.items.empty() ? 0 : layout.items.front().row,
+                            layout.items.empty() ? 0 : layout.items.front().col);
+  if (layout.help_width == 0)
+    for (const MenuItem& it : layout.items)
+      layout.help_width = std::max(layout.help_width, static_cast<int>(it.help.size()));
+  f.menu = std::move(layout);
   impl_->fields.push_back(std::move(f));
   return field_count();
 }
 
-int Form::list(ListSpec spec) {
-  FieldState f = make_field(FieldKind::List, spec.top_row, spec.bar_col);
-  if (spec.attr == 0) spec.attr = window_.attr();
-  f.list = spec;
+int Form::list(ListSpec layout) {
+  FieldState f = make_field(FieldKind::List, layout.top_row, layout.bar_col);
+  if (layout.attr == 0) layout.attr = window_.attr();
+  f.list = layout;
   impl_->fields.push_back(std::move(f));
   return field_count();
 }

@@ -223,10 +223,10 @@ class Form {
   // Hidden stop that waits for a key and reports it (the delete confirmation); the cursor stays on it.
   int confirm_stop();
   // Menu bar or vertical menu. Enter completes it; Accepted::item is the chosen item.
-  int menu(MenuSpec spec);
+  int menu(MenuSpec layout);
   // Scrolling list highlight bar. Up/Down inside the filled rows move the bar by themselves;
   // every other key (Up on row 1, Down on the last filled row included) completes the field.
-  int list(ListSpec spec);
+  int list(ListSpec layout);
   // One entry repeated `count` times across a row, `step` columns apart; index (1-based) tells
   // which repetition is edited. Enter on a repetition completes the field (reported with its
   // index) and moves to the next repetition, from the last to the next field; Esc goes back

@@ -58,7 +58,7 @@ bool check_field(Form& form, FormHandler& h, int field, KeyCode k, int index, Te
 
 }  // namespace
 
-FormEnd run_form(Form& form, const FormSpec& spec, FormHandler& h, std::int16_t& ACTION, Text<30>& MESSAGE) {
+FormEnd run_form(Form& form, const FormSpec& layout, FormHandler& h, std::int16_t& ACTION, Text<30>& MESSAGE) {
   Window& win = form.window();
   form.open();
   const std::vector<KeyCode> own = h.keys();
@@ -72,13 +72,13 @@ FormEnd run_form(Form& form, const FormSpec& spec, FormHandler& h, std::int16_t&
   };
 
   for (;;) {
-    if (spec.message_row > 0)
-      win.write(spec.message_row, spec.message_col, centred(MESSAGE.view(), spec.message_width),
-                spec.message_attr ? spec.message_attr : win.attr());
+    if (layout.message_row > 0)
+      win.write(layout.message_row, layout.message_col, centred(MESSAGE.view(), layout.message_width),
+                layout.message_attr ? layout.message_attr : win.attr());
     form.clear_keys();
     form.take_keys({key::ShiftEnter, key::ShiftEsc});
     for (KeyCode k : own) form.take_key(k);
-    if (spec.up_goes_back) form.take_key(key::Up);
+    if (layout.up_goes_back) form.take_key(key::Up);
     h.before_wait();
 
     const Accepted a = form.accept();
@@ -87,9 +87,9 @@ FormEnd run_form(Form& form, const FormSpec& spec, FormHandler& h, std::int16_t&
       h.cancelled();
       return FormEnd::Cancelled;
     }
-    if (spec.up_goes_back && a.key == key::Up && std::find(own.begin(), own.end(), key::Up) == own.end()) {
+    if (layout.up_goes_back && a.key == key::Up && std::find(own.begin(), own.end(), key::Up) == own.end()) {
       form.take_in(a.field);
-      if (a.field - 1 > spec.first_stop)
+      if (a.field - 1 > layout.first_stop)
         form.select(a.field - 1);
       else
         form.select(a.field);
@@ -101,31 +101,31 @@ FormEnd run_form(Form& form, const FormSpec& spec, FormHandler& h, std::int16_t&
     // shows the action text ("Press Enter to Delete" at the delete confirmation).
     MESSAGE = action_text(ACTION);
 
-    if (a.field == spec.first_stop) {
+    if (a.field == layout.first_stop) {
       if (a.key == key::Esc) {
         h.cancelled();
         return FormEnd::Cancelled;
       }
-      if (ACTION == 3 && spec.delete_stop > 0) form.select(spec.delete_stop);
+      if (ACTION == 3 && layout.delete_stop > 0) form.select(layout.delete_stop);
       continue;
     }
-    if (spec.delete_stop > 0 && a.field == spec.delete_stop) {
+    if (layout.delete_stop > 0 && a.field == layout.delete_stop) {
       if (a.key == key::Enter || a.key == key::ShiftEnter) {
         if (save()) return FormEnd::Saved;
       } else {
         form.beep();
-        form.select(spec.delete_stop);
+        form.select(layout.delete_stop);
       }
       continue;
     }
-    if (a.field == spec.save_stop) {
+    if (a.field == layout.save_stop) {
       if (save()) return FormEnd::Saved;
       continue;
     }
     if (a.key == key::ShiftEnter) {
       form.take_in_all();
       bool ok = true;
-      for (int n = a.field; ok && n < spec.save_stop; ++n) {
+      for (int n = a.field; ok && n < layout.save_stop; ++n) {
         if (!checked_kind(form.field_type(n))) continue;
         int go = 0;
         // The repetition being edited and those after it; earlier ones were checked on completion.

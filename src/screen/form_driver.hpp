@@ -12,8 +12,8 @@
 //     }
 //     SaveResult save() override { ...write...; return SaveResult::Close; }
 //   };
-//   FormSpec spec{.first_stop = 1, .save_stop = 4, .delete_stop = 5, .message_row = 3, .message_col = 11};
-//   FormEnd end = run_form(f, spec, handler, app.ACTION, app.MESSAGE);
+//   FormSpec layout{.first_stop = 1, .save_stop = 4, .delete_stop = 5, .message_row = 3, .message_col = 11};
+//   FormEnd end = run_form(f, layout, handler, app.ACTION, app.MESSAGE);
 #pragma once
 
 #include <cstdint>
@@ -90,7 +90,7 @@ struct FormSpec {
 // Runs the form until it is saved and closed or cancelled. ACTION selects the mode (3 = delete)
 // and is set to 0 when a save closes the form; MESSAGE is shown before each wait and set to the
 // action text after it.
-FormEnd run_form(Form& form, const FormSpec& spec, FormHandler& handler, std::int16_t& ACTION,
+FormEnd run_form(Form& form, const FormSpec& layout, FormHandler& handler, std::int16_t& ACTION,
                  Text<30>& MESSAGE);
 
 }  // namespace rostella

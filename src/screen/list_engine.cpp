@@ -60,10 +60,10 @@ bool ListEngine::read_backward(std::vector<PageEntry>& out) {
 // ---- Drawing -------------------------------------------------------------------------------
 
 void ListEngine::draw_row(int r) {
-  const ListSpec& spec = form_.list_spec(field_);
+  const ListSpec& layout = form_.list_spec(field_);
   std::string text = r <= filled() ? page_[static_cast<std::size_t>(r - 1)].text : std::string();
-  text.resize(static_cast<std::size_t>(spec.bar_width), ' ');
-  form_.window().write(spec.top_row + r - 1, spec.bar_col, text, spec.attr);
+  text.resize(static_cast<std::size_t>(layout.bar_width), ' ');
+  form_.window().write(layout.top_row + r - 1, layout.bar_col, text, layout.attr);
 }
 
 void ListEngine::redraw() {
@@ -219,13 +219,13 @@ bool ListEngine::scroll_down_one() {
     return false;
   }
   if (r == ReadResult::End) return true;
-  const ListSpec& spec = form_.list_spec(field_);
+  const ListSpec& layout = form_.list_spec(field_);
   if (filled() < rows_) {
     page_.push_back(std::move(e));
   } else {
     page_.erase(page_.begin());
     page_.push_back(std::move(e));
-    form_.window().scroll(spec.top_row, spec.bar_col, rows_, spec.bar_width, 1);
+    form_.window().scroll(layout.top_row, layout.bar_col, rows_, layout.bar_width, 1);
   }
   finish(ListSource::Change::ScrolledUp, filled());
   return true;
@@ -241,10 +241,10 @@ bool ListEngine::scroll_up_one() {
     return false;
   }
   if (r == ReadResult::End) return true;
-  const ListSpec& spec = form_.list_spec(field_);
+  const ListSpec& layout = form_.list_spec(field_);
   page_.insert(page_.begin(), std::move(e));
   if (filled() > rows_) page_.pop_back();
-  form_.window().scroll(spec.top_row, spec.bar_col, rows_, spec.bar_width, -1);
+  form_.window().scroll(layout.top_row, layout.bar_col, rows_, layout.bar_width, -1);
   finish(ListSource::Change::ScrolledDown, 1);
   return true;
 }

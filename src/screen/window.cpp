@@ -4,7 +4,7 @@
 
 namespace rostella {
 
-Window::Window(Screen& screen, const WindowSpec& spec) : screen_(screen), spec_(spec) {
+Window::Window(Screen& screen, const WindowSpec& layout) : screen_(screen), spec_(layout) {
   spec_.rows = std::clamp(spec_.rows, 1, kScreenRows);
   spec_.cols = std::clamp(spec_.cols, 1, kScreenCols);
   top_ = spec_.row == kCentred ? (kScreenRows - spec_.rows) / 2 + 1 : spec_.row;

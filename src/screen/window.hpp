@@ -44,7 +44,7 @@ struct WindowSpec {
 
 class Window {
  public:
-  Window(Screen& screen, const WindowSpec& spec);
+  Window(Screen& screen, const WindowSpec& layout);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -29,7 +29,7 @@ struct SmallForm : FormHandler {
     save_stop = form.stop();
     del = form.confirm_stop();
   }
-  FormSpec spec() const {
+  FormSpec layout() const {
     return {.first_stop = first,
             .save_stop = save_stop,
             .delete_stop = del,
@@ -55,7 +55,7 @@ struct DriverTest : ::testing::Test {
   SmallForm form{rig.screen};
   std::int16_t ACTION = 1;
   Text<30> MESSAGE;
-  FormEnd run() { return run_form(form.form, form.spec(), form, ACTION, MESSAGE); }
+  FormEnd run() { return run_form(form.form, form.layout(), form, ACTION, MESSAGE); }
   // The message line as the last frame showed it (window row 3, column 11, 30 wide).
   std::string message_line() const { return term.text(form.win.top() + 2, form.win.left() + 10, 30); }
 };

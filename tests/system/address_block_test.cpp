@@ -1,11 +1,11 @@
 // The address block in label and report style, the country overflow, OCR capitals, and the
 // salutation rules.
+#include "printing/address_block.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
-
-#include "printing/address_block.hpp"
 
 namespace rostella {
 namespace {

@@ -2,7 +2,6 @@
 // adding in a loop with and without re-use, cancelling, the delete check and what it writes.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 #include "names/names.hpp"
@@ -15,6 +14,7 @@ using testing::add_category;
 using testing::add_name;
 using testing::clip;
 using testing::ListRows;
+using testing::stages;
 using testing::TestApp;
 
 // Types each text into the next field, ending each with Enter.
@@ -36,13 +36,6 @@ std::vector<NameRecord> names_on_file(App& app) {
   app.names_file.set_before_first(NameKey::Name);
   while (app.names_file.next(r)) out.push_back(r);
   return out;
-}
-
-// Stages of a script: each runs when the program waits with nothing left to read.
-void stages(HeadlessTerminal& term, std::vector<std::function<void(HeadlessTerminal&)>> steps) {
-  term.on_idle = [steps = std::move(steps), next = std::size_t{0}](HeadlessTerminal& t) mutable {
-    if (next < steps.size()) steps[next++](t);
-  };
 }
 
 TEST(NameForm, EachCheckRefusesWithItsMessage) {
@@ -79,7 +72,8 @@ TEST(NameForm, ACountryThatFitsAndARepeatedCategoryPass) {
   TestApp t;
   add_category(t.app, "VIP", "Very important");
   t.app.ACTION = 1;
-  type_fields(t.term, {"", "", "Smith", "", "", "", "", "", "", "Liechtenstein", "", "", "", "", "", "VIP", ""});
+  type_fields(t.term,
+              {"", "", "Smith", "", "", "", "", "", "", "Liechtenstein", "", "", "", "", "", "VIP", ""});
   t.term.push_text("VIP");
   t.term.push_keys({key::ShiftEnter, key::ShiftEsc});
   t.run(UPDT_NME);
@@ -127,8 +121,8 @@ TEST(NameForm, ThreeAddsWithReuseKeepTheFirstsAddressAndLandTheListOnTheThird) {
   std::vector<std::string> list_after;
 
   t.term.push_key(key::Ins);
-  type_fields(t.term, {"Mr", "Bob", "Brown", "Acme", "1 Main St", "", "Springfield", "IL", "62701", "", "555-1234",
-                       "", "", "", ""});
+  type_fields(t.term, {"Mr", "Bob", "Brown", "Acme", "1 Main St", "", "Springfield", "IL", "62701", "",
+                       "555-1234", "", "", "", ""});
   t.term.push_text("VIP");
   t.term.push_key(key::ShiftEnter);
   type_fields(t.term, {"Ms", "Cathy"});
@@ -214,18 +208,18 @@ TEST(NameForm, F4SkipsToTheNextGroupOfFields) {
   TestApp t;
   add_category(t.app, "VIP", "Very important");
   t.app.ACTION = 1;
-  t.term.push_key(key::F4);                      // title -> company
-  type_fields(t.term, {"Acme"});                 // company -> address 1
+  t.term.push_key(key::F4);       // title -> company
+  type_fields(t.term, {"Acme"});  // company -> address 1
   t.term.push_text("1 Main St");
-  t.term.push_key(key::F4);                      // address 1 -> city
+  t.term.push_key(key::F4);  // address 1 -> city
   t.term.push_text("Paris");
-  t.term.push_key(key::F4);                      // city -> country
-  type_fields(t.term, {"France"});               // country -> work phone
+  t.term.push_key(key::F4);         // city -> country
+  type_fields(t.term, {"France"});  // country -> work phone
   t.term.push_text("555");
-  t.term.push_key(key::F4);                      // work -> home
-  t.term.push_key(key::F4);                      // home -> first category cell
+  t.term.push_key(key::F4);  // work -> home
+  t.term.push_key(key::F4);  // home -> first category cell
   t.term.push_text("VIP");
-  t.term.push_key(key::F4);                      // category -> save
+  t.term.push_key(key::F4);  // category -> save
   t.term.push_key(key::ShiftEsc);
   t.run(UPDT_NME);
   const auto on_file = names_on_file(t.app);
@@ -259,9 +253,9 @@ TEST(NameForm, F7ShowsTheAddressBlockAndSalutationOfWhatIsTyped) {
                      },
                  });
   t.run(UPDT_NME);
-  for (std::string_view s : {"Label or Envelope format:", "Mr John Smith", "12 High Street",
-                             "Springfield, IL  62701", "Mail Merge Salutation:", "Mr Smith:",
-                             "Press any key to continue"})
+  for (std::string_view s :
+       {"Label or Envelope format:", "Mr John Smith", "12 High Street", "Springfield, IL  62701",
+        "Mail Merge Salutation:", "Mr Smith:", "Press any key to continue"})
     EXPECT_NE(window.find(s), std::string::npos) << s << "\n" << window;
   EXPECT_EQ(after.find("Label or Envelope format:"), std::string::npos);
   EXPECT_EQ(t.app.names_file.count(), 0);
@@ -275,14 +269,18 @@ TEST(NameForm, F6PicksACategoryAndEscKeepsTheOldCode) {
   type_fields(t.term, {"", "", "Smith", "", "", "", "", "", "", "", "", "", "", "", ""});
   t.term.push_key(key::F6);
   stages(t.term, {
-                     [](HeadlessTerminal& term) { term.push_keys({key::Down, key::Enter}); },
+                     [](HeadlessTerminal& term) {
+                       term.push_keys({key::Down, key::Enter});
+                     },
                      // Back on the form, on the second cell: F6 and Esc leave it as it was.
                      [](HeadlessTerminal& term) {
                        term.push_text("AAA");
                        term.push_key(key::F6);
                      },
                      [](HeadlessTerminal& term) { term.push_key(key::Esc); },
-                     [](HeadlessTerminal& term) { term.push_keys({key::ShiftEnter, key::ShiftEsc}); },
+                     [](HeadlessTerminal& term) {
+                       term.push_keys({key::ShiftEnter, key::ShiftEsc});
+                     },
                  });
   t.run(UPDT_NME);
   const auto on_file = names_on_file(t.app);
@@ -317,9 +315,9 @@ TEST(NameForm, ChangeFromTheListSetsLastChangedAndLandsOnTheName) {
   std::vector<std::string> list_after;
   t.term.push_keys({key::Down, key::Down, key::Enter, key::ShiftEnter});
   stages(t.term, {[&](HeadlessTerminal& term) {
-                   list_after = rows.col1s(3);
-                   term.push_key(key::Esc);
-                 }});
+           list_after = rows.col1s(3);
+           term.push_key(key::Esc);
+         }});
   t.run(SHOW_NME);
   EXPECT_EQ(list_after, (std::vector<std::string>{"Cole", "Dunn", ""}));
   const auto on_file = names_on_file(t.app);

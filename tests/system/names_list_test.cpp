@@ -15,6 +15,7 @@ using testing::add_name;
 using testing::clip;
 using testing::ListRows;
 using testing::Name;
+using testing::stages;
 using testing::TestApp;
 
 std::string numbered(const char* stem, int i) {
@@ -64,7 +65,8 @@ TEST(NameList, DittoMarksAcrossPagingAndScrolling) {
 TEST(NameList, CompanyOnlyNameInBothOrdersAndTheCountryColumn) {
   TestApp t;
   add_name(t.app, {.company = "Acme Tools", .addr1 = "1 Main St", .zip = "12345"});
-  add_name(t.app, {.first = "Ann", .last = "Baker", .company = "Zeta Corp", .zip = "54321", .country = "Canada"});
+  add_name(t.app,
+           {.first = "Ann", .last = "Baker", .company = "Zeta Corp", .zip = "54321", .country = "Canada"});
   add_name(t.app, {.first = "Carl", .last = "Cole", .addr1 = "9 Elm St", .zip = "99999"});
   ListRows rows{t.term};
   t.app.NAME_LIST_MODE = 1;
@@ -97,7 +99,8 @@ TEST(NameList, CompanyOnlyNameInBothOrdersAndTheCountryColumn) {
 
 TEST(NameList, LocatorFindsTheFirstNameAtOrAfterWhatWasTyped) {
   TestApp t;
-  for (const char* last : {"Adams", "Smart", "smith", "Smithers", "Taylor", "Young"}) add_name(t.app, {.last = last});
+  for (const char* last : {"Adams", "Smart", "smith", "Smithers", "Taylor", "Young"})
+    add_name(t.app, {.last = last});
   ListRows rows{t.term};
   t.app.NAME_LIST_MODE = 1;
   t.term.push_text("SMI");
@@ -154,6 +157,43 @@ TEST(NameList, FilteredViewShowsOnlyTheSelectionCategory) {
   EXPECT_EQ(t.term.text(3, 35, 10), "View: VIP ");
   EXPECT_EQ(clip(t.term.text(3, 47, 30)), "Very important");
   EXPECT_EQ(clip(t.term.text(24, 58, 9)), "Selection");
+}
+
+TEST(NameList, F9RebuildsOnlyWhenTheSelectionCategoryChanged) {
+  TestApp t;
+  add_category(t.app, "A", "Group A");
+  add_category(t.app, "B", "Group B");
+  for (const char* last : {"Adams", "Baker", "Cole", "Dunn"}) add_name(t.app, {.last = last, .cats = {"A"}});
+  add_name(t.app, {.last = "Evans", .cats = {"B"}});
+  t.app.set.SET_CATEGORY = "A";
+  ASSERT_TRUE(t.app.setup_file.write(t.app.set));
+  t.app.NAME_LIST_MODE = 2;
+  ListRows rows{t.term};
+  int row_after_cancel = 0;
+  std::vector<std::string> after_change;
+  stages(t.term,
+         {
+             [](HeadlessTerminal& term) {
+               term.push_keys({key::Down, key::Down, key::F9});
+             },
+             [](HeadlessTerminal& term) { term.push_key(key::ShiftEsc); },  // Selection left as it was
+             [&](HeadlessTerminal& term) {
+               row_after_cancel = rows.highlighted();
+               term.push_key(key::F9);
+             },
+             [](HeadlessTerminal& term) {
+               term.push_text("B");
+               term.push_key(key::ShiftEnter);
+             },
+             [&](HeadlessTerminal& term) {
+               after_change = rows.col1s(2);
+               term.push_key(key::Esc);
+             },
+         });
+  t.run(SHOW_NME);
+  EXPECT_EQ(row_after_cancel, 3);
+  EXPECT_EQ(after_change, (std::vector<std::string>{"Evans", ""}));
+  EXPECT_EQ(t.app.set.SET_CATEGORY.clipped(), "B");
 }
 
 TEST(NameList, EscDuringAFilteredReadStopsTheList) {
@@ -241,6 +281,31 @@ TEST(NameList, EmptyListOpensTheAddFormAndLeavesWhenItIsCancelled) {
   t.run(SHOW_NME);
   EXPECT_NE(t.term.dump().find("Update Name"), std::string::npos);
   EXPECT_EQ(t.app.names_file.count(), 0);
+}
+
+}  // namespace
+}  // namespace rostella
+
+namespace rostella {
+namespace {
+
+TEST(GetName, UndoesTheKeyCopiesAndGivesTheCompanyForACompanyOnlyName) {
+  TestApp t;
+  const std::int32_t company_only = add_name(t.app, {.company = "Consolidated Widgets Worldwide"});
+  const std::int32_t person = add_name(t.app, {.title = "Dr", .last = "Smith"});
+  t.app.LAYOUT_CODE = 20;
+  GET_NAME(t.app, company_only);
+  EXPECT_EQ(t.app.names_file.error_code(), 0);
+  EXPECT_TRUE(t.app.nam.NAM_LAST.blank());
+  EXPECT_EQ(t.app.NAME_LINE.clipped(), "Consolidated Widgets Worldwide");
+  GET_NAME(t.app, person);
+  EXPECT_TRUE(t.app.nam.NAM_COMPANY.blank());
+  EXPECT_EQ(t.app.NAME_LINE.clipped(), "Smith, (Dr)");
+  t.app.LAYOUT_CODE = 1;
+  GET_NAME(t.app, person);
+  EXPECT_EQ(t.app.NAME_LINE.clipped(), "Dr Smith");
+  GET_NAME(t.app, 999);
+  EXPECT_NE(t.app.names_file.error_code(), 0);  // the caller tests the read
 }
 
 }  // namespace

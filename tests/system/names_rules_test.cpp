@@ -102,7 +102,8 @@ TEST(NameRow, MarkerAndColumnsInBothOrders) {
 
   const RowCase cases[] = {
       {"company only, name order", company_only, NameOrder::Name, "*", "Acme Tool and Die Wor", "1 Main St"},
-      {"company only, company order", company_only, NameOrder::Company, "", "Acme Tool and Die Wor", "1 Main St"},
+      {"company only, company order", company_only, NameOrder::Company, "", "Acme Tool and Die Wor",
+       "1 Main St"},
       {"no company, name order", no_company, NameOrder::Name, "", "Lee, Ann", "2 Elm St"},
       {"no company, company order", no_company, NameOrder::Company, "*", "Lee, Ann", "2 Elm St"},
       {"both, name order", both, NameOrder::Name, "", "Smith, (Dr)", "Smith & Sons"},
@@ -126,7 +127,8 @@ TEST(NameRow, CountryReplacesZip) {
 
 TEST(Ditto, RepeatsBelowTheFirstRowShowTheMark) {
   std::vector<Text<21>> texts;
-  for (std::string_view t : {"Smith, John", "Smith, John", "Smith, John", "Taylor", "Smith, John"}) texts.emplace_back(t);
+  for (std::string_view t : {"Smith, John", "Smith, John", "Smith, John", "Taylor", "Smith, John"})
+    texts.emplace_back(t);
   const auto shown = ditto_marked(texts);
   ASSERT_EQ(shown.size(), texts.size());
   EXPECT_EQ(shown[0].clipped(), "Smith, John");  // a page starting with a repeat shows it in full

@@ -2,6 +2,7 @@
 // and the name list's rows read back from the headless screen.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ inline void add_category(App& app, std::string_view code, std::string_view desc)
   c.CAT_CODE = code;
   c.CAT_DESC = desc;
   EXPECT_TRUE(app.cats_file.add(c)) << app.cats_file.error_text();
+}
+
+// Stages of a script: each runs when the program waits with nothing left to read.
+inline void stages(HeadlessTerminal& term, std::vector<std::function<void(HeadlessTerminal&)>> steps) {
+  term.on_idle = [steps = std::move(steps), next = std::size_t{0}](HeadlessTerminal& t) mutable {
+    if (next < steps.size()) steps[next++](t);
+  };
 }
 
 inline std::string clip(std::string s) {
