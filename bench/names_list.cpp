@@ -1,6 +1,6 @@
 // The name list at 1,000,000 names (100,000 with --quick): opening the list, PgDn, PgUp,
 // Ctrl-PgDn, Ctrl-PgUp, a single-row scroll and a typed find, each from the key to the next wait
-// (reads, page building and drawing),. Then a filtered list
+// (reads, page building and drawing). Then a filtered list
 // (mode 2) on a category no name carries: the time it reads before it finds the list empty,
 // and how soon an Esc pressed in the middle of that read is answered.
 //   bench_names_list [--quick] [DIR]   (DIR keeps the generated files between runs)

@@ -670,7 +670,7 @@ void IndexedFile<R>::close() {
   if (!m.db) return;
   m.commit_now();
   const std::filesystem::path p = m.path;
-  m = Impl{};  // statements are finalized before the connection closes (declaration order)
+  m = Impl{};  // sqlite3_close_v2 waits for the statements, which are finalized right after
   m.path = p;
 }
 
