@@ -87,7 +87,10 @@ FormEnd run_form(Form& form, const FormSpec& layout, FormHandler& h, std::int16_
       h.cancelled();
       return FormEnd::Cancelled;
     }
-    if (layout.up_goes_back && a.key == key::Up && std::find(own.begin(), own.end(), key::Up) == own.end()) {
+    // Up goes back one field, except at the delete confirmation, where only Enter goes on (the
+    // field before it is the save stop, which would delete without asking).
+    if (layout.up_goes_back && a.key == key::Up && a.field != layout.delete_stop &&
+        std::find(own.begin(), own.end(), key::Up) == own.end()) {
       form.take_in(a.field);
       if (a.field - 1 > layout.first_stop)
         form.select(a.field - 1);

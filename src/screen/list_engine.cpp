@@ -90,8 +90,7 @@ void ListEngine::draw_locator() {
   if (locator_.empty()) {
     w.hide_cursor();
   } else {
-    w.place_cursor(options_.locator_row, options_.locator_col + std::min(static_cast<int>(locator_.size()),
-                                                                         options_.locator_width - 1));
+    w.place_cursor(options_.locator_row, options_.locator_col + static_cast<int>(locator_.size()));
   }
 }
 

@@ -127,11 +127,17 @@ TEST_F(DriverTest, CompletingTheLastFieldReachesTheSaveStop) {
 
 TEST_F(DriverTest, DeleteModeGoesStraightToTheConfirmationWhereOnlyEnterDeletes) {
   ACTION = 3;
-  term.push_keys({'n', key::Esc, key::Enter});
-  std::string shown;
+  // Up too: the field before the confirmation is the save stop, which would delete unasked.
+  term.push_keys({'n', key::Esc, key::Up});
+  term.on_idle = [&](HeadlessTerminal& t) {
+    EXPECT_EQ(form.saves, 0);
+    EXPECT_EQ(message_line(), "    Press Enter to Delete     ");
+    t.on_idle = nullptr;
+    t.push_key(key::Enter);
+  };
   EXPECT_EQ(run(), FormEnd::Saved);
   EXPECT_EQ(form.checked, std::vector<int>{});  // no field was edited
-  EXPECT_EQ(term.beeps(), 2);                   // 'n' and Esc beep
+  EXPECT_EQ(term.beeps(), 3);                   // 'n', Esc and Up beep
   EXPECT_EQ(form.saves, 1);
   EXPECT_EQ(ACTION, 0);
 }
