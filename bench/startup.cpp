@@ -56,13 +56,13 @@ double startup_ms(const fs::path& dir) {
   const auto start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point drawn{};
   term.on_idle = [&](HeadlessTerminal&) { drawn = std::chrono::steady_clock::now(); };
-  std::string failure;
+  OpenDataResult failure;
   try {
     NAMES(app, dir, failure);
   } catch (const ScriptExhausted&) {
   }
   if (drawn == std::chrono::steady_clock::time_point{} || term.text(25, 1, 12) != "ROSTELLA 1.1") {
-    std::fprintf(stderr, "the main menu was not drawn: %s\n", failure.c_str());
+    std::fprintf(stderr, "the main menu was not drawn: %s\n", failure.message().c_str());
     std::exit(1);
   }
   return std::chrono::duration<double, std::milli>(drawn - start).count();

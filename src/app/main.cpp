@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/file_error.hpp"
 #include "platform/clock.hpp"
 #include "platform/vt_terminal.hpp"
 #include "screen/help.hpp"
@@ -37,11 +38,13 @@ int main(int /*argc*/, char** argv) {
     screen.set_help_file(locate_help_file(program_dir(argv[0])));
     App app(screen, clock);
     try {
-      status = NAMES(app, std::filesystem::current_path(), failure);
-      files_missing = !failure.empty();
+      OpenDataResult opened;
+      status = NAMES(app, std::filesystem::current_path(), opened);
+      failure = opened.message();
+      files_missing = opened.error_code == static_cast<int>(FileError::FileNotFound);
     } catch (const ProgramStop& stop) {
       // Esc in the stop dialog after a failed write: end at once, the terminal restored.
-      failure = std::string("Program Stop  ") + stop.what();
+      failure = stop.what();  // "Program Stop  " and the file manager's text
       status = 1;
     } catch (const std::exception& e) {
       // Whatever went wrong, its text is left readable on the normal screen.

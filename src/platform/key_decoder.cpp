@@ -335,7 +335,9 @@ std::optional<KeyCode> key_for_codepoint(std::uint32_t cp, int mods) {
   }
   if (cp >= 57344 && cp <= 63743) return kitty_functional_key(cp, mods);
   const auto b = unicode_to_cp437(static_cast<char32_t>(cp));
-  if (!b || *b < 32) return key::Unmappable;
+  // Codes 1..31 would collide with the control keys and 255 (no-break space) is no key code:
+  // both are characters a field cannot take.
+  if (!b || *b < 32 || *b == 255) return key::Unmappable;
   return KeyCode(*b);
 }
 

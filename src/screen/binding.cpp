@@ -36,7 +36,9 @@ bool parse_number(std::string_view shown, long long lo, long long hi, long long&
 
 template <typename T>
 void make_number(T& v, int digits, std::function<std::string()>& get,
-                 std::function<bool(std::string_view)>& set) {
+                 std::function<bool(std::string_view)>& set, long long& min, long long& max) {
+  min = std::numeric_limits<T>::min();
+  max = std::numeric_limits<T>::max();
   get = [&v, digits] {
     std::string s = std::to_string(static_cast<long long>(v));
     if (static_cast<int>(s.size()) > digits) s = std::string(static_cast<std::size_t>(digits), '*');
@@ -98,17 +100,17 @@ Binding Binding::text(std::string& s, int width) {
 
 Binding Binding::number(std::uint8_t& v, int digits) {
   Binding b(Kind::Number, digits);
-  make_number(v, digits, b.get_, b.set_);
+  make_number(v, digits, b.get_, b.set_, b.min_, b.max_);
   return b;
 }
 Binding Binding::number(std::int16_t& v, int digits) {
   Binding b(Kind::Number, digits);
-  make_number(v, digits, b.get_, b.set_);
+  make_number(v, digits, b.get_, b.set_, b.min_, b.max_);
   return b;
 }
 Binding Binding::number(std::int32_t& v, int digits) {
   Binding b(Kind::Number, digits);
-  make_number(v, digits, b.get_, b.set_);
+  make_number(v, digits, b.get_, b.set_, b.min_, b.max_);
   return b;
 }
 
@@ -145,10 +147,9 @@ std::string Binding::format() const {
 bool Binding::valid(std::string_view shown) const {
   switch (kind_) {
     case Kind::Number: {
-      // The widest range of the three integer types; the exact type is checked by parse().
+      // The range of the variable's own type: 300 or -1 never completes a byte field.
       long long n = 0;
-      return parse_number(shown, std::numeric_limits<std::int32_t>::min(),
-                          std::numeric_limits<std::int32_t>::max(), n);
+      return parse_number(shown, min_, max_, n);
     }
     case Kind::Date: {
       std::int32_t s = 0;
@@ -156,6 +157,19 @@ bool Binding::valid(std::string_view shown) const {
     }
     default:
       return true;
+  }
+}
+
+bool Binding::empty(std::string_view shown) const {
+  switch (kind_) {
+    case Kind::Number: {
+      long long n = 0;
+      return parse_number(shown, min_, max_, n) && n == 0;
+    }
+    case Kind::Date:
+      return shown.find_first_of("0123456789") == std::string_view::npos;
+    default:
+      return shown.find_first_not_of(' ') == std::string_view::npos;
   }
 }
 

@@ -239,6 +239,22 @@ void draw_cell(Window& w, const FieldState& f, int i) {
     w.write(cell_row(f, i), f.col, f.shown[static_cast<std::size_t>(i)], f.attr);
 }
 
+// Text block: appends line upper + 1 to the text of line upper when it fits and moves the lines
+// below up one. Returns the column (0-based) where the joined text starts, or -1 when it does not fit.
+int join_lines(Window& w, FieldState& f, int upper, int width) {
+  std::string& up = f.shown[static_cast<std::size_t>(upper)];
+  int e = width;
+  while (e > 0 && up[static_cast<std::size_t>(e - 1)] == ' ') --e;
+  std::string rest = f.shown[static_cast<std::size_t>(upper + 1)];
+  while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+  if (e + static_cast<int>(rest.size()) > width) return -1;
+  up.replace(static_cast<std::size_t>(e), rest.size(), rest);
+  for (std::size_t i = static_cast<std::size_t>(upper) + 1; i + 1 < f.shown.size(); ++i) f.shown[i] = f.shown[i + 1];
+  f.shown.back() = std::string(static_cast<std::size_t>(width), ' ');
+  for (std::size_t i = 0; i < f.shown.size(); ++i) draw_cell(w, f, static_cast<int>(i));
+  return e;
+}
+
 void draw_menu(Window& w, const FieldState& f) {
   const MenuSpec& m = f.menu;
   for (std::size_t i = 0; i < m.items.size(); ++i) {
@@ -361,7 +377,7 @@ bool Form::valid(int field, int index) const {
   if (field < 1 || field > field_count()) return true;
   const FieldState& f = impl_->fields[static_cast<std::size_t>(field - 1)];
   auto ok = [&](std::size_t i) {
-    if (f.opts.is_required() && is_blank(f.shown[i])) return false;
+    if (f.opts.is_required() && f.cells[i].empty(f.shown[i])) return false;
     return f.cells[i].valid(f.shown[i]);
   };
   if (f.kind == FieldKind::Repeated && index >= 1 && index <= static_cast<int>(f.cells.size()))
@@ -536,10 +552,12 @@ Accepted Form::accept() {
 
     if (f.kind == FieldKind::Stop) {
       const KeyCode k = m.arrive_key;
-      // A stop reached going back lets the next accept go on backwards; otherwise forwards.
+      // A stop reached going back lets the next accept go on backwards (the first field has
+      // nothing before it: the next accept takes it as reached afresh); otherwise forwards.
       if (k == key::Esc) {
         last_completed_ = n;
         screen().hide_cursor();
+        if (!go_back()) m.arrive_key = 0;
         return Accepted{n, k, 0};
       }
       Accepted a = finish(n, k, 0);
@@ -551,6 +569,9 @@ Accepted Form::accept() {
     // Reads one event; handles help, unmappable keys and taken keys. Returns the key to handle,
     // or nothing when the event was used up here; sets `taken_key` when a taken key ended the wait.
     std::optional<KeyCode> taken_key;
+    // Inside a text block Up moves between its lines even where the form takes Up (to go back a
+    // field): only on the block's first line does a taken Up end the wait.
+    int block_line_now = -1;
     auto next_key = [&](std::string* paste) -> std::optional<KeyCode> {
       InputEvent e = screen().read_event();
       if (e.kind == InputEvent::Kind::Paste) {
@@ -558,7 +579,7 @@ Accepted Form::accept() {
         return std::nullopt;
       }
       const KeyCode k = e.key;
-      if (taken(k)) {
+      if (taken(k) && !(k == key::Up && block_line_now > 0)) {
         taken_key = k;
         return std::nullopt;
       }
@@ -724,6 +745,7 @@ Accepted Form::accept() {
       draw_cell(window_, f, line);
       place();
       std::string paste;
+      block_line_now = block ? line : -1;
       std::optional<KeyCode> k = next_key(&paste);
       if (taken_key) {
         end_key = *taken_key;
@@ -798,17 +820,8 @@ Accepted Form::accept() {
           }
         } else if (block && line > 0) {
           // Join this line to the end of the previous one when it fits.
-          std::string& up = f.shown[static_cast<std::size_t>(line - 1)];
-          int e = width;
-          while (e > 0 && up[static_cast<std::size_t>(e - 1)] == ' ') --e;
-          std::string rest = s;
-          while (!rest.empty() && rest.back() == ' ') rest.pop_back();
-          if (e + static_cast<int>(rest.size()) <= width) {
-            up.replace(static_cast<std::size_t>(e), rest.size(), rest);
-            for (int i = line; i + 1 < static_cast<int>(f.shown.size()); ++i)
-              f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i + 1)];
-            f.shown.back() = std::string(static_cast<std::size_t>(width), ' ');
-            for (std::size_t i = 0; i < f.shown.size(); ++i) draw_cell(window_, f, static_cast<int>(i));
+          const int e = join_lines(window_, f, line - 1, width);
+          if (e >= 0) {
             --line;
             m.pos = std::min(e, width - 1);
           } else {
@@ -818,6 +831,10 @@ Accepted Form::accept() {
       } else if (kk == key::Del) {
         if (is_date) {
           if (!slash(m.pos)) s[static_cast<std::size_t>(m.pos)] = ' ';
+        } else if (block && line + 1 < static_cast<int>(f.shown.size()) &&
+                   s.find_first_not_of(' ', static_cast<std::size_t>(m.pos)) == std::string::npos) {
+          // Del at the end of a line's text joins the next line to it when it fits.
+          if (join_lines(window_, f, line, width) < 0) beep();
         } else {
           s.erase(s.begin() + m.pos);
           s.push_back(' ');

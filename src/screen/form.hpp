@@ -64,6 +64,9 @@ class Binding {
   bool parse(std::string_view shown) const;
   // Whether parse() would take the shown text.
   bool valid(std::string_view shown) const;
+  // Whether the shown text is the empty value (blank text, a date without digits, the number 0),
+  // which a required field refuses.
+  bool empty(std::string_view shown) const;
   // Sets the variable to its empty value (blanks, 0).
   void clear() const;
   // Dates: the year that two-digit years are read around (the Form sets it from the clock).
@@ -77,6 +80,8 @@ class Binding {
   std::function<std::string()> get_;
   std::function<bool(std::string_view)> set_;
   int current_year_ = 2000;
+  long long min_ = 0;  // numbers: the range of the variable's type
+  long long max_ = 0;
 };
 
 template <std::size_t N>

@@ -3,7 +3,7 @@
 
 namespace rostella {
 
-int NAMES(App& app, const std::filesystem::path& data_dir, std::string& failure) {
+int NAMES(App& app, const std::filesystem::path& data_dir, OpenDataResult& opened) {
   Screen& scr = app.screen;
   scr.clear(0x07);
   scr.place_cursor(6, 12);
@@ -11,10 +11,9 @@ int NAMES(App& app, const std::filesystem::path& data_dir, std::string& failure)
 
   // The files open in the order names, categories, dates, settings; the first that fails ends
   // the program with its short name and the error text at the cursor. Nothing is created.
-  const OpenDataResult opened = open_data_files(app, data_dir);
+  opened = open_data_files(app, data_dir);
   if (!opened.ok) {
-    failure = opened.message();
-    scr.write_at_cursor(failure, 0x07);
+    scr.write_at_cursor(opened.message(), 0x07);
     scr.present();
     return 1;
   }

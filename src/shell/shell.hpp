@@ -10,9 +10,10 @@
 namespace rostella {
 
 // Opens the four files of data_dir, reads the settings, runs the main menu. Returns the process
-// exit code; when a file does not open, `failure` holds the message that was shown ("NAMES "
-// and the error text, say) so that the caller can leave it on the normal screen.
-int NAMES(App& app, const std::filesystem::path& data_dir, std::string& failure);
+// exit code; when a file does not open, `opened` tells which and why (its message() is what the
+// screen showed: "NAMES " and the error text, say), so that the caller can leave it on the
+// normal screen.
+int NAMES(App& app, const std::filesystem::path& data_dir, OpenDataResult& opened);
 
 // The main menu; returns when the user has confirmed quitting.
 void MENU(App& app);

@@ -174,6 +174,7 @@ TEST(KeyDecoder, Utf8IsMappedToCodePage437) {
       {"accents", "\xc3\xa9\xc3\xbc\xc2\xa3", K{0x82, 0x81, 0x9c}},
       {"box drawing", "\xe2\x94\x80\xe2\x95\x90", K{0xc4, 0xcd}},
       {"not in CP437", "\xe2\x82\xac\xf0\x9f\x98\x80", K{key::Unmappable, key::Unmappable}},
+      {"no-break space, no key code", "\xc2\xa0", K{key::Unmappable}},
       {"alt with a non-ASCII letter", "\x1b\xc3\xa9", K{0x82}},
       {"stray continuation", "\x80x", K{key::Unmappable, 'x'}},
       {"broken off", "\xc3(", K{key::Unmappable, '('}},

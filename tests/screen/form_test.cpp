@@ -220,6 +220,35 @@ TEST_F(FormTest, TextBlockEditing) {
   EXPECT_EQ(term.text(11, 10, 6), "second");
 }
 
+TEST_F(FormTest, TextBlockDelAtTheEndAndBackspaceAtTheStartJoinLines) {
+  demo.note[0] = "ab";
+  demo.note[1] = "cd";
+  demo.note[2] = "x";
+  f.open();
+  f.select(demo.f_note);
+  term.push_keys({key::End, key::Del});                  // "abcd", "x" moves up
+  term.push_keys({key::Down, key::Home, key::Backspace});  // "abcdx"
+  term.push_keys({key::PgDn, key::Enter});
+  EXPECT_EQ(next().field, demo.f_note);
+  EXPECT_EQ(demo.note[0], "abcdx");
+  EXPECT_TRUE(demo.note[1].blank());
+  EXPECT_TRUE(demo.note[2].blank());
+  EXPECT_EQ(term.beeps(), 0);
+}
+
+TEST_F(FormTest, ATakenUpMovesInsideATextBlockAndLeavesOnlyFromItsFirstLine) {
+  f.open();
+  f.select(demo.f_note);
+  f.take_key(key::Up);
+  term.push_keys({key::Down, key::Down, key::Up});  // line 3, back to line 2: still in the block
+  term.push_text("b");
+  term.push_keys({key::Up, key::Up});  // line 1, then Up there ends the wait
+  const Accepted a = next();
+  EXPECT_EQ(a.field, demo.f_note);
+  EXPECT_EQ(a.key, key::Up);
+  EXPECT_EQ(demo.note[1], "b");
+}
+
 TEST_F(FormTest, MenuMovesWithArrowsShowsHelpLinesAndReportsTheItem) {
   f.open();
   f.select(demo.f_menu);
@@ -262,6 +291,81 @@ TEST_F(FormTest, EraseClearsScreenAndVariables) {
 
 namespace rostella::test {
 namespace {
+
+// A small form of its own: what a number field's type holds, required pictures, a stop in the middle.
+TEST(FormPictures, NumbersOutsideTheirTypeAndBlankRequiredPicturesAreRefused) {
+  Rig rig;
+  Window w(rig.screen, {.rows = 10, .cols = 40, .attr = 0x17});
+  Form f(w);
+  std::uint8_t month = 5;
+  std::int16_t big = 0;
+  std::int32_t when = 0;
+  const int first = f.stop();
+  const int fm = f.entry(2, 2, Binding::number(month, 3));
+  const int fb = f.entry(3, 2, Binding::number(big, 3), Entry().required());
+  const int fw = f.entry(4, 2, Binding::date(when), Entry().required());
+  EXPECT_EQ(f.accept().field, first);
+
+  // 300 and -1 do not fit a byte: refused with a beep, the field stays and keeps its value.
+  const struct {
+    const char* typed;
+    int beeps;
+  } bytes[] = {{"300", 1}, {"-1", 2}};
+  for (const auto& c : bytes) {
+    rig.term.push_keys({key::Home, key::Del, key::Del, key::Del});
+    rig.term.push_text(c.typed);
+    rig.term.push_key(key::Enter);
+    rig.term.push_keys({key::Home, key::Del, key::Del, key::Del});
+    rig.term.push_text("255");
+    rig.term.push_key(key::Enter);
+    const Accepted a = f.accept();
+    EXPECT_EQ(a.field, fm) << c.typed;
+    EXPECT_EQ(rig.term.beeps(), c.beeps) << c.typed;
+    EXPECT_EQ(month, 255) << c.typed;
+    f.select(fm);
+  }
+
+  // A required number refuses 0 (blank), a required date refuses "  /  /  ".
+  f.select(fb);
+  rig.term.push_key(key::Enter);
+  rig.term.push_keys({key::Home, key::Del, key::Del, key::Del});
+  rig.term.push_text("7");
+  rig.term.push_key(key::Enter);
+  EXPECT_EQ(f.accept().field, fb);
+  EXPECT_EQ(rig.term.beeps(), 3);
+  EXPECT_EQ(big, 7);
+  rig.term.push_key(key::Enter);
+  rig.term.push_text("122326");
+  rig.term.push_key(key::Enter);
+  EXPECT_EQ(f.accept().field, fw);
+  EXPECT_EQ(rig.term.beeps(), 4);
+  EXPECT_NE(when, 0);
+}
+
+TEST(FormStops, EscThroughAStopInTheMiddleGoesOnBackwards) {
+  Rig rig;
+  Window w(rig.screen, {.rows = 10, .cols = 40, .attr = 0x17});
+  Form f(w);
+  Text<5> a, b;
+  const int first = f.stop();
+  const int fa = f.entry(2, 2, a);
+  const int middle = f.stop();
+  const int fb = f.entry(3, 2, b);
+  EXPECT_EQ(f.accept().field, first);
+  rig.term.push_keys({key::Enter});
+  EXPECT_EQ(f.accept().field, fa);
+  EXPECT_EQ(f.accept().field, middle);  // reached forwards
+  rig.term.push_key(key::Esc);          // from b back over the middle stop
+  const Accepted back = f.accept();
+  EXPECT_EQ(back.field, middle);
+  EXPECT_EQ(back.key, key::Esc);
+  rig.term.push_text("x");
+  rig.term.push_key(key::Enter);
+  const Accepted again = f.accept();  // the next accept edits a, not the stop once more
+  EXPECT_EQ(again.field, fa);
+  EXPECT_EQ(a, "x");
+  (void)fb;
+}
 
 TEST(VerticalMenuTest, UpDownWrapAndSelectionLetters) {
   Rig rig;
