@@ -114,6 +114,8 @@ void show_help(Screen& screen, std::string_view topic) {
     w.write(rows, w.cols() - static_cast<int>(hint.size()) - 1, hint);
     const KeyCode k = screen.read_key();
     if (k == key::Esc || k == key::Enter || k == key::ShiftEsc) return;
+    // F1 in the viewer: the keys every screen shares, over the topic being read.
+    if (k == key::F1 && topic != kKeysTopic) show_help(screen, kKeysTopic);
     if (k == key::Down)
       top = std::min(top + 1, last_top);
     else if (k == key::Up)

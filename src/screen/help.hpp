@@ -15,6 +15,8 @@ namespace rostella {
 inline constexpr std::string_view kHelpFileNotFound = "Help file cannot be found";
 inline constexpr std::string_view kNoHelpAvailable = "No help is available";
 inline constexpr std::string_view kNoHelpForTopic = "No help for this topic can be found";
+// The topic F1 shows from inside the viewer: the keys every screen shares.
+inline constexpr std::string_view kKeysTopic = "KEYS";
 
 struct HelpTopic {
   std::string title;               // the first text line (code page 437)

@@ -29,6 +29,9 @@ struct HelpTest : ::testing::Test {
            "\n"
            "[[setup]]\r\n"
            "Setup, lower case\r\n"
+           "[[KEYS]]\n"
+           "Keys of every screen\n"
+           "Esc leaves.\n"
            "[[LONG]]\n"
            "A long topic\n";
     for (int i = 1; i <= 40; ++i) out << "line " << i << "\n";
@@ -74,6 +77,26 @@ TEST_F(HelpTest, TheViewerScrollsALongTopicAndRestoresTheScreen) {
   EXPECT_NE(after_pgdn.find("line 21"), std::string::npos);
   EXPECT_NE(at_end.find("line 40"), std::string::npos);
   EXPECT_EQ(rig.screen.cells(), before);
+}
+
+TEST_F(HelpTest, F1InTheViewerShowsTheKeysTopicOverIt) {
+  std::string keys_shown, back;
+  rig.term.on_idle = [&](HeadlessTerminal& t) {
+    t.on_idle = [&](HeadlessTerminal& t2) {
+      keys_shown = t2.dump();
+      t2.on_idle = [&](HeadlessTerminal& t3) {
+        back = t3.dump();
+        t3.on_idle = nullptr;
+        t3.push_key(key::Esc);
+      };
+      t2.push_keys({key::F1, key::Esc});  // F1 in KEYS itself does nothing more
+    };
+    t.push_key(key::F1);
+  };
+  show_help(rig.screen, "SETUP");
+  EXPECT_NE(keys_shown.find("Keys of every screen"), std::string::npos) << keys_shown;
+  EXPECT_NE(back.find("Setup, upper case"), std::string::npos) << back;
+  EXPECT_EQ(back.find("Keys of every screen"), std::string::npos) << back;
 }
 
 // F1 on a form: the field's own topic first, else the screen's; the three messages.
