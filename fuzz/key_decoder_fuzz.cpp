@@ -17,16 +17,6 @@ using rostella::KeyCode;
 using rostella::KeyDecoder;
 namespace key = rostella::key;
 
-bool known_code(KeyCode k) {
-  if (k >= 1 && k <= 255) return true;
-  if (k >= key::Esc && k <= key::CtrlSpace) return true;
-  if (k >= key::ctrl('A') && k <= key::ctrl('Z')) return true;
-  if (k == key::AltMinus || k == key::AltEquals) return true;
-  if ((k >= key::alt('0') && k <= key::alt('9')) || (k >= key::alt('A') && k <= key::alt('Z'))) return true;
-  for (int n = 1; n <= 12; ++n)
-    if (k == key::f(n) || k == key::shift_f(n) || k == key::ctrl_f(n) || k == key::alt_f(n)) return true;
-  return k == key::Unmappable;
-}
 
 std::string decode(std::string_view bytes, unsigned step) {
   KeyDecoder d;
@@ -35,7 +25,7 @@ std::string decode(std::string_view bytes, unsigned step) {
   auto take = [&](std::int64_t now) {
     while (auto e = d.next(now)) {
       if (e->kind == InputEvent::Kind::Key) {
-        if (!known_code(e->key)) std::abort();
+        if (!key::is_known(e->key)) std::abort();
         out += "k" + std::to_string(e->key) + " ";
       } else {
         for (char c : e->text)

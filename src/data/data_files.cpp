@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/day_serial.hpp"
+#include "data/name_keys.hpp"
 #include "data/work_area.hpp"
 
 namespace rostella {
@@ -221,16 +222,6 @@ bool add_sample_data(WorkArea& wa, int today_year, int today_month, int today_da
     n.NAM_FIRST = s.first;
     n.NAM_LAST = s.last;
     n.NAM_COMPANY = s.company;
-    // A name without a last name is kept under its company, one without a company under its
-    // last name, so that every name has a place in both orders.
-    if (n.NAM_LAST.blank()) {
-      n.NAM_LAST = n.NAM_COMPANY.clipped();
-      n.NAM_NOLAST = 1;
-    }
-    if (n.NAM_COMPANY.blank()) {
-      n.NAM_COMPANY = n.NAM_LAST.clipped();
-      n.NAM_NOCOMP = 1;
-    }
     n.NAM_ADDR1 = s.addr1;
     n.NAM_ADDR2 = s.addr2;
     n.NAM_CITY = s.city;
@@ -243,6 +234,7 @@ bool add_sample_data(WorkArea& wa, int today_year, int today_month, int today_da
     n.NAM_EXT = s.ext;
     for (std::size_t i = 0; i < s.cats.size(); ++i) n.NAM_CATS[i] = s.cats[i];
     n.NAM_CHANGED = today - static_cast<std::int32_t>(recno.size() * 11);
+    fix_keys(n);
     if (!wa.names_file.add(n)) return check(wa.names_file, error_text, "NAMES");
     recno.push_back(wa.names_file.record_number());
   }

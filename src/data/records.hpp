@@ -1,5 +1,6 @@
 // The record layouts of the four data files, with the fields under their own names.
-// Texts are code page 437, blank-padded; numbers are host integers (little-endian on disk);
+// Texts are code page 437, blank-padded; numbers are host integers (SETUP.FIL stores them
+// little-endian, the indexed files as SQLite integers);
 // dates are day serials (see data/day_serial.hpp), 0 meaning no date.
 #pragma once
 

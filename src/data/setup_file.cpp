@@ -231,7 +231,8 @@ bool SetupFile::create(const std::filesystem::path& path, const SettingsRecord& 
   const int saved = errno;
   ::close(fd);
   if (!written) {
-    std::filesystem::remove(path);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
     error_text = path.string() + ": " + std::strerror(saved);
     return false;
   }

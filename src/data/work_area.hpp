@@ -17,9 +17,6 @@
 
 namespace rostella {
 
-// The action texts the forms show for ACTION 1, 2 and 3 live with the form protocol
-// (screen/form_driver.hpp: action_text()).
-
 struct WorkArea {
   WorkArea() = default;
   WorkArea(const WorkArea&) = delete;

@@ -55,26 +55,6 @@ Text<33> name_line(const NameRecord& nam, std::uint8_t layout_code) {
   return Text<33>(line);
 }
 
-void fix_keys(NameRecord& nam) {
-  if (nam.NAM_LAST.blank()) {
-    nam.NAM_NOLAST = 1;
-    nam.NAM_LAST = nam.NAM_COMPANY;
-  } else {
-    nam.NAM_NOLAST = 0;
-  }
-  if (nam.NAM_COMPANY.blank()) {
-    nam.NAM_NOCOMP = 1;
-    nam.NAM_COMPANY = nam.NAM_LAST;
-  } else {
-    nam.NAM_NOCOMP = 0;
-  }
-}
-
-void undo_substitutions(NameRecord& nam) {
-  if (nam.NAM_NOLAST == 1) nam.NAM_LAST.clear();
-  if (nam.NAM_NOCOMP == 1) nam.NAM_COMPANY.clear();
-}
-
 const OrderTexts& order_texts(NameOrder order) {
   static const OrderTexts by_name{"Name Order", "By Company", "Company Only", "Name", "Company/Address"};
   static const OrderTexts by_company{"Company Order", "By Name", "No Company", "Company", "Name/Address"};

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/name_keys.hpp"
 #include "data/records.hpp"
 #include "data/text.hpp"
 
@@ -20,12 +21,7 @@ namespace rostella {
 // for addresses. The record must have its substitutions undone (a blank last name really blank).
 Text<33> name_line(const NameRecord& nam, std::uint8_t layout_code);
 
-// Before a write: a blank last name takes the company's first 19 characters and a blank company
-// the last name, each noted in NAM_NOLAST / NAM_NOCOMP, so every name has a place in both orders.
-void fix_keys(NameRecord& nam);
-
-// After a read: blank the copies fix_keys made.
-void undo_substitutions(NameRecord& nam);
+// fix_keys() and undo_substitutions(), the key substitution of a name: data/name_keys.hpp.
 
 // ---- The name list ---------------------------------------------------------------------
 

@@ -125,10 +125,12 @@ class NameSource final : public ListSource {
   bool filtered_;
 };
 
-// Reads a name by its record number into the buffer, with the key copies blanked.
-void fetch(App& app, std::int32_t recno) {
-  app.names_file.get(recno, app.nam);
+// Reads a name by its record number into the buffer, with the key copies blanked. False when
+// the name is no longer on file.
+bool fetch(App& app, std::int32_t recno) {
+  if (!app.names_file.get(recno, app.nam)) return false;
   undo_substitutions(app.nam);
+  return true;
 }
 
 std::string count_text(App& app) {
@@ -293,10 +295,13 @@ void SHOW_NME(App& app) {
     bool ok = true;
     if (k == key::Enter || k == key::ShiftEnter) {
       if (chooser) break;
-      fetch(app, recno);
-      app.ACTION = 2;
-      UPDT_NME(app);
-      if (app.ACTION == 0) ok = show_buffer_name(recno);
+      if (!fetch(app, recno)) {
+        ok = list.refresh();  // the row is gone: show the file as it is now
+      } else {
+        app.ACTION = 2;
+        UPDT_NME(app);
+        if (app.ACTION == 0) ok = show_buffer_name(recno);
+      }
     } else if (k == key::Ins && !chooser) {
       NamesFile::clear(app.nam);
       app.ACTION = 1;
@@ -306,12 +311,15 @@ void SHOW_NME(App& app) {
       const PageEntry first = list.page().front();
       const int was_row = list.row();
       const bool only_row = list.filled() == 1;
-      fetch(app, recno);
-      app.ACTION = 3;
-      UPDT_NME(app);
-      if (app.ACTION == 0) {
-        ok = only_row ? list.show_first() : list.show_at(first);
-        if (ok) list.set_row(was_row);
+      if (!fetch(app, recno)) {
+        ok = list.refresh();
+      } else {
+        app.ACTION = 3;
+        UPDT_NME(app);
+        if (app.ACTION == 0) {
+          ok = only_row ? list.show_first() : list.show_at(first);
+          if (ok) list.set_row(was_row);
+        }
       }
     } else if (k == key::F2) {
       // Modes 1 and 2: the one-name envelope is wired here once envelopes exist.

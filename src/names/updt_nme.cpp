@@ -124,6 +124,13 @@ class NameForm final : public FormHandler {
     }
     if (!ok) stop_dialog(app_.screen, file.error_text());
     if (app_.ACTION != 1) return SaveResult::Close;
+    if (!ok) {
+      // The name was not stored: keep what was typed on the form, uncounted, to try again.
+      undo_substitutions(app_.nam);
+      form_.display_all();
+      form_.select(kTitle);
+      return SaveResult::Stay;
+    }
 
     hint_.clear();
     last_added = stored_keys(app_.nam);

@@ -81,5 +81,17 @@ inline constexpr KeyCode Unmappable = 0xFFFF;
 // A code greater than 31 and less than 255 is a printable character.
 constexpr bool printable(KeyCode k) { return k > 31 && k < 255; }
 
+// Whether k is one of the codes above (or a character: 1..31 are control keys without a code).
+constexpr bool is_known(KeyCode k) {
+  if (k >= 1 && k <= 255) return true;
+  if (k >= Esc && k <= CtrlSpace) return true;
+  if (k >= ctrl('A') && k <= ctrl('Z')) return true;
+  if (k == AltMinus || k == AltEquals) return true;
+  if ((k >= alt('0') && k <= alt('9')) || (k >= alt('A') && k <= alt('Z'))) return true;
+  for (int n = 1; n <= 12; ++n)
+    if (k == f(n) || k == shift_f(n) || k == ctrl_f(n) || k == alt_f(n)) return true;
+  return k == Unmappable;
+}
+
 }  // namespace key
 }  // namespace rostella

@@ -117,9 +117,9 @@ Binding Binding::number(std::int32_t& v, int digits) {
 Binding Binding::date(std::int32_t& serial) {
   Binding b(Kind::Date, 8);
   b.get_ = [&serial] { return serial == 0 ? std::string("  /  /  ") : mmddyy(serial); };
-  // set_ is replaced per parse() call with the current year; see parse().
+  // parse() reads the shown MM/DD/YY (it knows the current year) and hands the serial over
+  // as decimal text.
   b.set_ = [&serial](std::string_view s) {
-    // The text was validated by parse(); the serial is carried in through the first 8 bytes.
     std::int32_t v = 0;
     std::from_chars(s.data(), s.data() + s.size(), v);
     serial = v;

@@ -878,11 +878,12 @@ Accepted Form::accept() {
       if (out == Outcome::Complete) {
         const int idx = f.kind == FieldKind::Repeated ? line + 1 : 0;
         const bool ok =
-            block ? valid(n)
-                  : valid(n, idx == 0 ? 0 : idx) && f.cells[static_cast<std::size_t>(line)].valid(text_of());
+            block ? valid(n) : valid(n, idx) && f.cells[static_cast<std::size_t>(line)].valid(text_of());
         if (!ok) {
           beep();
           out = Outcome::Continue;
+          // A refused automatic exit leaves the cursor past the last position: back onto it.
+          m.pos = std::min(m.pos, width - 1);
           continue;
         }
         store_all();

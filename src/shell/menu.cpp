@@ -60,7 +60,8 @@ void run_item(App& app, int item) {
 }  // namespace
 
 void MENU(App& app) {
-  // The date alarm runs once, before the menu opens; its text arrives in MESSAGE.
+  // The date alarm is to run here, once, before the menu opens, and hand its text over in
+  // MESSAGE; until it exists nothing is due and the alarm field stays blank.
   app.MESSAGE.clear();
 
   Text<15> alarm;

@@ -14,16 +14,6 @@
 namespace rostella {
 namespace {
 
-bool known_code(KeyCode k) {
-  if (k >= 1 && k <= 255) return true;  // characters (1..31: control keys without a code)
-  if (k >= key::Esc && k <= key::CtrlSpace) return true;
-  if (k >= key::ctrl('A') && k <= key::ctrl('Z')) return true;
-  if (k == key::AltMinus || k == key::AltEquals) return true;
-  if ((k >= key::alt('0') && k <= key::alt('9')) || (k >= key::alt('A') && k <= key::alt('Z'))) return true;
-  for (int n = 1; n <= 12; ++n)
-    if (k == key::f(n) || k == key::shift_f(n) || k == key::ctrl_f(n) || k == key::alt_f(n)) return true;
-  return k == key::Unmappable;
-}
 
 std::string random_bytes(std::mt19937& rng) {
   static const std::vector<std::string> pieces = {
@@ -127,7 +117,7 @@ TEST(KeyDecoderFuzz, RandomInputIsDecodedTheSameHoweverItIsSplit) {
     ASSERT_TRUE(whole.settled);
     for (const auto& e : whole.events) {
       if (e.kind == InputEvent::Kind::Key) {
-        ASSERT_TRUE(known_code(e.key)) << e.key;
+        ASSERT_TRUE(key::is_known(e.key)) << e.key;
       } else {
         ASSERT_EQ(e.kind, InputEvent::Kind::Paste);
         for (char c : e.text) ASSERT_GE(static_cast<unsigned char>(c), 0x20) << "control byte in a paste";

@@ -342,6 +342,24 @@ TEST(FormPictures, NumbersOutsideTheirTypeAndBlankRequiredPicturesAreRefused) {
   EXPECT_NE(when, 0);
 }
 
+TEST(FormPictures, ARefusedAutomaticExitLeavesTheCursorOnTheField) {
+  Rig rig;
+  Window w(rig.screen, {.rows = 10, .cols = 40, .attr = 0x17});
+  Form f(w);
+  std::uint8_t month = 0;
+  f.stop();
+  const int fm = f.entry(2, 2, Binding::number(month, 2), Entry().overwrite().auto_exit());
+  EXPECT_EQ(f.accept().key, 0);
+  // "-5" fills the field but a byte cannot hold it: beep; Del and typing go on inside the field.
+  rig.term.push_text("-5");
+  rig.term.push_keys({key::Del, key::Home});
+  rig.term.push_text("11");
+  const Accepted a = f.accept();
+  EXPECT_EQ(a.field, fm);
+  EXPECT_EQ(rig.term.beeps(), 1);
+  EXPECT_EQ(month, 11);
+}
+
 TEST(FormStops, EscThroughAStopInTheMiddleGoesOnBackwards) {
   Rig rig;
   Window w(rig.screen, {.rows = 10, .cols = 40, .attr = 0x17});

@@ -282,6 +282,16 @@ TEST(CategoryForm, CancelledFormLeavesTheFileAndTheCallersAction) {
   t.run(SHOW_CAT);
   EXPECT_EQ(t.app.ACTION, 0);
   EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"AAA=Alpha"});
+
+  // The form itself leaves ACTION as the caller set it when it is cancelled.
+  t.app.cat.CAT_CODE = "AAA";
+  ASSERT_TRUE(t.app.cats_file.get(CatKey::Code, t.app.cat));
+  t.app.ACTION = 2;
+  t.term.push_text("ZZZ");
+  t.term.push_key(key::ShiftEsc);
+  t.run(UPDT_CAT);
+  EXPECT_EQ(t.app.ACTION, 2);
+  EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"AAA=Alpha"});
 }
 
 }  // namespace

@@ -109,6 +109,27 @@ TEST(NameForm, ShiftEscBeforeAnySaveLeavesActionAndFileAlone) {
   EXPECT_EQ(t.app.names_file.count(), 0);
 }
 
+TEST(NameForm, AFailedAddKeepsWhatWasTypedAndIsNotCounted) {
+  TestApp t;
+  t.app.ACTION = 1;
+  t.app.names_file.close();  // every add now fails
+  type_fields(t.term, {"", "Ann", "Zeller"});
+  t.term.push_key(key::ShiftEnter);
+  bool dialog = false;
+  stages(t.term, {[&](HeadlessTerminal& term) {
+                    dialog = term.dump().find("Program Stop") != std::string::npos;
+                    term.push_key(key::Enter);  // go on
+                  },
+                  [&](HeadlessTerminal& term) {
+                    EXPECT_EQ(clip(term.text(7, 53, 19)), "Zeller") << term.dump();
+                    EXPECT_EQ(clip(term.text(2, 3, 15)), "") << "nothing was added";
+                    term.push_key(key::ShiftEsc);
+                  }});
+  t.run(UPDT_NME);
+  EXPECT_TRUE(dialog);
+  EXPECT_EQ(t.app.ACTION, 1) << "the caller sees the form as cancelled";
+}
+
 TEST(NameForm, ThreeAddsWithReuseKeepTheFirstsAddressAndLandTheListOnTheThird) {
   TestApp t;
   add_category(t.app, "VIP", "Very important");

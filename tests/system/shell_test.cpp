@@ -59,23 +59,42 @@ TEST(EscChek, TheWindowTakesOnlyYOrN) {
 }
 
 TEST(Menu, ClearsRangeScanAndStatusEachTimeItRegainsControl) {
-  TestApp t;
-  t.app.RANGE_STATE = 3;
-  t.app.SCAN_ON = 1;
-  t.app.SCAN_AFTER = 12345;
-  t.app.STATUS_MESSAGE = "Revised 3 Names";
-  bool checked = false;
+  TestApp t(TestApp::Data::Sample);
+  auto set_up_one_operation = [&] {
+    t.app.RANGE_STATE = 3;
+    t.app.SCAN_ON = 1;
+    t.app.SCAN_AFTER = 12345;
+    t.app.STATUS_MESSAGE = "Revised 3 Names";
+  };
+  auto expect_cleared = [&](const char* when) {
+    EXPECT_EQ(t.app.RANGE_STATE, 0) << when;
+    EXPECT_EQ(t.app.SCAN_ON, 0) << when;
+    EXPECT_EQ(t.app.SCAN_AFTER, 0) << when;
+    EXPECT_TRUE(t.app.STATUS_MESSAGE.blank()) << when;
+  };
+  set_up_one_operation();
+  int stage = 0;
   t.term.on_idle = [&](HeadlessTerminal& term) {
-    if (checked) return;
-    checked = true;
-    EXPECT_EQ(t.app.RANGE_STATE, 0);
-    EXPECT_EQ(t.app.SCAN_ON, 0);
-    EXPECT_EQ(t.app.SCAN_AFTER, 0);
-    EXPECT_TRUE(t.app.STATUS_MESSAGE.blank());
-    term.push_keys({key::Esc, 'Y'});
+    switch (stage++) {
+      case 0:  // the menu, first time
+        expect_cleared("on opening");
+        term.push_key(key::F6);
+        break;
+      case 1:  // in the category list: as if an operation there set up a range and a scan
+        EXPECT_NE(term.dump().find("Categories"), std::string::npos) << term.dump();
+        set_up_one_operation();
+        term.push_key(key::Esc);
+        break;
+      case 2:  // the menu again
+        expect_cleared("after the category list");
+        term.push_keys({key::Esc, 'Y'});
+        break;
+      default:
+        break;
+    }
   };
   t.run(MENU);
-  EXPECT_TRUE(checked);
+  EXPECT_EQ(stage, 3);
   EXPECT_EQ(t.app.QUIT_ANSWER, "Y");
 }
 
