@@ -70,14 +70,9 @@ class SelectionHandler final : public FormHandler {
 }  // namespace
 
 void PARMS(App& app) {
-  WindowSpec ws;
-  ws.rows = 13;
-  ws.cols = 73;
-  ws.attr = 0x4F;
-  ws.frame = Frame::Double;
-  ws.title = "Selection";
-  ws.title_col = 5;
-  Window win(app.screen, ws);
+  Window win(
+      app.screen,
+      {.rows = 13, .cols = 73, .attr = 0x4F, .frame = Frame::Double, .title = "Selection", .title_col = 5});
   win.hide_cursor();
 
   // What is stored, not changes made in memory elsewhere. A failed read leaves the record in

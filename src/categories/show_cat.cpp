@@ -70,14 +70,9 @@ void SHOW_CAT(App& app) {
   const bool lookup = saved_action == LOOKUP_MODE;
   const Text<4> entry_code = app.cat.CAT_CODE;
 
-  WindowSpec ws;
-  ws.rows = 25;
-  ws.cols = 40;
-  ws.attr = 0x70;
-  ws.frame = Frame::Double;
-  ws.title = "Categories";
-  ws.title_col = 5;
-  Window win(app.screen, ws);
+  Window win(
+      app.screen,
+      {.rows = 25, .cols = 40, .attr = 0x70, .frame = Frame::Double, .title = "Categories", .title_col = 5});
   Form f(win, "SH_CATS");
   f.text(2, 5, Text<33>(lookup ? kLookupPrompt : "").view());
   f.separator(3);

@@ -69,12 +69,7 @@ class CatFormHandler final : public FormHandler {
 void UPDT_CAT(App& app) {
   const std::int32_t editing = app.ACTION == 1 ? 0 : app.cats_file.record_number();
 
-  WindowSpec ws;
-  ws.rows = 10;
-  ws.cols = 51;
-  ws.attr = 0x17;
-  ws.frame = Frame::Double;
-  Window win(app.screen, ws);
+  Window win(app.screen, {.rows = 10, .cols = 51, .attr = 0x17, .frame = Frame::Double});
   Form f(win, "UP_CATS");
   f.set_entry_attr(0x70);
   f.text(2, 19, "Update Category");

@@ -155,12 +155,7 @@ void SHOW_NME(App& app) {
   Text<23> start_shown;
   Text<23> stop_shown;
 
-  WindowSpec ws;
-  ws.row = 1;
-  ws.col = 1;
-  ws.attr = 0x07;
-  ws.frame = Frame::Double;
-  Window win(app.screen, ws);
+  Window win(app.screen, {.attr = 0x07, .frame = Frame::Double, .row = 1, .col = 1});
   Form f(win, "SH_NAMES");
 
   auto texts = [&] { return order_texts(order); };

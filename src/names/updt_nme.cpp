@@ -189,14 +189,7 @@ void UPDT_NME(App& app) {
     for (auto& c : app.nam.NAM_CATS) c.clear();
   std::int32_t shown_changed = app.ACTION == 1 ? app.today() : app.nam.NAM_CHANGED;
 
-  WindowSpec ws;
-  ws.rows = 24;
-  ws.cols = 80;
-  ws.row = 1;
-  ws.col = 1;
-  ws.attr = 0x17;
-  ws.frame = Frame::Double;
-  Window win(app.screen, ws);
+  Window win(app.screen, {.rows = 24, .cols = 80, .attr = 0x17, .frame = Frame::Double, .row = 1, .col = 1});
   Form f(win, "UP_NAME");
   f.separator(4);
   f.separator(21);

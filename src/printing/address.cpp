@@ -20,12 +20,7 @@ std::string SLTN_SUB(App& app) {
 void ADDR_FMT(App& app) {
   app.LAYOUT_CODE = 1;
   FMT_LABL(app);
-  WindowSpec ws;
-  ws.rows = 16;
-  ws.cols = 37;
-  ws.attr = 0x70;
-  ws.frame = Frame::Double;
-  Window win(app.screen, ws);
+  Window win(app.screen, {.rows = 16, .cols = 37, .attr = 0x70, .frame = Frame::Double});
   win.write(2, 7, "Label or Envelope format:");
   for (int i = 0; i < 5; ++i) win.write(4 + i, 3, app.ADDR_LINES[static_cast<std::size_t>(i)].view());
   win.write(10, 9, "Mail Merge Salutation:");
