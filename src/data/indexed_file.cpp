@@ -377,7 +377,8 @@ struct IndexedFile<R>::Impl {
     return Stmt(s);
   }
 
-  bool prepare_all() {
+  // Prepares every statement; SQLITE_OK, or the first failure's code.
+  int prepare_all() {
     const std::string t = T::table;
     const std::string fields = field_list<R>();
     std::string insert_cols, insert_vals, update_set;
@@ -393,11 +394,15 @@ struct IndexedFile<R>::Impl {
       insert_vals += ", ?";
       update_set += std::string(", ") + k + " = ?";
     }
-    int rc = SQLITE_OK;
+    int first_failure = SQLITE_OK;
     bool good = true;
     auto p = [&](Stmt& s, const std::string& sql) {
+      int rc = SQLITE_OK;
       s = prepare(sql, rc);
-      if (rc != SQLITE_OK) good = false;
+      if (rc != SQLITE_OK && good) {
+        good = false;
+        first_failure = rc;
+      }
     };
     p(by_rowid, "SELECT rowid, x''" + fields + " FROM " + t + " WHERE rowid = ?1");
     p(insert, "INSERT INTO " + t + " (" + insert_cols + ") VALUES (" + insert_vals + ")");
@@ -427,7 +432,7 @@ struct IndexedFile<R>::Impl {
       p(prev_pos[i], two_branch("rowid, " + k, false));
       p(by_key[i], "SELECT rowid, " + k + fields + " FROM " + t + " WHERE " + k + " = ?1 ORDER BY rowid LIMIT 1");
     }
-    return good;
+    return first_failure;
   }
 
   void read_row(sqlite3_stmt* s, R& buf) {
@@ -487,9 +492,12 @@ struct IndexedFile<R>::Impl {
     return 1;
   }
 
+  // A get: on failure no record counts as read, so a put or delete after it cannot land on
+  // whatever was read before.
   bool read_one(sqlite3_stmt* s, R& buf) {
     ResetOnExit reset{s};
     const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) last = 0;
     if (rc == SQLITE_DONE) return fail(FileError::RecordNotFound);
     if (rc != SQLITE_ROW) return fail_sqlite(rc);
     read_row(s, buf);
@@ -646,11 +654,21 @@ bool IndexedFile<R>::open(const std::filesystem::path& path) {
     m.db.reset();
     return m.fail(FileError::AccessDenied);
   }
-  // The right table with the right columns: every statement must prepare.
-  if (!m.prepare_all()) {
+  // The right table with the right columns: every statement must prepare. A statement that
+  // cannot (no such table or column) means the file is not ours; any other failure (a folder
+  // that cannot be written, a locked file) is said as it is.
+  rc = m.prepare_all();
+  if (rc != SQLITE_OK) {
+    const bool foreign = (rc & 0xFF) == SQLITE_ERROR;
+    m.fail_sqlite(rc);
+    const FileError e = m.err;
+    const std::string text = m.err_text;
     m = Impl{};
     m.path = path;
-    return m.fail(FileError::NotOurFile);
+    if (foreign) return m.fail(FileError::NotOurFile);
+    m.err = e;
+    m.err_text = text;
+    return false;
   }
   rc = exec(m.db.get(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;");
   if (rc != SQLITE_OK) {

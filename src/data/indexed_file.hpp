@@ -72,7 +72,9 @@ class IndexedFile {
   Key current_key() const;
 
   // Reads in the order of the last positioning. false at the end (eof()) / beginning (bof());
-  // the buffer is then unchanged and the error is EndOfFile.
+  // the buffer is then unchanged and the error is EndOfFile. eof() and bof() tell what the last
+  // read found, they do not look ahead: a loop tests the result of next() itself, so that the
+  // last record is never taken twice.
   bool next(R& buf);
   bool previous(R& buf);
   bool eof() const;

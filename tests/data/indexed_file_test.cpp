@@ -265,6 +265,17 @@ TEST_F(NamesFileTest, PutAndDeleteNeedARecordReadAndKeepTheKeysCurrent) {
   EXPECT_EQ(r.NAM_TITLE, "a");
   EXPECT_FALSE(f.next(r));
   EXPECT_EQ(f.count(), 1);
+
+  // A get that finds nothing leaves no record read: a put after it cannot rewrite the one
+  // read before.
+  ASSERT_TRUE(f.get(1, r));
+  EXPECT_FALSE(f.get(9999, r));
+  NameRecord other = name("o", "Other");
+  EXPECT_FALSE(f.put(other));
+  EXPECT_EQ(f.error(), FileError::NoCurrentRecord);
+  EXPECT_FALSE(f.remove());
+  ASSERT_TRUE(f.get(1, r));
+  EXPECT_EQ(r.NAM_LAST, "Adams");
 }
 
 TEST_F(NamesFileTest, TextsAreStoredAsUtf8AndComeBackAsCodePage437) {
