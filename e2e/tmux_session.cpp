@@ -50,17 +50,6 @@ RunResult run(const std::vector<std::string>& argv) {
   return r;
 }
 
-TempDir::TempDir() {
-  std::string tmpl = (fs::temp_directory_path() / "rostella-e2e-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 fs::path build_dir() { return fs::path(ROSTELLA_BINARY_DIR); }
 fs::path program(const std::string& name) { return build_dir() / name; }
 

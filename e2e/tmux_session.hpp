@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace rostella::e2e {
 
 // Runs a command without a shell; returns its exit status and what it printed on stdout.
@@ -18,18 +20,7 @@ struct RunResult {
 };
 RunResult run(const std::vector<std::string>& argv);
 
-// A temporary folder, removed with everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::TempDir;  // a temporary folder, removed with everything in it
 
 std::filesystem::path build_dir();                  // where rostella and rostella-init are
 std::filesystem::path program(const std::string& name);  // build_dir() / name

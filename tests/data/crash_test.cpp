@@ -10,12 +10,12 @@
 #include <string>
 
 #include "data/indexed_file.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace rostella {
 namespace {
 
-using test::TempDir;
+using testing::TempDir;
 
 [[noreturn]] void bulk_writer(const std::filesystem::path& file, int ack_fd) {
   NamesFile f;

@@ -4,12 +4,12 @@
 #include <set>
 
 #include "data/work_area.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace rostella {
 namespace {
 
-using test::TempDir;
+using testing::TempDir;
 
 std::set<std::string> files_in(const std::filesystem::path& dir) {
   std::set<std::string> out;

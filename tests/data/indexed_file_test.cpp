@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace rostella {
 namespace {
 
-using test::TempDir;
+using testing::TempDir;
 
 NameRecord name(std::string_view id, std::string_view last, std::string_view first = "",
                 std::string_view company = "", std::string_view zip = "") {

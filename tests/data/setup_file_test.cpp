@@ -5,12 +5,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace rostella {
 namespace {
 
-using test::TempDir;
+using testing::TempDir;
 
 // A settings record laid out by hand at the documented offsets: every field holds a value of
 // its own, so a field read from the wrong place or in the wrong byte order shows.

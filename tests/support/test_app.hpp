@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -16,29 +15,11 @@
 #include "platform/headless_terminal.hpp"
 #include "screen/screen.hpp"
 #include "shell/app.hpp"
+#include "support/temp_dir.hpp"
 
 namespace rostella::testing {
 
 inline LocalDateTime test_now() { return LocalDateTime{2026, 12, 23, 10 * 360000}; }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "rostella-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct TestApp {
   enum class Data { Empty, Sample };
@@ -69,7 +50,7 @@ struct TestApp {
     }
   }
 
-  TempFolder dir;
+  TempDir dir;
   HeadlessTerminal term;
   FixedClock clock;
   Screen screen;

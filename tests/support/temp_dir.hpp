@@ -1,17 +1,20 @@
 // A fresh folder under the system's temporary folder, removed with everything in it.
 #pragma once
 
-#include <cstdlib>
+#include <stdlib.h>
+
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
-namespace rostella::test {
+namespace rostella::testing {
 
 class TempDir {
  public:
   TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "rostella-test-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
   }
   ~TempDir() {
     std::error_code ec;
@@ -26,4 +29,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace rostella::test
+}  // namespace rostella::testing
