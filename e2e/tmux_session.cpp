@@ -79,6 +79,16 @@ std::string unique_socket() {
   return "rostella-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
+// libfaketime as Debian installs it (multiarch folder), found by the path the faketime package uses.
+std::string faketime_library() {
+  for (const char* dir : {"/usr/lib/x86_64-linux-gnu/faketime", "/usr/lib/aarch64-linux-gnu/faketime",
+                          "/usr/lib/faketime", "/usr/local/lib/faketime"}) {
+    const fs::path lib = fs::path(dir) / "libfaketime.so.1";
+    if (fs::exists(lib)) return lib.string();
+  }
+  throw std::runtime_error("libfaketime.so.1 not found (the faketime package installs it)");
+}
+
 std::vector<std::string> split_lines(const std::string& s) {
   std::vector<std::string> lines;
   std::istringstream in(s);
@@ -95,9 +105,11 @@ TmuxSession::TmuxSession(const fs::path& dir, const std::string& command, Option
   std::string env = "TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 ";
   std::string cmd = command;
   if (!options.fake_time.empty()) {
-    // libfaketime is preloaded; a sanitizer build must then not insist on coming first.
-    env += "FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 ";
-    cmd = "faketime -f " + shell_quote("@" + options.fake_time) + " " + command;
+    // libfaketime is preloaded by hand: the faketime wrapper names a semaphore after its pid,
+    // and a stale one left by an earlier, killed run with the same pid makes it refuse to start.
+    // A sanitizer build must then not insist on coming first.
+    env += "LD_PRELOAD=" + shell_quote(faketime_library()) + " FAKETIME=" + shell_quote("@" + options.fake_time) +
+           " FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 ";
   }
   // The shell stays after the program so that the pane (and what the program left on the normal
   // screen, and the terminal's modes) can still be read.
