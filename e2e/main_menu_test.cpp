@@ -41,8 +41,9 @@ TEST_F(MainMenu, ShowsBarHelpLineLegendsDateAndWeekday) {
   EXPECT_EQ(cols(s[4], 2, 7), "F1 Help");
   EXPECT_EQ(cols(s[4], 72, 8), "Esc Quit");
   EXPECT_EQ(cols(s[24], 1, 12), "ROSTELLA 1.1");
-  EXPECT_EQ(cols(s[24], 58, 11), "DEC 23,2026");
-  EXPECT_EQ(cols(s[24], 71, 9), "Wednesday");
+  // The clock is the one the test sets (not today), so these come from it.
+  EXPECT_EQ(cols(s[24], 58, 11), "MAR  5,2027");
+  EXPECT_EQ(cols(s[24], 71, 9), " Friday  ");
 }
 
 TEST_F(MainMenu, HighlightMovesAndShowsEachItemsHelpLine) {

@@ -34,7 +34,7 @@ class TmuxSession {
     int width = 80;
     int height = 25;
     bool extended_keys = true;
-    std::string fake_time = "2026-12-23 10:00:00";  // the clock the program sees; empty: the real one
+    std::string fake_time = "2027-03-05 10:00:00";  // the clock the program sees; empty: the real one
   };
 
   // Starts `command` (run by the shell, in dir) in a new private tmux server.
