@@ -1,25 +1,17 @@
 #include "data/indexed_file.hpp"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
-#include <type_traits>
-#include <vector>
 
-#include "platform/cp437.hpp"
+#include "data/file_identity.hpp"
+#include "data/sqlite_codec.hpp"
 
 namespace rostella {
 namespace {
-
-// Written into the database header of every data file, so that a foreign SQLite database
-// is recognised without SQLite ever opening it for writing.
-constexpr std::uint32_t application_id = 0x524F5354;  // "ROST"
-constexpr int schema_version = 1;
 
 struct DbClose {
   void operator()(sqlite3* d) const { sqlite3_close_v2(d); }
@@ -39,285 +31,7 @@ struct ResetOnExit {
   }
 };
 
-using Notes = std::array<Text<63>, 8>;
-
-// ---- key bytes -------------------------------------------------------------------------
-// Texts: a..z as A..Z, a blank as 0x00 so that it sorts below every other character, bytes
-// 0x00..0x1F moved up by one to keep their order. Numbers: 4 bytes big-endian with the sign
-// bit flipped, so that byte order is numeric order.
-
-void key_text(std::string& out, std::string_view s, std::size_t len) {
-  for (std::size_t i = 0; i < len; ++i) {
-    auto b = static_cast<unsigned char>(i < s.size() ? s[i] : ' ');
-    if (b == ' ')
-      b = 0x00;
-    else if (b < 0x20)
-      b = static_cast<unsigned char>(b + 1);
-    else if (b >= 'a' && b <= 'z')
-      b = static_cast<unsigned char>(b - 'a' + 'A');
-    out.push_back(static_cast<char>(b));
-  }
-}
-
-void key_int(std::string& out, std::int32_t v) {
-  const std::uint32_t u = static_cast<std::uint32_t>(v) ^ 0x80000000u;
-  out.push_back(static_cast<char>(u >> 24));
-  out.push_back(static_cast<char>((u >> 16) & 0xFF));
-  out.push_back(static_cast<char>((u >> 8) & 0xFF));
-  out.push_back(static_cast<char>(u & 0xFF));
-}
-
-// ---- field columns -----------------------------------------------------------------------
-
-bool plain_ascii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
-  return true;
-}
-
-std::string clipped_view_utf8(std::string_view bytes) {
-  std::size_t n = bytes.size();
-  while (n > 0 && bytes[n - 1] == ' ') --n;
-  bytes = bytes.substr(0, n);
-  return plain_ascii(bytes) ? std::string(bytes) : cp437_to_utf8(bytes);
-}
-
-template <std::size_t N>
-int bind_field(sqlite3_stmt* s, int i, const Text<N>& t) {
-  std::string_view v = t.view();
-  std::size_t n = v.size();
-  while (n > 0 && v[n - 1] == ' ') --n;
-  v = v.substr(0, n);
-  if (plain_ascii(v)) return sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-  const std::string u = cp437_to_utf8(v);
-  return sqlite3_bind_text(s, i, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-}
-int bind_field(sqlite3_stmt* s, int i, std::uint8_t v) { return sqlite3_bind_int(s, i, v); }
-int bind_field(sqlite3_stmt* s, int i, std::int32_t v) { return sqlite3_bind_int(s, i, v); }
-int bind_field(sqlite3_stmt* s, int i, const Notes& notes) {
-  std::string all;
-  std::size_t keep = 0;  // lines up to the last non-blank one
-  for (std::size_t l = 0; l < notes.size(); ++l)
-    if (!notes[l].blank()) keep = l + 1;
-  for (std::size_t l = 0; l < keep; ++l) {
-    if (l > 0) all.push_back('\n');
-    all += clipped_view_utf8(notes[l].view());
-  }
-  return sqlite3_bind_text(s, i, all.data(), static_cast<int>(all.size()), SQLITE_TRANSIENT);
-}
-
-std::string_view column_text(sqlite3_stmt* s, int c) {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-  return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(s, c))) : std::string_view();
-}
-
-// Fills t from UTF-8 column text (cut or padded to the width).
-template <std::size_t N>
-void set_from_utf8(Text<N>& t, std::string_view u) {
-  const std::string converted = plain_ascii(u) ? std::string() : utf8_to_cp437(u).text;
-  const std::string_view v = plain_ascii(u) ? u : std::string_view(converted);
-  for (std::size_t i = 0; i < N; ++i) t[i] = i < v.size() ? v[i] : ' ';
-}
-
-template <std::size_t N>
-void read_field(sqlite3_stmt* s, int c, Text<N>& t) {
-  set_from_utf8(t, column_text(s, c));
-}
-void read_field(sqlite3_stmt* s, int c, std::uint8_t& v) { v = static_cast<std::uint8_t>(sqlite3_column_int(s, c)); }
-void read_field(sqlite3_stmt* s, int c, std::int32_t& v) { v = sqlite3_column_int(s, c); }
-void read_field(sqlite3_stmt* s, int c, Notes& notes) {
-  const std::string_view all = column_text(s, c);
-  for (auto& l : notes) l.clear();
-  std::size_t start = 0;
-  for (std::size_t l = 0; l < notes.size() && start <= all.size(); ++l) {
-    std::size_t end = all.find('\n', start);
-    if (end == std::string_view::npos) end = all.size();
-    const std::string_view line = all.substr(start, end - start);
-    set_from_utf8(notes[l], line);
-    start = end + 1;
-  }
-}
-
-template <class T>
-const char* sql_type() {
-  if constexpr (std::is_integral_v<T>)
-    return "INTEGER NOT NULL DEFAULT 0";
-  else
-    return "TEXT NOT NULL DEFAULT ''";
-}
-
-// ---- the three record kinds --------------------------------------------------------------
-
-template <class R>
-struct Traits;
-
-template <>
-struct Traits<NameRecord> {
-  static constexpr const char* table = "names";
-  static constexpr std::array<const char*, 3> key_columns = {"NAM_NAMEKEY", "NAM_COMPKEY", "NAM_ZIPKEY"};
-  static constexpr std::array<std::size_t, 3> key_sizes = {20, 20, 15};
-  static constexpr std::array<bool, 3> key_unique = {false, false, false};
-
-  template <class Rec, class F>
-  static void visit(Rec& r, F&& f) {
-    f("NAM_TITLE", r.NAM_TITLE);
-    f("NAM_FIRST", r.NAM_FIRST);
-    f("NAM_LAST", r.NAM_LAST);
-    f("NAM_NOLAST", r.NAM_NOLAST);
-    f("NAM_COMPANY", r.NAM_COMPANY);
-    f("NAM_NOCOMP", r.NAM_NOCOMP);
-    f("NAM_ADDR1", r.NAM_ADDR1);
-    f("NAM_ADDR2", r.NAM_ADDR2);
-    f("NAM_CITY", r.NAM_CITY);
-    f("NAM_STATE", r.NAM_STATE);
-    f("NAM_ZIP", r.NAM_ZIP);
-    f("NAM_COUNTRY", r.NAM_COUNTRY);
-    f("NAM_HOME", r.NAM_HOME);
-    f("NAM_WORK", r.NAM_WORK);
-    f("NAM_FAX", r.NAM_FAX);
-    f("NAM_OTHER", r.NAM_OTHER);
-    f("NAM_EXT", r.NAM_EXT);
-    static constexpr const char* cats[] = {"NAM_CATS1", "NAM_CATS2", "NAM_CATS3", "NAM_CATS4",
-                                           "NAM_CATS5", "NAM_CATS6", "NAM_CATS7", "NAM_CATS8"};
-    for (std::size_t i = 0; i < 8; ++i) f(cats[i], r.NAM_CATS[i]);
-    f("NAM_CHANGED", r.NAM_CHANGED);
-  }
-
-  static std::string key(NameKey k, const NameRecord& r) {
-    std::string out;
-    switch (k) {
-      case NameKey::Name:
-        key_text(out, r.NAM_LAST.view(), 15);
-        key_text(out, r.NAM_FIRST.view(), 5);
-        break;
-      case NameKey::Comp:
-        key_text(out, r.NAM_COMPANY.view(), 15);
-        key_text(out, r.NAM_LAST.view(), 5);
-        break;
-      case NameKey::Zip:
-        key_text(out, r.NAM_ZIP.view(), 10);
-        key_text(out, r.NAM_LAST.view(), 5);
-        break;
-    }
-    return out;
-  }
-};
-
-template <>
-struct Traits<CatRecord> {
-  static constexpr const char* table = "cats";
-  static constexpr std::array<const char*, 1> key_columns = {"CAT_CODEKEY"};
-  static constexpr std::array<std::size_t, 1> key_sizes = {4};
-  static constexpr std::array<bool, 1> key_unique = {true};
-
-  template <class Rec, class F>
-  static void visit(Rec& r, F&& f) {
-    f("CAT_CODE", r.CAT_CODE);
-    f("CAT_DESC", r.CAT_DESC);
-  }
-
-  static std::string key(CatKey, const CatRecord& r) {
-    std::string out;
-    key_text(out, r.CAT_CODE.view(), 4);
-    return out;
-  }
-};
-
-template <>
-struct Traits<DateRecord> {
-  static constexpr const char* table = "dates";
-  static constexpr std::array<const char*, 2> key_columns = {"DAT_NAMEKEY", "DAT_DATEKEY"};
-  static constexpr std::array<std::size_t, 2> key_sizes = {15, 11};
-  static constexpr std::array<bool, 2> key_unique = {false, false};
-
-  template <class Rec, class F>
-  static void visit(Rec& r, F&& f) {
-    f("DAT_NAMEPTR", r.DAT_NAMEPTR);
-    f("DAT_KIND", r.DAT_KIND);
-    f("DAT_MONTH", r.DAT_MONTH);
-    f("DAT_DAY", r.DAT_DAY);
-    f("DAT_TIME", r.DAT_TIME);
-    f("DAT_YEAR", r.DAT_YEAR);
-    f("DAT_SPARE", r.DAT_SPARE);
-    f("DAT_LINE1", r.DAT_LINE1);
-    f("DAT_LINE2", r.DAT_LINE2);
-    f("DAT_MASSDEL", r.DAT_MASSDEL);
-    f("DAT_CHANGED", r.DAT_CHANGED);
-    f("DAT_NOTES", r.DAT_NOTES);
-  }
-
-  static std::string key(DateKey k, const DateRecord& r) {
-    std::string out;
-    if (k == DateKey::Name) key_int(out, r.DAT_NAMEPTR);
-    key_text(out, r.DAT_KIND.view(), 1);
-    key_text(out, r.DAT_MONTH.view(), 2);
-    key_text(out, r.DAT_DAY.view(), 2);
-    key_text(out, r.DAT_YEAR.view(), 2);
-    key_int(out, r.DAT_TIME);
-    return out;
-  }
-};
-
-template <class R>
-std::vector<std::string> field_names() {
-  std::vector<std::string> names;
-  R r;
-  Traits<R>::visit(r, [&](const char* n, auto&) { names.emplace_back(n); });
-  return names;
-}
-
-template <class R>
-std::string field_list() {
-  std::string s;
-  for (const auto& n : field_names<R>()) s += ", " + n;
-  return s;
-}
-
-template <class R>
-std::string create_sql() {
-  using T = Traits<R>;
-  std::string sql = std::string("CREATE TABLE ") + T::table + " (\n  rowid INTEGER PRIMARY KEY AUTOINCREMENT";
-  R r;
-  T::visit(r, [&](const char* n, auto& field) {
-    using F = std::remove_cvref_t<decltype(field)>;
-    sql += std::string(",\n  ") + n + " " + sql_type<F>();
-  });
-  for (const char* k : T::key_columns) sql += std::string(",\n  ") + k + " BLOB NOT NULL";
-  sql += "\n);\n";
-  for (std::size_t i = 0; i < T::key_columns.size(); ++i) {
-    const std::string k = T::key_columns[i];
-    if (T::key_unique[i])
-      sql += "CREATE UNIQUE INDEX " + std::string(T::table) + "_" + k + " ON " + T::table + "(" + k + ");\n";
-    else
-      sql += "CREATE INDEX " + std::string(T::table) + "_" + k + " ON " + T::table + "(" + k + ", rowid);\n";
-  }
-  return sql;
-}
-
 int exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
-
-// Reads the first 100 bytes of a file: the SQLite header, where our application id lives.
-enum class HeaderCheck { Ours, Foreign, Unreadable };
-HeaderCheck check_header(const std::filesystem::path& p) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return HeaderCheck::Unreadable;
-  unsigned char h[100];
-  std::size_t got = 0;
-  bool read_error = false;
-  while (got < sizeof h) {
-    const ssize_t n = ::read(fd, h + got, sizeof h - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) read_error = errno != EISDIR;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  if (read_error) return HeaderCheck::Unreadable;
-  if (got < sizeof h) return HeaderCheck::Foreign;
-  if (std::memcmp(h, "SQLite format 3", 16) != 0) return HeaderCheck::Foreign;
-  const std::uint32_t id = (std::uint32_t{h[68]} << 24) | (std::uint32_t{h[69]} << 16) | (std::uint32_t{h[70]} << 8) | h[71];
-  return id == application_id ? HeaderCheck::Ours : HeaderCheck::Foreign;
-}
 
 }  // namespace
 
@@ -325,7 +39,7 @@ HeaderCheck check_header(const std::filesystem::path& p) {
 
 template <class R>
 struct IndexedFile<R>::Impl {
-  using T = Traits<R>;
+  using T = RecordSchema<R>;
   static constexpr std::size_t nkeys = T::key_columns.size();
 
   Db db;
@@ -591,8 +305,8 @@ bool IndexedFile<R>::create(const std::filesystem::path& path, std::string& erro
     if (rc != SQLITE_OK) {
       error_text = tmp.string() + ": " + (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
     } else {
-      const std::string sql = "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(application_id)) +
-                              ";\nPRAGMA user_version = " + std::to_string(schema_version) +
+      const std::string sql = "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(data_file_application_id)) +
+                              ";\nPRAGMA user_version = " + std::to_string(data_file_schema_version) +
                               ";\nPRAGMA journal_mode = WAL;\nPRAGMA synchronous = FULL;\nBEGIN;\n" + create_sql<R>() +
                               "COMMIT;\n";
       if (exec(db.get(), sql) == SQLITE_OK) {
@@ -630,16 +344,7 @@ bool IndexedFile<R>::open(const std::filesystem::path& path) {
   close();
   Impl& m = *impl_;
   m.path = path;
-  std::error_code ec;
-  const auto st = std::filesystem::status(path, ec);
-  if (st.type() == std::filesystem::file_type::not_found) return m.fail(FileError::FileNotFound);
-  if (st.type() != std::filesystem::file_type::regular) return m.fail(FileError::NotOurFile);
-  if (::access(path.c_str(), R_OK | W_OK) != 0) return m.fail(FileError::AccessDenied);
-  switch (check_header(path)) {
-    case HeaderCheck::Ours: break;
-    case HeaderCheck::Foreign: return m.fail(FileError::NotOurFile);
-    case HeaderCheck::Unreadable: return m.fail(FileError::AccessDenied);
-  }
+  if (const FileError e = check_file_identity(path); e != FileError::None) return m.fail(e);
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   m.db.reset(raw);

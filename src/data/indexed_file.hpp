@@ -16,36 +16,16 @@
 #include <string>
 
 #include "data/file_error.hpp"
+#include "data/record_schema.hpp"
 #include "data/records.hpp"
 
 namespace rostella {
-
-// The keys of each file (compositions in docs/storage.md). Texts compare without regard to the
-// case of a..z, blanks lowest; duplicates are kept and ordered by record number.
-enum class NameKey { Name, Comp, Zip };  // NAM_NAMEKEY, NAM_COMPKEY, NAM_ZIPKEY
-enum class CatKey { Code };              // CAT_CODEKEY (unique)
-enum class DateKey { Name, Date };       // DAT_NAMEKEY, DAT_DATEKEY
-
-template <class R>
-struct KeyOf;
-template <>
-struct KeyOf<NameRecord> {
-  using type = NameKey;
-};
-template <>
-struct KeyOf<CatRecord> {
-  using type = CatKey;
-};
-template <>
-struct KeyOf<DateRecord> {
-  using type = DateKey;
-};
 
 template <class R>
 class IndexedFile {
  public:
   using Record = R;
-  using Key = typename KeyOf<R>::type;
+  using Key = typename RecordSchema<R>::Key;
 
   IndexedFile();
   ~IndexedFile();  // commits an open batch, then closes

@@ -2,6 +2,7 @@
 // Texts are code page 437, blank-padded; numbers are host integers (SETUP.FIL stores them
 // little-endian, the indexed files as SQLite integers);
 // dates are day serials (see data/day_serial.hpp), 0 meaning no date.
+// A field of an indexed file's record is also listed, with its column, in data/record_schema.hpp.
 #pragma once
 
 #include <array>

@@ -1,0 +1,82 @@
+// How record fields live in SQLite columns: texts as UTF-8 without their trailing blanks (so
+// `sqlite3 NAMES.FIL` shows readable text), numbers as integers, the eight note lines as one
+// text joined by '\n'; and the table of a record kind, written from its schema.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "data/record_schema.hpp"
+#include "data/text.hpp"
+
+namespace rostella {
+
+using NoteLines = std::array<Text<63>, 8>;
+
+// Binds field values to parameter i of s; SQLite's result code.
+int bind_text_field(sqlite3_stmt* s, int i, std::string_view cp437);
+template <std::size_t N>
+int bind_field(sqlite3_stmt* s, int i, const Text<N>& t) {
+  return bind_text_field(s, i, t.view());
+}
+int bind_field(sqlite3_stmt* s, int i, std::uint8_t v);
+int bind_field(sqlite3_stmt* s, int i, std::int32_t v);
+int bind_field(sqlite3_stmt* s, int i, const NoteLines& notes);
+
+// Reads column c of the current row of s into a field (texts cut or padded to their width; a
+// character code page 437 lacks reads as '?').
+void read_text_field(sqlite3_stmt* s, int c, char* out, std::size_t width);
+template <std::size_t N>
+void read_field(sqlite3_stmt* s, int c, Text<N>& t) {
+  read_text_field(s, c, t.data(), N);
+}
+void read_field(sqlite3_stmt* s, int c, std::uint8_t& v);
+void read_field(sqlite3_stmt* s, int c, std::int32_t& v);
+void read_field(sqlite3_stmt* s, int c, NoteLines& notes);
+
+// The column names of R's fields, in column order.
+template <class R>
+std::vector<std::string> field_names() {
+  std::vector<std::string> names;
+  R r;
+  RecordSchema<R>::visit(r, [&](const char* n, auto&) { names.emplace_back(n); });
+  return names;
+}
+
+// ", F1, F2, ..." for a SELECT list.
+template <class R>
+std::string field_list() {
+  std::string s;
+  for (const auto& n : field_names<R>()) s += ", " + n;
+  return s;
+}
+
+// The table and key indexes of a new file of R.
+template <class R>
+std::string create_sql() {
+  using S = RecordSchema<R>;
+  std::string sql = std::string("CREATE TABLE ") + S::table + " (\n  rowid INTEGER PRIMARY KEY AUTOINCREMENT";
+  R r;
+  S::visit(r, [&](const char* n, auto& field) {
+    using F = std::remove_cvref_t<decltype(field)>;
+    sql += std::string(",\n  ") + n + (std::is_integral_v<F> ? " INTEGER NOT NULL DEFAULT 0" : " TEXT NOT NULL DEFAULT ''");
+  });
+  for (const char* k : S::key_columns) sql += std::string(",\n  ") + k + " BLOB NOT NULL";
+  sql += "\n);\n";
+  for (std::size_t i = 0; i < S::key_columns.size(); ++i) {
+    const std::string k = S::key_columns[i];
+    if (S::key_unique[i])
+      sql += "CREATE UNIQUE INDEX " + std::string(S::table) + "_" + k + " ON " + S::table + "(" + k + ");\n";
+    else
+      sql += "CREATE INDEX " + std::string(S::table) + "_" + k + " ON " + S::table + "(" + k + ", rowid);\n";
+  }
+  return sql;
+}
+
+}  // namespace rostella
