@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace rostella {
 namespace {
@@ -85,6 +87,10 @@ bool write_all(int fd, const std::uint8_t* p, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
     const ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(done));
+    if (w == 0) {
+      errno = EIO;
+      return false;
+    }
     if (w < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -92,6 +98,28 @@ bool write_all(int fd, const std::uint8_t* p, std::size_t n) {
     done += static_cast<std::size_t>(w);
   }
   return true;
+}
+
+bool read_at(int fd, std::uint8_t* p, std::size_t n, off_t at) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t r = ::pread(fd, p + done, n - done, at + static_cast<off_t>(done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      if (r == 0) errno = EIO;  // the file shrank under us
+      return false;
+    }
+    done += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+// Makes a rename in dir survive a crash; a folder that cannot be opened is no error.
+void sync_folder(const std::filesystem::path& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -147,7 +175,11 @@ SettingsRecord default_settings() {
 SetupFile::~SetupFile() { close(); }
 
 SetupFile::SetupFile(SetupFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), error_(other.error_), error_text_(std::move(other.error_text_)) {
+    : fd_(other.fd_),
+      path_(std::move(other.path_)),
+      real_path_(std::move(other.real_path_)),
+      error_(other.error_),
+      error_text_(std::move(other.error_text_)) {
   other.fd_ = -1;
 }
 
@@ -156,6 +188,7 @@ SetupFile& SetupFile::operator=(SetupFile&& other) noexcept {
     close();
     fd_ = other.fd_;
     path_ = std::move(other.path_);
+    real_path_ = std::move(other.real_path_);
     error_ = other.error_;
     error_text_ = std::move(other.error_text_);
     other.fd_ = -1;
@@ -167,6 +200,11 @@ bool SetupFile::fail(FileError e, std::string text) {
   error_ = e;
   error_text_ = text.empty() ? file_error_text(e) : std::move(text);
   return false;
+}
+
+bool SetupFile::fail_errno(int err) {
+  const FileError e = (err == EACCES || err == EPERM || err == EROFS) ? FileError::AccessDenied : FileError::Storage;
+  return fail(e, file_error_text(e) + " (" + std::strerror(err) + ")");
 }
 
 bool SetupFile::ok() {
@@ -185,10 +223,13 @@ bool SetupFile::open(const std::filesystem::path& path) {
     return fail(FileError::AccessDenied);
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(SETTINGS_RECORD_SIZE)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(SETTINGS_RECORD_SIZE)) {
     ::close(fd);
     return fail(FileError::NotOurFile);
   }
+  std::error_code ec;
+  real_path_ = std::filesystem::is_symlink(path, ec) ? std::filesystem::canonical(path, ec) : path;
+  if (ec) real_path_ = path;
   fd_ = fd;
   return ok();
 }
@@ -201,22 +242,46 @@ void SetupFile::close() {
 bool SetupFile::read(SettingsRecord& r) {
   if (fd_ < 0) return fail(FileError::NotOpen);
   SettingsBytes b{};
-  std::size_t done = 0;
-  while (done < b.size()) {
-    const ssize_t n = ::pread(fd_, b.data() + done, b.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(n == 0 ? FileError::RecordNotFound : FileError::Storage);
-    done += static_cast<std::size_t>(n);
-  }
+  if (!read_at(fd_, b.data(), b.size(), 0)) return fail_errno(errno);
   r = decode_settings(b);
   return ok();
 }
 
 bool SetupFile::write(const SettingsRecord& r) {
   if (fd_ < 0) return fail(FileError::NotOpen);
-  const SettingsBytes b = encode_settings(r);
-  if (!write_all(fd_, b.data(), b.size()) || ::fsync(fd_) != 0)
-    return fail(FileError::Storage, file_error_text(FileError::Storage) + ": " + std::strerror(errno));
+
+  // The new file is the record followed by the old file's tail.
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return fail_errno(errno);
+  const auto size = static_cast<std::size_t>(st.st_size);
+  std::vector<std::uint8_t> bytes(std::max(size, SETTINGS_RECORD_SIZE));
+  if (size > SETTINGS_RECORD_SIZE &&
+      !read_at(fd_, bytes.data() + SETTINGS_RECORD_SIZE, size - SETTINGS_RECORD_SIZE, SETTINGS_RECORD_SIZE))
+    return fail_errno(errno);
+  const SettingsBytes record = encode_settings(r);
+  std::copy(record.begin(), record.end(), bytes.begin());
+
+  // A file the user made read-only stays as it is, although its folder would let us replace it.
+  const int probe = ::open(real_path_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (probe < 0) return fail_errno(errno);
+  ::close(probe);
+
+  const std::filesystem::path dir = real_path_.parent_path();
+  std::string tmp = (dir / ("." + real_path_.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return fail_errno(errno);
+  // The same owner (where we may set it) and permissions as the file it replaces.
+  static_cast<void>(::fchown(fd, st.st_uid, st.st_gid) == 0);
+  if (::fchmod(fd, st.st_mode & 07777) != 0 || !write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0 ||
+      ::rename(tmp.c_str(), real_path_.c_str()) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return fail_errno(err);
+  }
+  sync_folder(dir);
+  ::close(fd_);
+  fd_ = fd;  // the renamed file is SETUP.FIL now
   return ok();
 }
 

@@ -1,6 +1,11 @@
-// SETUP.FIL: one 342-byte settings record at fixed offsets (texts CP437 blank-padded, numbers
-// little-endian), read and rewritten in place. Opening never creates the file; a file of any
-// other size is refused and left untouched.
+// SETUP.FIL: the settings record, 342 bytes at fixed offsets (texts CP437 blank-padded, numbers
+// little-endian) at the start of the file. Bytes after the record belong to no one here: they are
+// kept as they are by every rewrite. Opening never creates the file; a file shorter than one
+// record is refused and left untouched.
+//
+// A rewrite is whole or nothing: the new file (record and the old tail) is written beside the old
+// one, flushed, and renamed over it, so a full disk, a read-only file or folder, or a crash leaves
+// the old file exactly as it was.
 #pragma once
 
 #include <array>
@@ -38,9 +43,11 @@ class SetupFile {
   bool is_open() const { return fd_ >= 0; }
   const std::filesystem::path& path() const { return path_; }
 
-  // Reads the one record from the start of the file.
+  // Reads the record from the start of the file.
   bool read(SettingsRecord& r);
-  // Rewrites the one record in place and flushes it to the disk.
+  // Rewrites the record at its offsets, keeping every byte after it, and flushes it to the disk.
+  // On failure the file is unchanged and error_text() says why ("File System Error (No space
+  // left on device)").
   bool write(const SettingsRecord& r);
 
   // Writes a new SETUP.FIL holding r; fails (and writes nothing) when the file exists.
@@ -52,10 +59,12 @@ class SetupFile {
 
  private:
   bool fail(FileError e, std::string text = {});
+  bool fail_errno(int err);
   bool ok();
 
   int fd_ = -1;
-  std::filesystem::path path_;
+  std::filesystem::path path_;       // as given to open()
+  std::filesystem::path real_path_;  // the file itself when path_ is a symbolic link
   FileError error_ = FileError::None;
   std::string error_text_;
 };

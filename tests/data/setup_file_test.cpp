@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -157,7 +163,7 @@ TEST(SetupFile, OpenNeverCreatesAndRefusesOtherFilesUntouched) {
   EXPECT_EQ(f.error_text(), "File Not Found");
   EXPECT_FALSE(std::filesystem::exists(dir / "SETUP.FIL"));
 
-  for (const std::string& content : {std::string(), std::string(341, ' '), fixture() + "x"}) {
+  for (const std::string& content : {std::string(), std::string(1, 'x'), std::string(341, ' ')}) {
     write_all(dir / "SETUP.FIL", content);
     EXPECT_FALSE(f.open(dir / "SETUP.FIL")) << content.size();
     EXPECT_EQ(f.error(), FileError::NotOurFile);
@@ -168,6 +174,99 @@ TEST(SetupFile, OpenNeverCreatesAndRefusesOtherFilesUntouched) {
   SettingsRecord r;
   EXPECT_FALSE(f.read(r));
   EXPECT_EQ(f.error(), FileError::NotOpen);
+}
+
+// Bytes after the record are someone else's: read past, and kept by every rewrite.
+TEST(SetupFile, ALongerFileIsReadAndItsTailKept) {
+  TempDir dir;
+  const auto path = dir / "SETUP.FIL";
+  const std::string tail = std::string("second record?\x00\xFF\r\n", 19) + std::string(5000, 'z');
+  write_all(path, fixture() + tail);
+
+  SetupFile f;
+  ASSERT_TRUE(f.open(path)) << f.error_text();
+  SettingsRecord r;
+  ASSERT_TRUE(f.read(r)) << f.error_text();
+  EXPECT_EQ(r, decode_settings(to_bytes(fixture())));
+
+  r.SET_DEVICE = "OUT.TXT";
+  ASSERT_TRUE(f.write(r)) << f.error_text();
+  r.SET_PRINTER_TYPE = 3;
+  ASSERT_TRUE(f.write(r)) << f.error_text();  // the second rewrite works on the renamed file
+
+  std::string expected = fixture();
+  expected.replace(240, 20, "OUT.TXT             ");
+  expected[61] = 3;
+  EXPECT_EQ(read_all(path), expected + tail);
+  SettingsRecord again;
+  ASSERT_TRUE(f.read(again));
+  EXPECT_EQ(again, r);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // nothing left beside it
+}
+
+// A rewrite that cannot be written whole (here the file size limit stops it part way, as a full
+// disk would) leaves the old file as it was, says why, and the next rewrite can still succeed.
+TEST(SetupFile, AFailedRewriteLeavesTheOldFileWhole) {
+  TempDir dir;
+  const auto path = dir / "SETUP.FIL";
+  const std::string old = fixture() + "tail";
+  write_all(path, old);
+  SetupFile f;
+  ASSERT_TRUE(f.open(path)) << f.error_text();
+  SettingsRecord r;
+  ASSERT_TRUE(f.read(r));
+  r.SET_TITLE = "A title that never lands";
+
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 200;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = f.write(r);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(f.error(), FileError::Storage);
+  EXPECT_EQ(f.error_text(), "File System Error (File too large)");
+  EXPECT_EQ(read_all(path), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+  ASSERT_TRUE(f.write(r)) << f.error_text();
+  EXPECT_EQ(read_all(path).substr(4, 30), "A title that never lands      ");
+}
+
+// A file made read-only while the program runs is not replaced, although its folder would allow
+// it. Run in a child process as an ordinary user, since root may write any file.
+TEST(SetupFile, AReadOnlyFileIsNotRewritten) {
+  TempDir dir;
+  const auto path = dir / "SETUP.FIL";
+  write_all(path, fixture());
+  constexpr uid_t kNobody = 65534;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(10);
+    SetupFile f;
+    SettingsRecord r;
+    if (!f.open(path) || !f.read(r)) ::_exit(11);
+    if (::chmod(path.c_str(), 0444) != 0) ::_exit(12);
+    r.SET_TITLE = "never";
+    if (f.write(r)) ::_exit(13);
+    if (f.error() != FileError::AccessDenied || f.error_text() != "Access Denied (Permission denied)") ::_exit(14);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_all(path), fixture());
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 }
 
 TEST(SetupFile, CreateRefusesAnExistingFile) {
