@@ -64,11 +64,11 @@ TEST(DataFiles, OpenStopsAtTheFirstFailureAndNamesTheFile) {
     EXPECT_FALSE(std::filesystem::exists(dir / c.missing));
   }
 
-  // A settings file of the wrong size is named too; the indexed files before it are open.
+  // A settings file shorter than its record is named too; the indexed files before it are open.
   TempDir dir;
   std::string err;
   ASSERT_TRUE(create_data_files(dir.path(), err)) << err;
-  std::ofstream(dir / "SETUP.FIL", std::ios::app) << "x";
+  std::filesystem::resize_file(dir / "SETUP.FIL", 341);
   WorkArea wa;
   const OpenDataResult r = open_data_files(wa, dir.path());
   EXPECT_EQ(r.file, "SETUP");
