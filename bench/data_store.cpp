@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "data/data_files.hpp"
 #include "data/indexed_file.hpp"
-#include "data/work_area.hpp"
 #include "platform/cp437.hpp"
 
 namespace fs = std::filesystem;

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "data/work_area.hpp"
-#include "names/name_rules.hpp"
-#include "names/names.hpp"
+#include "data/data_files.hpp"
 #include "platform/clock.hpp"
+#include "rules/name_rules.hpp"
 #include "screen/screen.hpp"
-#include "shell/app.hpp"
+#include "system/app.hpp"
+#include "system/catalogue.hpp"
 
 namespace fs = std::filesystem;
 using namespace rostella;
@@ -88,7 +88,7 @@ bool prepare(const fs::path& dir, std::size_t n) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (fs::exists(dir / "NAMES.FIL")) {
-    WorkArea wa;
+    DataFiles wa;
     if (open_data_files(wa, dir).ok && wa.names_file.count() == static_cast<std::int64_t>(n)) return true;
     wa.names_file.close();
     for (const char* f : {"NAMES.FIL", "CATS.FIL", "DATES.FIL", "SETUP.FIL"}) {
@@ -102,7 +102,7 @@ bool prepare(const fs::path& dir, std::size_t n) {
     std::fprintf(stderr, "create: %s\n", err.c_str());
     return false;
   }
-  WorkArea wa;
+  DataFiles wa;
   const OpenDataResult r = open_data_files(wa, dir);
   if (!r.ok) {
     std::fprintf(stderr, "open: %s\n", r.message().c_str());

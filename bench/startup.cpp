@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data/work_area.hpp"
+#include "data/data_files.hpp"
 #include "platform/clock.hpp"
 #include "platform/headless_terminal.hpp"
 #include "screen/screen.hpp"
@@ -28,7 +28,7 @@ fs::path make_folder(int n) {
     std::fprintf(stderr, "create: %s\n", error.c_str());
     std::exit(1);
   }
-  WorkArea wa;
+  DataFiles wa;
   if (!open_data_files(wa, dir).ok) std::exit(1);
   wa.names_file.begin_batch(10000);
   NameRecord r;

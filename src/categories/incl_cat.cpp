@@ -1,7 +1,7 @@
 // INCL_CAT and CAT_LKUP: the selection filter on the name in the buffer and the text that
 // describes the selection; pick_category: F6 on a category field.
-#include "categories/categories.hpp"
-#include "categories/selection_rules.hpp"
+#include "rules/selection_rules.hpp"
+#include "system/catalogue.hpp"
 
 namespace rostella {
 
@@ -20,7 +20,7 @@ bool pick_category(App& app, Text<4>& code) {
   app.ACTION = LOOKUP_MODE;
   SHOW_CAT(app);
   code = app.cat.CAT_CODE;
-  const bool picked = app.ACTION == 0;
+  const bool picked = app.ACTION == ACTION_DONE;
   app.ACTION = noted;
   return picked;
 }

@@ -2,11 +2,12 @@
 // and year range of the settings record, and rewrites SETUP.FIL when the user saves.
 #include <string>
 
-#include "categories/categories.hpp"
-#include "categories/selection_rules.hpp"
+#include "rules/selection_rules.hpp"
 #include "screen/form.hpp"
-#include "screen/form_driver.hpp"
 #include "screen/stop_dialog.hpp"
+#include "screen/update_protocol.hpp"
+#include "system/catalogue.hpp"
+#include "system/colours.hpp"
 
 namespace rostella {
 namespace {
@@ -70,9 +71,12 @@ class SelectionHandler final : public FormHandler {
 }  // namespace
 
 void PARMS(App& app) {
-  Window win(
-      app.screen,
-      {.rows = 13, .cols = 73, .attr = 0x4F, .frame = Frame::Double, .title = "Selection", .title_col = 5});
+  Window win(app.screen, {.rows = 13,
+                          .cols = 73,
+                          .attr = kAlertAttr,
+                          .frame = Frame::Double,
+                          .title = "Selection",
+                          .title_col = 5});
   win.hide_cursor();
 
   // What is stored, not changes made in memory elsewhere. A failed read leaves the record in
@@ -106,7 +110,7 @@ void PARMS(App& app) {
 
   // The form protocol runs on an ACTION and a message line of its own: the Selection screen
   // has no message line, and whatever ACTION the caller holds must not make it a delete form.
-  std::int16_t action = 2;
+  std::int16_t action = ACTION_CHANGE;
   Text<30> message;
   SelectionHandler handler(app, f, description);
   const FormSpec layout{.first_stop = kFirst,
@@ -117,7 +121,7 @@ void PARMS(App& app) {
                       .message_width = 30,
                       .message_attr = 0,
                       .up_goes_back = true};
-  if (run_form(f, layout, handler, action, message) == FormEnd::Saved) app.ACTION = 0;
+  if (update_record(f, layout, handler, action, message) == FormEnd::Saved) app.ACTION = ACTION_DONE;
 }
 
 }  // namespace rostella

@@ -2,9 +2,10 @@
 // UPDT_CAT; in lookup mode (ACTION == LOOKUP_MODE) it picks a category for its caller.
 #include <string>
 
-#include "categories/categories.hpp"
 #include "screen/form.hpp"
 #include "screen/list_engine.hpp"
+#include "system/catalogue.hpp"
+#include "system/colours.hpp"
 
 namespace rostella {
 namespace {
@@ -70,9 +71,12 @@ void SHOW_CAT(App& app) {
   const bool lookup = saved_action == LOOKUP_MODE;
   const Text<4> entry_code = app.cat.CAT_CODE;
 
-  Window win(
-      app.screen,
-      {.rows = 25, .cols = 40, .attr = 0x70, .frame = Frame::Double, .title = "Categories", .title_col = 5});
+  Window win(app.screen, {.rows = 25,
+                          .cols = 40,
+                          .attr = kListAttr,
+                          .frame = Frame::Double,
+                          .title = "Categories",
+                          .title_col = 5});
   Form f(win, "SH_CATS");
   f.text(2, 5, Text<33>(lookup ? kLookupPrompt : "").view());
   f.separator(3);
@@ -89,7 +93,7 @@ void SHOW_CAT(App& app) {
   ls.rows = kListRows;
   ls.bar_col = 2;
   ls.bar_width = 38;
-  ls.bar = 0x07;  // the inverse of the window's 70, so the bar shows
+  ls.bar = kListBarAttr;
   const int list_field = f.list(ls);
   f.open();
   f.hide_cursor();
@@ -113,7 +117,7 @@ void SHOW_CAT(App& app) {
     app.ACTION = saved_action;
     if (list.empty()) {
       IndexedFile<CatRecord>::clear(app.cat);
-      app.ACTION = 1;
+      app.ACTION = ACTION_ADD;
       UPDT_CAT(app);
       app.ACTION = saved_action;
       if (app.cats_file.count() <= 0) return leave();
@@ -121,7 +125,7 @@ void SHOW_CAT(App& app) {
       continue;
     }
 
-    const ListEngine::Event e = list.run();
+    const ListEngine::Event e = list.accept();
     if (!list.highlighted() && e.key != key::Esc && e.key != key::ShiftEsc) continue;
     switch (e.key) {
       case key::Esc:
@@ -130,9 +134,10 @@ void SHOW_CAT(App& app) {
 
       case key::Ins:
         IndexedFile<CatRecord>::clear(app.cat);
-        app.ACTION = 1;
+        app.ACTION = ACTION_ADD;
         UPDT_CAT(app);
-        if (app.ACTION == 0) list.show_at(CatSource::entry(app.cats_file.record_number(), app.cat.CAT_CODE));
+        if (app.ACTION == ACTION_DONE)
+          list.show_at(CatSource::entry(app.cats_file.record_number(), app.cat.CAT_CODE));
         break;
 
       case key::Enter:
@@ -143,12 +148,12 @@ void SHOW_CAT(App& app) {
           break;
         }
         if (lookup) {
-          app.ACTION = 0;
+          app.ACTION = ACTION_DONE;
           return;
         }
-        app.ACTION = 2;
+        app.ACTION = ACTION_CHANGE;
         UPDT_CAT(app);
-        if (app.ACTION == 0) list.show_at(CatSource::entry(chosen.recno, app.cat.CAT_CODE));
+        if (app.ACTION == ACTION_DONE) list.show_at(CatSource::entry(chosen.recno, app.cat.CAT_CODE));
         break;
       }
 
@@ -158,9 +163,9 @@ void SHOW_CAT(App& app) {
           list.refresh();
           break;
         }
-        app.ACTION = 3;
+        app.ACTION = ACTION_DELETE;
         UPDT_CAT(app);
-        if (app.ACTION == 0) list.show_at(line_above(app, list, doomed));
+        if (app.ACTION == ACTION_DONE) list.show_at(line_above(app, list, doomed));
         break;
       }
 

@@ -2,11 +2,12 @@
 // as ACTION says; the code must be unique and free of inner blanks, the description filled.
 #include <string>
 
-#include "categories/categories.hpp"
-#include "categories/selection_rules.hpp"
+#include "rules/selection_rules.hpp"
 #include "screen/form.hpp"
-#include "screen/form_driver.hpp"
 #include "screen/stop_dialog.hpp"
+#include "screen/update_protocol.hpp"
+#include "system/catalogue.hpp"
+#include "system/colours.hpp"
 
 namespace rostella {
 namespace {
@@ -28,9 +29,15 @@ class CatFormHandler final : public FormHandler {
     CatsFile& file = app_.cats_file;
     bool ok = true;
     switch (app_.ACTION) {
-      case 1: ok = file.add(app_.cat); break;
-      case 2: ok = file.put(app_.cat); break;
-      case 3: ok = file.remove(); break;
+      case ACTION_ADD:
+        ok = file.add(app_.cat);
+        break;
+      case ACTION_CHANGE:
+        ok = file.put(app_.cat);
+        break;
+      case ACTION_DELETE:
+        ok = file.remove();
+        break;
       default: break;
     }
     if (!ok) stop_dialog(app_.screen, file.error_text());
@@ -67,11 +74,11 @@ class CatFormHandler final : public FormHandler {
 }  // namespace
 
 void UPDT_CAT(App& app) {
-  const std::int32_t editing = app.ACTION == 1 ? 0 : app.cats_file.record_number();
+  const std::int32_t editing = app.ACTION == ACTION_ADD ? 0 : app.cats_file.record_number();
 
-  Window win(app.screen, {.rows = 10, .cols = 51, .attr = 0x17, .frame = Frame::Double});
+  Window win(app.screen, {.rows = 10, .cols = 51, .attr = kFormAttr, .frame = Frame::Double});
   Form f(win, "UP_CATS");
-  f.set_entry_attr(0x70);
+  f.set_entry_attr(kEntryAttr);
   f.text(2, 19, "Update Category");
   f.text(5, 8, "Category:");
   f.text(6, 5, "Description:");
@@ -94,7 +101,7 @@ void UPDT_CAT(App& app) {
                       .message_width = 30,
                       .message_attr = 0,
                       .up_goes_back = true};
-  run_form(f, layout, handler, app.ACTION, app.MESSAGE);
+  update_record(f, layout, handler, app.ACTION, app.MESSAGE);
 }
 
 }  // namespace rostella

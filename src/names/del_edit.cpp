@@ -1,5 +1,5 @@
 // The delete check of the name form: a name that still has notes or dates is kept.
-#include "names/names.hpp"
+#include "system/catalogue.hpp"
 
 namespace rostella {
 

@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "categories/categories.hpp"
-#include "names/name_rules.hpp"
-#include "names/names.hpp"
+#include "rules/name_rules.hpp"
 #include "screen/form.hpp"
 #include "screen/list_engine.hpp"
-#include "shell/shell.hpp"
+#include "system/catalogue.hpp"
+#include "system/colours.hpp"
 
 namespace rostella {
 namespace {
@@ -111,7 +110,7 @@ class NameSource final : public ListSource {
       out.recno = file.record_number();
       out.keys = encode(name_keys(app_.nam, out.recno));
       undo_substitutions(app_.nam);
-      app_.LAYOUT_CODE = 20;
+      app_.LAYOUT_CODE = LAYOUT_SCREEN;
       NAM_LINE(app_);
       const NameRow row = name_row(app_.nam, app_.NAME_LINE, order_);
       out.extra = row.column1.str();
@@ -142,29 +141,31 @@ std::string count_text(App& app) {
 }  // namespace
 
 void SHOW_NME(App& app) {
-  const int mode = app.NAME_LIST_MODE >= 1 && app.NAME_LIST_MODE <= 4 ? app.NAME_LIST_MODE : 1;
-  const bool filtered = mode >= 2;
-  const bool chooser = mode >= 3;
+  const int mode = app.NAME_LIST_MODE >= NAME_LIST_ALL && app.NAME_LIST_MODE <= NAME_LIST_DATE_NAME
+                       ? app.NAME_LIST_MODE
+                       : NAME_LIST_ALL;
+  const bool filtered = mode >= NAME_LIST_SELECTED;
+  const bool chooser = mode >= NAME_LIST_START_STOP;
   const std::int16_t caller_action = app.ACTION;
   app.STATUS_MESSAGE.clear();
   if (chooser) {
     app.RANGE_STATE = 0;
-    app.RANGE_LABEL = mode == 4 ? "Date Name" : "";
+    app.RANGE_LABEL = mode == NAME_LIST_DATE_NAME ? "Date Name" : "";
   }
   NameOrder order = app.name_list_company_order ? NameOrder::Company : NameOrder::Name;
   Text<23> start_shown;
   Text<23> stop_shown;
 
-  Window win(app.screen, {.attr = 0x07, .frame = Frame::Double, .row = 1, .col = 1});
+  Window win(app.screen, {.attr = kPlainAttr, .frame = Frame::Double, .row = 1, .col = 1});
   Form f(win, "SH_NAMES");
 
   auto texts = [&] { return order_texts(order); };
-  f.display(2, 3, Binding::computed([&] { return std::string(texts().title); }, 13), 0x0E);
+  f.display(2, 3, Binding::computed([&] { return std::string(texts().title); }, 13), kTitleAttr);
   f.display(2, 18, app.STATUS_MESSAGE);
   f.text(2, 49,
-         mode == 3   ? "Choose Start (F2) or Stop (F3)"
-         : mode == 4 ? "Choose \"tied\" Date Name (F3)"
-                     : "");
+         mode == NAME_LIST_START_STOP  ? "Choose Start (F2) or Stop (F3)"
+         : mode == NAME_LIST_DATE_NAME ? "Choose \"tied\" Date Name (F3)"
+                                       : "");
   f.text(3, 3, "Find:");
   if (filtered) {
     f.text(3, 35, "View: ");
@@ -197,15 +198,18 @@ void SHOW_NME(App& app) {
     f.text(21, 26, "Highlite name,");
     f.text(22, 29, "then press:");
   }
-  if (mode != 4) {
+  if (mode != NAME_LIST_DATE_NAME) {
     f.text(21, 43, "F2");
-    f.text(21, 46, mode == 3 ? "Start Name" : "Envelope");
+    f.text(21, 46, mode == NAME_LIST_START_STOP ? "Start Name" : "Envelope");
   }
   f.display(21, 57, start_shown);
   f.text(22, 3, std::string{box::kArrowDown, box::kArrowUp});
   f.text(22, 6, "Select");
   f.text(22, 43, "F3");
-  f.text(22, 46, mode == 3 ? "Stop Name" : mode == 4 ? "Date Name" : "Labels");
+  f.text(22, 46,
+         mode == NAME_LIST_START_STOP  ? "Stop Name"
+         : mode == NAME_LIST_DATE_NAME ? "Date Name"
+                                       : "Labels");
   f.display(22, 56, stop_shown);
   f.text(23, 3, "Esc Quit");
   if (!chooser) f.text(23, 16, "Ins Add    Del Delete");
@@ -218,7 +222,7 @@ void SHOW_NME(App& app) {
   f.text(24, 27, "F7");
   f.display(24, 30, Binding::computed([&] { return std::string(texts().f7_legend); }, 12));
   f.text(24, 43, "F5 Dates");
-  if (mode == 2) {
+  if (mode == NAME_LIST_SELECTED) {
     f.text(24, 55, "F9");
     f.text(24, 58, "Selection");
   }
@@ -259,7 +263,7 @@ void SHOW_NME(App& app) {
       stop_shown = row->extra;
       app.STOP_NAME_PTR = row->recno;
       app.RANGE_STATE = app.RANGE_STATE == 1 || app.RANGE_STATE == 3 ? 3 : 2;
-      if (mode == 3) app.RANGE_LABEL = "Stop Name";
+      if (mode == NAME_LIST_START_STOP) app.RANGE_LABEL = "Stop Name";
     }
   };
 
@@ -270,14 +274,14 @@ void SHOW_NME(App& app) {
     if (list.empty()) {
       if (chooser) return;
       NamesFile::clear(app.nam);
-      app.ACTION = 1;
+      app.ACTION = ACTION_ADD;
       UPDT_NME(app);
-      if (app.ACTION != 0) return;
+      if (app.ACTION != ACTION_DONE) return;
       if (!show_buffer_name(0)) return;
       continue;
     }
 
-    const ListEngine::Event e = list.run();
+    const ListEngine::Event e = list.accept();
     if (e.aborted) return;  // the user stopped a filtered read: leave as things are
     const KeyCode k = e.key;
     if (k == key::Esc || k == key::ShiftEsc) {
@@ -293,15 +297,15 @@ void SHOW_NME(App& app) {
       if (!fetch(app, recno)) {
         ok = list.refresh();  // the row is gone: show the file as it is now
       } else {
-        app.ACTION = 2;
+        app.ACTION = ACTION_CHANGE;
         UPDT_NME(app);
-        if (app.ACTION == 0) ok = show_buffer_name(recno);
+        if (app.ACTION == ACTION_DONE) ok = show_buffer_name(recno);
       }
     } else if (k == key::Ins && !chooser) {
       NamesFile::clear(app.nam);
-      app.ACTION = 1;
+      app.ACTION = ACTION_ADD;
       UPDT_NME(app);
-      if (app.ACTION == 0) ok = show_buffer_name(0);
+      if (app.ACTION == ACTION_DONE) ok = show_buffer_name(0);
     } else if (k == key::Del && !chooser) {
       const PageEntry first = list.page().front();
       const int was_row = list.row();
@@ -309,30 +313,23 @@ void SHOW_NME(App& app) {
       if (!fetch(app, recno)) {
         ok = list.refresh();
       } else {
-        app.ACTION = 3;
+        app.ACTION = ACTION_DELETE;
         UPDT_NME(app);
-        if (app.ACTION == 0) {
+        if (app.ACTION == ACTION_DONE) {
           ok = only_row ? list.show_first() : list.show_at(first);
           if (ok) list.set_row(was_row);
         }
       }
     } else if (k == key::F2) {
-      // Modes 1 and 2: the one-name envelope is wired here once envelopes exist.
-      if (mode == 3) mark(true);
+      if (mode == NAME_LIST_START_STOP) mark(true);
     } else if (k == key::F3) {
-      // Modes 1 and 2: the one-name labels are wired here once labels exist.
       if (chooser) mark(false);
-    } else if (k == key::F4 || k == key::F5) {
-      // The notes (F4) and dates (F5) of the highlighted name are wired here once the date
-      // list exists.
     } else if (k == key::F7) {
       order = order == NameOrder::Name ? NameOrder::Company : NameOrder::Name;
       app.name_list_company_order = order == NameOrder::Company;
       list.clear_locator();
       ok = list.show_first();
-    } else if (k == key::F8 || k == key::F10) {
-      // The one-name rolodex card (F8) and the dialler (F10) are wired here once they exist.
-    } else if (k == key::F9 && mode == 2) {
+    } else if (k == key::F9 && mode == NAME_LIST_SELECTED) {
       const Text<4> before = app.set.SET_CATEGORY;
       PARMS(app);
       app.setup_file.read(app.set);

@@ -3,13 +3,12 @@
 // is the engine's; this file gives the screen, the checks, the skips and the save.
 #include <string>
 
-#include "categories/categories.hpp"
-#include "names/name_rules.hpp"
-#include "names/names.hpp"
-#include "printing/address.hpp"
+#include "rules/name_rules.hpp"
 #include "screen/form.hpp"
-#include "screen/form_driver.hpp"
 #include "screen/stop_dialog.hpp"
+#include "screen/update_protocol.hpp"
+#include "system/catalogue.hpp"
+#include "system/colours.hpp"
 
 namespace rostella {
 namespace {
@@ -64,7 +63,6 @@ class NameForm final : public FormHandler {
     }
     if (a.key == key::F10) {
       form_.take_in_all();
-      // The dialler is wired here once it exists; until then F10 leaves the form as it is.
       return true;
     }
     return false;
@@ -87,7 +85,7 @@ class NameForm final : public FormHandler {
         return skip ? Check::go(kCountry) : Check::pass();
       case kCountry:
         if (!app_.nam.NAM_COUNTRY.blank()) {
-          app_.LAYOUT_CODE = 1;
+          app_.LAYOUT_CODE = LAYOUT_LABEL;
           FMT_LABL(app_);
           if (app_.ADDR_OVERFLOW) return Check::fail("Too many address lines");
         }
@@ -115,15 +113,15 @@ class NameForm final : public FormHandler {
     FIX_KEYS(app_);
     NamesFile& file = app_.names_file;
     bool ok = true;
-    if (app_.ACTION == 1) {
+    if (app_.ACTION == ACTION_ADD) {
       ok = file.add(app_.nam);
     } else {
       // The record to rewrite or delete is the one the caller read, whatever was read since.
       NameRecord current;
-      ok = file.get(recno_, current) && (app_.ACTION == 2 ? file.put(app_.nam) : file.remove());
+      ok = file.get(recno_, current) && (app_.ACTION == ACTION_CHANGE ? file.put(app_.nam) : file.remove());
     }
     if (!ok) stop_dialog(app_.screen, file.error_text());
-    if (app_.ACTION != 1) return SaveResult::Close;
+    if (app_.ACTION != ACTION_ADD) return SaveResult::Close;
     if (!ok) {
       // The name was not stored: keep what was typed on the form, uncounted, to try again.
       undo_substitutions(app_.nam);
@@ -183,13 +181,14 @@ void UPDT_NME(App& app) {
   Text<15> added_text;
   Text<29> hint;
   app.STATUS_MESSAGE.clear();
-  const std::int32_t recno = app.ACTION == 1 ? 0 : app.names_file.record_number();
-  if (app.ACTION == 3 && DEL_EDIT(app)) return;
-  if (app.ACTION == 1)
+  const std::int32_t recno = app.ACTION == ACTION_ADD ? 0 : app.names_file.record_number();
+  if (app.ACTION == ACTION_DELETE && DEL_EDIT(app)) return;
+  if (app.ACTION == ACTION_ADD)
     for (auto& c : app.nam.NAM_CATS) c.clear();
-  std::int32_t shown_changed = app.ACTION == 1 ? app.today() : app.nam.NAM_CHANGED;
+  std::int32_t shown_changed = app.ACTION == ACTION_ADD ? app.today() : app.nam.NAM_CHANGED;
 
-  Window win(app.screen, {.rows = 24, .cols = 80, .attr = 0x17, .frame = Frame::Double, .row = 1, .col = 1});
+  Window win(app.screen,
+             {.rows = 24, .cols = 80, .attr = kFormAttr, .frame = Frame::Double, .row = 1, .col = 1});
   Form f(win, "UP_NAME");
   f.separator(4);
   f.separator(21);
@@ -223,7 +222,7 @@ void UPDT_NME(App& app) {
   f.text(23, 37, "F7 Show Formats");
   f.text(23, 61, "F10 Dial");
 
-  f.set_entry_attr(0x70);
+  f.set_entry_attr(kEntryAttr);
   NameRecord& n = app.nam;
   f.stop();
   f.entry(6, 19, n.NAM_TITLE);
@@ -253,10 +252,10 @@ void UPDT_NME(App& app) {
   layout.message_row = 3;
   layout.message_col = 26;
   layout.up_goes_back = true;
-  const FormEnd end = run_form(f, layout, handler, app.ACTION, app.MESSAGE);
+  const FormEnd end = update_record(f, layout, handler, app.ACTION, app.MESSAGE);
 
   if (end == FormEnd::Cancelled && handler.added > 0) {
-    app.ACTION = 0;
+    app.ACTION = ACTION_DONE;
     load_keys(app.nam, handler.last_added);
   }
 }

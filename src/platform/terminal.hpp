@@ -19,9 +19,21 @@ inline constexpr int kScreenCols = 80;
 // A PC text attribute: background in the high four bits (bit 7 = blink), foreground in the low four.
 using Attr = std::uint8_t;
 
+// The sixteen PC colours, in their attribute order.
+// clang-format off
+enum class Colour : std::uint8_t {
+  Black, Blue, Green, Cyan, Red, Magenta, Brown, Grey,
+  DarkGrey, LightBlue, LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White,
+};
+// clang-format on
+// The attribute of fg on bg.
+constexpr Attr pc_attr(Colour fg, Colour bg) {
+  return static_cast<Attr>(static_cast<unsigned>(bg) << 4 | static_cast<unsigned>(fg));
+}
+
 struct Cell {
   std::uint8_t ch = ' ';  // code page 437
-  Attr attr = 0x07;
+  Attr attr = pc_attr(Colour::Grey, Colour::Black);
   bool operator==(const Cell&) const = default;
 };
 

@@ -1,8 +1,8 @@
 // The address block and salutation on the shared buffers, and the "Show Formats" window.
-#include "printing/address.hpp"
-
-#include "printing/address_block.hpp"
+#include "rules/address_block.hpp"
 #include "screen/window.hpp"
+#include "system/catalogue.hpp"
+#include "system/colours.hpp"
 
 namespace rostella {
 
@@ -18,9 +18,9 @@ std::string SLTN_SUB(App& app) {
 }
 
 void ADDR_FMT(App& app) {
-  app.LAYOUT_CODE = 1;
+  app.LAYOUT_CODE = LAYOUT_LABEL;
   FMT_LABL(app);
-  Window win(app.screen, {.rows = 16, .cols = 37, .attr = 0x70, .frame = Frame::Double});
+  Window win(app.screen, {.rows = 16, .cols = 37, .attr = kListAttr, .frame = Frame::Double});
   win.write(2, 7, "Label or Envelope format:");
   for (int i = 0; i < 5; ++i) win.write(4 + i, 3, app.ADDR_LINES[static_cast<std::size_t>(i)].view());
   win.write(10, 9, "Mail Merge Salutation:");

@@ -92,7 +92,7 @@ void Form::text_down(int row, int col, std::string_view cp437, int count) {
 void Form::text_down(int row, int col, std::string_view cp437, int count, Attr attr) {
   impl_->paints.push_back({Paint::Kind::Down, row, col, std::string(cp437), attr, count, 0});
 }
-void Form::run(int row, int col, char ch, int len) {
+void Form::repeat(int row, int col, char ch, int len) {
   text(row, col, std::string(static_cast<std::size_t>(std::max(len, 0)), ch));
 }
 void Form::separator(int row) {

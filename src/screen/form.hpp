@@ -156,7 +156,7 @@ struct MenuSpec {
   int help_row = 0;  // where the help line of the highlighted item goes (0: none)
   int help_col = 0;
   int help_width = 0;      // the help line is blanked to this width first (0: the longest help)
-  Attr bar = 0x70;         // the highlighted item
+  Attr bar = pc_attr(Colour::Black, Colour::Grey);  // the highlighted item
   bool vertical = false;   // Up/Down move (else Left/Right); Home/End go to the first/last item
   std::string help_topic;  // own F1 topic (empty: the screen's)
 };
@@ -168,7 +168,7 @@ struct ListSpec {
   int rows = 0;
   int bar_col = 0;
   int bar_width = 0;
-  Attr bar = 0x70;  // the highlighted row
+  Attr bar = pc_attr(Colour::Black, Colour::Grey);  // the highlighted row
   Attr attr = 0;    // the rows (0: the window's attribute)
 };
 
@@ -201,8 +201,8 @@ class Form {
   // One static line repeated down `count` rows (the sides of a box).
   void text_down(int row, int col, std::string_view cp437, int count);
   void text_down(int row, int col, std::string_view cp437, int count, Attr attr);
-  // A run of one character.
-  void run(int row, int col, char ch, int len);
+  // One character, len times.
+  void repeat(int row, int col, char ch, int len);
   // A single-line separator across the window, joined to the frame.
   void separator(int row);
   // Colour area: len cells from (row, col) over `rows` rows take attr.

@@ -68,7 +68,8 @@ std::filesystem::path locate_help_file(const std::filesystem::path& program_dir)
 
 void show_message(Screen& screen, std::string_view text) {
   const int cols = std::min(kScreenCols, static_cast<int>(text.size()) + 6);
-  Window w(screen, {.rows = 5, .cols = cols, .attr = 0x70, .frame = Frame::Double});
+  Window w(screen,
+           {.rows = 5, .cols = cols, .attr = pc_attr(Colour::Black, Colour::Grey), .frame = Frame::Double});
   w.write(3, 4, text);
   w.hide_cursor();
   screen.read_key();
@@ -94,8 +95,11 @@ void show_help(Screen& screen, std::string_view topic) {
   const int rows = std::clamp(total + 2, 5, kHelpMaxRows);
   const int body = rows - 2;
   std::string title = " " + t.title + " ";
-  Window w(screen,
-           {.rows = rows, .cols = kHelpTextWidth + 4, .attr = 0x70, .frame = Frame::Double, .title = title});
+  Window w(screen, {.rows = rows,
+                    .cols = kHelpTextWidth + 4,
+                    .attr = pc_attr(Colour::Black, Colour::Grey),
+                    .frame = Frame::Double,
+                    .title = title});
   w.hide_cursor();
   int top = 0;  // index of the first line shown
   const int last_top = std::max(0, total - body);

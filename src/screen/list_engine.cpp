@@ -250,7 +250,7 @@ bool ListEngine::scroll_up_one() {
 
 // ---- The key loop --------------------------------------------------------------------------
 
-ListEngine::Event ListEngine::run() {
+ListEngine::Event ListEngine::accept() {
   const bool has_locator = options_.locator_width > 0;
   for (;;) {
     if (aborted_) return {0, field_, row(), true};

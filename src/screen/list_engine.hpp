@@ -11,7 +11,7 @@
 //   list.show_first();
 //   for (;;) {
 //     if (list.empty()) { ...add form...; }
-//     ListEngine::Event e = list.run();
+//     ListEngine::Event e = list.accept();
 //     if (e.aborted || e.key == key::Esc || e.key == key::ShiftEsc) return;
 //     if (e.key == key::Enter) { const PageEntry* row = list.highlighted(); ... }
 //   }
@@ -100,7 +100,7 @@ class ListEngine {
   };
   // Accepts on the list until a key it does not handle itself. Keys taken on the form (take_keys)
   // are reported too. The locator is cleared before any other key is reported.
-  Event run();
+  Event accept();
 
   bool empty() const { return page_.empty(); }
   int filled() const { return static_cast<int>(page_.size()); }

@@ -5,12 +5,12 @@
 // How a screen is declared and driven (the shape of every procedure):
 //
 //   #include "screen/form.hpp"          // Form: the element table and accept()
-//   #include "screen/form_driver.hpp"   // run_form(): the add/change/delete protocol
+//   #include "screen/update_protocol.hpp"  // update_record(): the add/change/delete protocol
 //   #include "screen/list_engine.hpp"   // ListEngine: paging, scrolling, locator
 //
-//   Window win(app.screen, {.rows = 10, .cols = 51, .attr = 0x17, .frame = Frame::Double});
+//   Window win(app.screen, {.rows = 10, .cols = 51, .attr = kFormAttr, .frame = Frame::Double});
 //   Form f(win, "UP_CATS");                       // window + the screen's help topic
-//   f.set_entry_attr(0x70);                       // entry fields in black on grey
+//   f.set_entry_attr(kEntryAttr);                 // entry fields in black on grey (system/colours.hpp)
 //   f.text(2, 19, "Update Category");
 //   f.text(5, 8, "Category:");
 //   f.text(6, 5, "Description:");
@@ -28,8 +28,8 @@
 //     if (a.key == key::ShiftEsc || (a.field == first && a.key == key::Esc)) return;
 //     ...
 //   }
-//   // or, for an add/change/delete form, hand the loop to run_form() with a FormHandler
-//   // (checks per field, special keys, save) -- see form_driver.hpp.
+//   // or, for an add/change/delete form, hand the loop to update_record() with a FormHandler
+//   // (checks per field, special keys, save) -- see update_protocol.hpp.
 //
 // Coordinates given to a Window or a Form are relative to the window: row 1, column 1 is its
 // top-left cell (the frame included). Screen methods take absolute screen coordinates.

@@ -11,7 +11,8 @@ void stop_dialog(Screen& screen, std::string_view error_text) {
   line += error_text;
   const int inner = std::max(static_cast<int>(line.size()), static_cast<int>(kStopPrompt.size()));
   const int cols = std::min(kScreenCols, inner + 6);
-  Window w(screen, {.rows = 7, .cols = cols, .attr = 0x4F, .frame = Frame::Double});
+  Window w(screen,
+           {.rows = 7, .cols = cols, .attr = pc_attr(Colour::White, Colour::Red), .frame = Frame::Double});
   w.write(3, 4, line);
   w.write(5, 4, kStopPrompt);
   w.hide_cursor();

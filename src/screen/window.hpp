@@ -33,7 +33,7 @@ inline constexpr int kCentred = 0;
 struct WindowSpec {
   int rows = kScreenRows;
   int cols = kScreenCols;
-  Attr attr = 0x07;
+  Attr attr = pc_attr(Colour::Grey, Colour::Black);
   Frame frame = Frame::None;
   int row = kCentred;  // top row on the screen
   int col = kCentred;  // left column on the screen

@@ -1,10 +1,10 @@
 // MENU: the main menu bar, today's date and weekday, the date-alarm text and the quit request.
 #include <string>
 
-#include "categories/categories.hpp"
-#include "names/names.hpp"
 #include "screen/form.hpp"
 #include "shell/shell.hpp"
+#include "system/catalogue.hpp"
+#include "system/colours.hpp"
 
 namespace rostella {
 
@@ -37,7 +37,7 @@ void clear_range_and_filters(App& app) {
   app.STATUS_MESSAGE.clear();
 }
 
-void run_item(App& app, int item) {
+void call_item(App& app, int item) {
   switch (item) {
     case kNames:
       SHOW_NME(app);
@@ -48,10 +48,6 @@ void run_item(App& app, int item) {
     case kSelection:
       PARMS(app);
       break;
-    case kViews:      // the views menu
-    case kPrinting:   // the printing menu
-    case kDates:      // the dates list
-    case kUtilities:  // the utilities menu
     default:
       break;
   }
@@ -60,14 +56,13 @@ void run_item(App& app, int item) {
 }  // namespace
 
 void MENU(App& app) {
-  // The date alarm is to run here, once, before the menu opens, and hand its text over in
-  // MESSAGE; until it exists nothing is due and the alarm field stays blank.
+  // The alarm field shows the text MESSAGE holds once the menu is open.
   app.MESSAGE.clear();
 
   Text<15> alarm;
   std::int32_t today = app.today();
 
-  Window win(app.screen, {.rows = 25, .cols = 80, .attr = 0x07});
+  Window win(app.screen, {.rows = 25, .cols = 80, .attr = kPlainAttr});
   Form f(win, "MENU");
   const int bar = f.menu(main_menu_bar());
   f.text(5, 2, "F1 Help" + std::string(63, ' ') + "Esc Quit");
@@ -89,7 +84,7 @@ void MENU(App& app) {
     f.take_keys({key::ShiftEsc, key::Esc, key::F5, key::F6, key::F9});
     const Accepted a = f.accept();
     switch (a.key) {
-      case key::F5:  // the dates list
+      case key::F5:
         break;
       case key::F6:
         SHOW_CAT(app);
@@ -99,15 +94,15 @@ void MENU(App& app) {
         break;
       case key::Esc:
       case key::ShiftEsc:
-        app.QUIT_ANSWER = "\xFF";
+        app.QUIT_ANSWER = std::string(1, QUIT_ASK_NOW);
         ESC_CHEK(app);
         if (app.QUIT_ANSWER == "Y") return;
         break;
       default:
         if (a.field == bar) {
           alarm.clear();
-          app.NAME_LIST_MODE = 1;
-          run_item(app, a.item);
+          app.NAME_LIST_MODE = NAME_LIST_ALL;
+          call_item(app, a.item);
         }
         break;
     }

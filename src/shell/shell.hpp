@@ -1,11 +1,12 @@
-// The shell of the program: start-up and end (NAMES), the main menu (MENU) and the quit
-// confirmation (ESC_CHEK) that every long run polls.
+// The shell of the program, its roof: start-up and end (NAMES) and the main menu (MENU). Only
+// the programs include it.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
-#include "shell/app.hpp"
+#include "data/data_files.hpp"
+#include "system/app.hpp"
 
 namespace rostella {
 
@@ -17,10 +18,5 @@ int NAMES(App& app, const std::filesystem::path& data_dir, OpenDataResult& opene
 
 // The main menu; returns when the user has confirmed quitting.
 void MENU(App& app);
-
-// QUIT_ANSWER == CHR(255) on entry: show "Quit this? Y/N" at once and leave 'Y' or 'N' in it.
-// Anything else: poll the keyboard; a waiting Esc opens the window, another key is swallowed,
-// no key returns at once; QUIT_ANSWER is then 'Y', 'N' or blank. Callers act on 'Y' only.
-void ESC_CHEK(App& app);
 
 }  // namespace rostella

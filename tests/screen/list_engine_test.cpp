@@ -93,7 +93,7 @@ struct ListRig {
     rig.term.push_keys(ks);
     try {
       for (;;)
-        if (list.run().aborted) break;
+        if (list.accept().aborted) break;
     } catch (const ScriptExhausted&) {
     }
   }
@@ -220,7 +220,7 @@ TEST(ListEngineTest, TheLocator) {
   EXPECT_EQ(t.list.locator(), "K05");  // stays on screen after the search
   // A second Enter is an Enter on the highlighted row: reported, the locator cleared first.
   t.rig.term.push_key(key::Enter);
-  ListEngine::Event e = t.list.run();
+  ListEngine::Event e = t.list.accept();
   EXPECT_EQ(e.key, key::Enter);
   EXPECT_EQ(e.row, 1);
   EXPECT_EQ(t.list.locator(), "");
@@ -236,12 +236,12 @@ TEST(ListEngineTest, EscReachesTheHiddenStopAndAnAbortedReadEndsTheList) {
   ListRig t(10);
   t.list.show_first();
   t.rig.term.push_key(key::Esc);
-  ListEngine::Event e = t.list.run();
+  ListEngine::Event e = t.list.accept();
   EXPECT_EQ(e.key, key::Esc);
   EXPECT_EQ(e.field, t.first);
   t.src.abort_after = t.src.reads + 2;
   t.rig.term.push_key(key::PgDn);
-  e = t.list.run();
+  e = t.list.accept();
   EXPECT_TRUE(e.aborted);
   EXPECT_TRUE(t.list.aborted());
 }

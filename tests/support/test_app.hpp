@@ -10,12 +10,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "data/work_area.hpp"
+#include "data/data_files.hpp"
 #include "platform/clock.hpp"
 #include "platform/headless_terminal.hpp"
+#include "programs/sample_data.hpp"
 #include "screen/screen.hpp"
-#include "shell/app.hpp"
 #include "support/temp_dir.hpp"
+#include "system/app.hpp"
 
 namespace rostella::testing {
 
@@ -28,7 +29,7 @@ struct TestApp {
     std::string error;
     if (!create_data_files(dir.path(), error)) throw std::runtime_error("create_data_files: " + error);
     if (data == Data::Sample) {
-      WorkArea seed;
+      DataFiles seed;
       const OpenDataResult r = open_data_files(seed, dir.path());
       if (!r.ok) throw std::runtime_error("open for sample: " + r.message());
       const LocalDateTime t = test_now();
@@ -39,10 +40,10 @@ struct TestApp {
     screen.set_help_file(std::filesystem::path(ROSTELLA_SOURCE_DIR) / "help" / "NAMES.HLP");
   }
 
-  // Runs a procedure to its end; a used-up key script ends it too (and fails the test when
+  // Calls a procedure and lets it go to its end; a used-up key script ends it too (and fails the test when
   // `must_finish` is set, because the procedure was still waiting for input).
   template <class F>
-  void run(F&& procedure, bool must_finish = true) {
+  void call(F&& procedure, bool must_finish = true) {
     try {
       procedure(app);
     } catch (const ScriptExhausted&) {

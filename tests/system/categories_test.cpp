@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "categories/categories.hpp"
-#include "categories/selection_rules.hpp"
+#include "rules/selection_rules.hpp"
 #include "support/test_app.hpp"
+#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {
@@ -68,7 +68,7 @@ struct CatList {
 std::pair<int, std::string> lookup(TestApp& t, std::string_view code) {
   t.app.cat.CAT_CODE = code;
   t.app.ACTION = LOOKUP_MODE;
-  t.run(SHOW_CAT);
+  t.call(SHOW_CAT);
   return {t.app.ACTION, t.app.cat.CAT_CODE.str()};
 }
 
@@ -76,7 +76,7 @@ TEST(CategoryList, EmptyFileOpensTheAddFormAndQuittingItLeavesTheList) {
   TestApp t;
   t.app.ACTION = 2;
   t.term.push_key(key::ShiftEsc);  // quits the add form
-  t.run(SHOW_CAT);
+  t.call(SHOW_CAT);
   EXPECT_EQ(t.app.ACTION, 2);
   EXPECT_TRUE(codes_on_file(t.app).empty());
 
@@ -91,7 +91,7 @@ TEST(CategoryList, AddingToAnEmptyFileShowsTheFirstPage) {
   t.term.push_key(key::Enter);
   t.term.push_text("Family");
   t.term.push_key(key::Enter);  // completes the last field: the record is written
-  t.run(SHOW_CAT, false);
+  t.call(SHOW_CAT, false);
   EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"FAM=Family"});
   CatList list{t.term};
   EXPECT_EQ(list.line(1), "FAM|Family");
@@ -129,7 +129,7 @@ TEST(CategoryList, PagesKeepEighteenLinesFilled) {
 
   // 17 records ahead of C19 would run past the end: the page shows the last 18 instead.
   t.term.push_key(key::PgDn);
-  t.run(SHOW_CAT, false);
+  t.call(SHOW_CAT, false);
   EXPECT_EQ(list.line(1), "C13|Category 13");
   EXPECT_EQ(list.line(18), "C30|Category 30");
 
@@ -169,7 +169,7 @@ TEST(CategoryList, DeletingTheLastCategoryOpensTheAddForm) {
   t.term.push_key(key::Enter);
   t.term.push_text("Fresh");
   t.term.push_keys({key::Enter, key::ShiftEsc});
-  t.run(SHOW_CAT);
+  t.call(SHOW_CAT);
   EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"NEW=Fresh"});
 }
 
@@ -192,7 +192,7 @@ TEST(CategoryList, DeletingACategoryLeavesTheNamesThatCarryIt) {
   n.NAM_CATS[0] = "GOLF";
   ASSERT_TRUE(t.app.names_file.add(n));
   t.term.push_keys({key::Del, key::Enter, key::ShiftEsc});
-  t.run(SHOW_CAT);
+  t.call(SHOW_CAT);
   EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"WORK=Colleagues"});
   NameRecord back;
   ASSERT_TRUE(t.app.names_file.get(t.app.names_file.record_number(), back));
@@ -237,7 +237,7 @@ TEST(CategoryForm, Checks) {
     TestApp t;
     add_cats(t.app, {{"AAA", "Alpha"}, {"BBB", "Beta"}});
     for (KeyCode k : c.keys) t.term.push_key(k);
-    t.run(SHOW_CAT, false);
+    t.call(SHOW_CAT, false);
     EXPECT_EQ(codes_on_file(t.app), c.file);
     EXPECT_EQ(on_screen(t.term, "Update Category"), *c.message != 0) << t.term.dump();
     if (*c.message) {
@@ -267,7 +267,7 @@ TEST(CategoryForm, RefusedCodeKeepsWhatWasTyped) {
     term.push_text("CCC");
     term.push_keys({key::ShiftEnter, key::ShiftEsc});
   };
-  t.run(SHOW_CAT);
+  t.call(SHOW_CAT);
   EXPECT_TRUE(refused);
   EXPECT_EQ(codes_on_file(t.app), (std::vector<std::string>{"AAA=Alpha", "BBB=Beta", "CCC=Apples"}));
 }
@@ -279,7 +279,7 @@ TEST(CategoryForm, CancelledFormLeavesTheFileAndTheCallersAction) {
   t.term.push_key(key::Enter);
   t.term.push_text("QQQ");
   t.term.push_keys({key::ShiftEsc, key::ShiftEsc});
-  t.run(SHOW_CAT);
+  t.call(SHOW_CAT);
   EXPECT_EQ(t.app.ACTION, 0);
   EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"AAA=Alpha"});
 
@@ -289,7 +289,7 @@ TEST(CategoryForm, CancelledFormLeavesTheFileAndTheCallersAction) {
   t.app.ACTION = 2;
   t.term.push_text("ZZZ");
   t.term.push_key(key::ShiftEsc);
-  t.run(UPDT_CAT);
+  t.call(UPDT_CAT);
   EXPECT_EQ(t.app.ACTION, 2);
   EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"AAA=Alpha"});
 }

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "names/names.hpp"
 #include "names_support.hpp"
+#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {
@@ -60,7 +60,7 @@ TEST(NameForm, EachCheckRefusesWithItsMessage) {
       t.term.push_text(f);
       t.term.push_key(key::Enter);
     }
-    t.run(UPDT_NME, false);
+    t.call(UPDT_NME, false);
     EXPECT_EQ(message_line(t.term), c.message) << c.fields.size() << " fields";
     EXPECT_GE(t.term.beeps(), 1);
     EXPECT_EQ(t.app.names_file.count(), 0);
@@ -76,7 +76,7 @@ TEST(NameForm, ACountryThatFitsAndARepeatedCategoryPass) {
               {"", "", "Smith", "", "", "", "", "", "", "Liechtenstein", "", "", "", "", "", "VIP", ""});
   t.term.push_text("VIP");
   t.term.push_keys({key::ShiftEnter, key::ShiftEsc});
-  t.run(UPDT_NME);
+  t.call(UPDT_NME);
   EXPECT_EQ(t.app.ACTION, 0);
   const auto on_file = names_on_file(t.app);
   ASSERT_EQ(on_file.size(), 1u);
@@ -90,7 +90,7 @@ TEST(NameForm, ShiftEnterStopsAtTheFirstFailingLaterField) {
   t.app.ACTION = 1;
   t.term.push_text("Dr");
   t.term.push_key(key::ShiftEnter);
-  t.run(UPDT_NME, false);
+  t.call(UPDT_NME, false);
   EXPECT_EQ(message_line(t.term), "Need LAST if TITLE or FIRST");
   EXPECT_EQ(t.term.cursor().row, 7);
   EXPECT_EQ(t.term.cursor().col, 53);
@@ -104,7 +104,7 @@ TEST(NameForm, ShiftEscBeforeAnySaveLeavesActionAndFileAlone) {
   t.term.push_key(key::Enter);
   t.term.push_text("John");
   t.term.push_key(key::ShiftEsc);
-  t.run(UPDT_NME);
+  t.call(UPDT_NME);
   EXPECT_EQ(t.app.ACTION, 1);
   EXPECT_EQ(t.app.names_file.count(), 0);
 }
@@ -125,7 +125,7 @@ TEST(NameForm, AFailedAddKeepsWhatWasTypedAndIsNotCounted) {
                     EXPECT_EQ(clip(term.text(2, 3, 15)), "") << "nothing was added";
                     term.push_key(key::ShiftEsc);
                   }});
-  t.run(UPDT_NME);
+  t.call(UPDT_NME);
   EXPECT_TRUE(dialog);
   EXPECT_EQ(t.app.ACTION, 1) << "the caller sees the form as cancelled";
 }
@@ -162,7 +162,7 @@ TEST(NameForm, ThreeAddsWithReuseKeepTheFirstsAddressAndLandTheListOnTheThird) {
                        term.push_key(key::Esc);
                      },
                  });
-  t.run(SHOW_NME);
+  t.call(SHOW_NME);
 
   EXPECT_EQ(counter, "# Added: 3");
   EXPECT_EQ(list_after, (std::vector<std::string>{"Dodd", "Zimmer", ""}));
@@ -195,7 +195,7 @@ TEST(NameForm, ReuseDoesNotCarryTheCopiesMadeForTheKeys) {
   t.term.push_text("Ford");
   t.term.push_key(key::ShiftEnter);
   t.term.push_key(key::ShiftEsc);
-  t.run(UPDT_NME);
+  t.call(UPDT_NME);
   EXPECT_EQ(t.app.ACTION, 0);
   EXPECT_EQ(t.app.nam.NAM_LAST.clipped(), "Ford");  // the last added name's keys are handed back
   const auto on_file = names_on_file(t.app);
@@ -217,7 +217,7 @@ TEST(NameForm, WithoutReuseEveryFieldStartsBlank) {
   t.term.push_text("Ford");
   t.term.push_key(key::ShiftEnter);
   t.term.push_key(key::ShiftEsc);
-  t.run(UPDT_NME);
+  t.call(UPDT_NME);
   const auto on_file = names_on_file(t.app);
   ASSERT_EQ(on_file.size(), 2u);
   EXPECT_EQ(on_file[1].NAM_NOCOMP, 1);
@@ -242,7 +242,7 @@ TEST(NameForm, F4SkipsToTheNextGroupOfFields) {
   t.term.push_text("VIP");
   t.term.push_key(key::F4);  // category -> save
   t.term.push_key(key::ShiftEsc);
-  t.run(UPDT_NME);
+  t.call(UPDT_NME);
   const auto on_file = names_on_file(t.app);
   ASSERT_EQ(on_file.size(), 1u);
   const NameRecord& r = on_file[0];
@@ -273,7 +273,7 @@ TEST(NameForm, F7ShowsTheAddressBlockAndSalutationOfWhatIsTyped) {
                        term.push_key(key::ShiftEsc);
                      },
                  });
-  t.run(UPDT_NME);
+  t.call(UPDT_NME);
   for (std::string_view s :
        {"Label or Envelope format:", "Mr John Smith", "12 High Street", "Springfield, IL  62701",
         "Mail Merge Salutation:", "Mr Smith:", "Press any key to continue"})
@@ -303,7 +303,7 @@ TEST(NameForm, F6PicksACategoryAndEscKeepsTheOldCode) {
                        term.push_keys({key::ShiftEnter, key::ShiftEsc});
                      },
                  });
-  t.run(UPDT_NME);
+  t.call(UPDT_NME);
   const auto on_file = names_on_file(t.app);
   ASSERT_EQ(on_file.size(), 1u);
   EXPECT_EQ(on_file[0].NAM_CATS[0].clipped(), "BBB");
@@ -320,7 +320,7 @@ TEST(NameForm, PasteIsCutAtTheFieldAndUnmappableKeysBeep) {
   t.term.push_key(key::Enter);
   t.term.push_text("Dupont");
   t.term.push_keys({key::ShiftEnter, key::ShiftEsc});
-  t.run(UPDT_NME);
+  t.call(UPDT_NME);
   EXPECT_EQ(t.term.beeps(), 1);
   const auto on_file = names_on_file(t.app);
   ASSERT_EQ(on_file.size(), 1u);
@@ -339,7 +339,7 @@ TEST(NameForm, ChangeFromTheListSetsLastChangedAndLandsOnTheName) {
            list_after = rows.col1s(3);
            term.push_key(key::Esc);
          }});
-  t.run(SHOW_NME);
+  t.call(SHOW_NME);
   EXPECT_EQ(list_after, (std::vector<std::string>{"Cole", "Dunn", ""}));
   const auto on_file = names_on_file(t.app);
   ASSERT_EQ(on_file.size(), 4u);
@@ -380,7 +380,7 @@ TEST(NameForm, DeleteIsRefusedWhileANoteIsTiedToTheName) {
                        term.push_key(key::Esc);
                      },
                  });
-  t.run(SHOW_NME);
+  t.call(SHOW_NME);
   EXPECT_EQ(header, "Must delete DATES/NOTES first");
   EXPECT_EQ(confirmation, "Press Enter to Delete");
   EXPECT_EQ(list_after, (std::vector<std::string>{"Adams", "Cole", ""}));

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "names/names.hpp"
 #include "names_support.hpp"
+#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {
@@ -39,7 +39,7 @@ TEST(NameList, DittoMarksAcrossPagingAndScrolling) {
 
   // Down past the last row brings the second Smith in as a repeat.
   for (int i = 0; i < 12; ++i) t.term.push_key(key::Down);
-  t.run(SHOW_NME, false);
+  t.call(SHOW_NME, false);
   EXPECT_EQ(rows.col1(11), "Smith, John");
   EXPECT_EQ(rows.col1(12), "   \"");
 
@@ -58,7 +58,7 @@ TEST(NameList, DittoMarksAcrossPagingAndScrolling) {
     EXPECT_EQ(urows.col1s(3), (std::vector<std::string>{"Smith, John", "   \"", ""}));
     term.push_key(key::Up);
   };
-  u.run(SHOW_NME, false);
+  u.call(SHOW_NME, false);
   EXPECT_EQ(urows.col1s(4), (std::vector<std::string>{"Smith, John", "   \"", "   \"", ""}));
 }
 
@@ -70,7 +70,7 @@ TEST(NameList, CompanyOnlyNameInBothOrdersAndTheCountryColumn) {
   add_name(t.app, {.first = "Carl", .last = "Cole", .addr1 = "9 Elm St", .zip = "99999"});
   ListRows rows{t.term};
   t.app.NAME_LIST_MODE = 1;
-  t.run(SHOW_NME, false);
+  t.call(SHOW_NME, false);
   EXPECT_EQ(clip(t.term.text(2, 3, 13)), "Name Order");
   EXPECT_EQ(t.term.text(3, 47, 29), "    3 Names on File          ");
   EXPECT_EQ(clip(t.term.text(21, 5, 12)), "Company Only");
@@ -85,8 +85,8 @@ TEST(NameList, CompanyOnlyNameInBothOrdersAndTheCountryColumn) {
 
   // F7: company order, and it is still in force when the list is opened again.
   t.term.push_keys({key::F7, key::Esc});
-  t.run(SHOW_NME);
-  t.run(SHOW_NME, false);
+  t.call(SHOW_NME);
+  t.call(SHOW_NME, false);
   EXPECT_EQ(clip(t.term.text(2, 3, 13)), "Company Order");
   EXPECT_EQ(clip(t.term.text(21, 5, 12)), "No Company");
   EXPECT_EQ(clip(t.term.text(6, 5, 7)), "Company");
@@ -105,7 +105,7 @@ TEST(NameList, LocatorFindsTheFirstNameAtOrAfterWhatWasTyped) {
   t.app.NAME_LIST_MODE = 1;
   t.term.push_text("SMI");
   t.term.push_key(key::Enter);
-  t.run(SHOW_NME, false);
+  t.call(SHOW_NME, false);
   EXPECT_EQ(rows.col1s(), expected({"smith", "Smithers", "Taylor", "Young"}));
   EXPECT_EQ(t.term.text(3, 9, 10), "SMI       ");
   EXPECT_EQ(rows.highlighted(), 1);
@@ -117,7 +117,7 @@ TEST(NameList, LocatorFindsTheFirstNameAtOrAfterWhatWasTyped) {
   u.app.NAME_LIST_MODE = 1;
   u.term.push_text("zz");
   u.term.push_key(key::Enter);
-  u.run(SHOW_NME, false);
+  u.call(SHOW_NME, false);
   EXPECT_EQ(urows.col1s(), expected({"Young"}));
 
   // An eleventh character is ignored.
@@ -125,7 +125,7 @@ TEST(NameList, LocatorFindsTheFirstNameAtOrAfterWhatWasTyped) {
   add_name(w.app, {.last = "Adams"});
   w.app.NAME_LIST_MODE = 1;
   w.term.push_text("abcdefghijk");
-  w.run(SHOW_NME, false);
+  w.call(SHOW_NME, false);
   EXPECT_EQ(w.term.text(3, 9, 11), "abcdefghij ");
 }
 
@@ -139,7 +139,7 @@ TEST(NameList, LocatorInCompanyOrder) {
   t.app.NAME_LIST_MODE = 1;
   t.term.push_text("bo");
   t.term.push_key(key::Enter);
-  t.run(SHOW_NME, false);
+  t.call(SHOW_NME, false);
   EXPECT_EQ(rows.col1s(3), (std::vector<std::string>{"Bolt", "Brown", ""}));
 }
 
@@ -152,7 +152,7 @@ TEST(NameList, FilteredViewShowsOnlyTheSelectionCategory) {
   t.app.set.SET_CATEGORY = "VIP";
   t.app.NAME_LIST_MODE = 2;
   ListRows rows{t.term};
-  t.run(SHOW_NME, false);
+  t.call(SHOW_NME, false);
   EXPECT_EQ(rows.col1s(3), (std::vector<std::string>{"Baker", "Cole", ""}));
   EXPECT_EQ(t.term.text(3, 35, 10), "View: VIP ");
   EXPECT_EQ(clip(t.term.text(3, 47, 30)), "Very important");
@@ -190,7 +190,7 @@ TEST(NameList, F9RebuildsOnlyWhenTheSelectionCategoryChanged) {
                term.push_key(key::Esc);
              },
          });
-  t.run(SHOW_NME);
+  t.call(SHOW_NME);
   EXPECT_EQ(row_after_cancel, 3);
   EXPECT_EQ(after_change, (std::vector<std::string>{"Evans", ""}));
   EXPECT_EQ(t.app.set.SET_CATEGORY.clipped(), "B");
@@ -205,7 +205,7 @@ TEST(NameList, EscDuringAFilteredReadStopsTheList) {
   // Esc while the first page is read, then Y: the list is left at once. Without the poll the
   // page would show Zulu, Esc would leave it and the Y would still be waiting.
   t.term.push_keys({key::Esc, 'Y'});
-  t.run(SHOW_NME);
+  t.call(SHOW_NME);
   EXPECT_EQ(t.term.pending(), 0u);
   EXPECT_NE(t.term.dump().find("Quit this? Y/N"), std::string::npos);
 }
@@ -229,7 +229,7 @@ TEST(NameList, StartAndStopMarks) {
     TestApp t;
     setup(t);
     keys_when_waiting(t.term, {key::Down, key::F2, key::Down, key::Down, key::F3, key::Enter});
-    t.run(SHOW_NME);
+    t.call(SHOW_NME);
     EXPECT_EQ(t.app.RANGE_STATE, 3);
     EXPECT_EQ(t.app.RANGE_LABEL.clipped(), "Start/Stop");
     EXPECT_EQ(t.app.nam.NAM_LAST.clipped(), "Baker");
@@ -243,7 +243,7 @@ TEST(NameList, StartAndStopMarks) {
     TestApp t;
     setup(t);
     keys_when_waiting(t.term, {key::Down, key::F2, key::Down, key::F3, key::Esc});
-    t.run(SHOW_NME);
+    t.call(SHOW_NME);
     EXPECT_EQ(t.app.RANGE_STATE, 0);
     EXPECT_TRUE(t.app.RANGE_LABEL.blank());
   }
@@ -252,12 +252,12 @@ TEST(NameList, StartAndStopMarks) {
     TestApp t;
     setup(t);
     keys_when_waiting(t.term, {key::F3, key::Enter});
-    t.run(SHOW_NME);
+    t.call(SHOW_NME);
     EXPECT_EQ(t.app.RANGE_STATE, 2);
     EXPECT_EQ(t.app.RANGE_LABEL.clipped(), "Stop Name");
     t.app.NAME_LIST_MODE = 4;
     keys_when_waiting(t.term, {key::F2, key::Down, key::F3, key::Enter});
-    t.run(SHOW_NME);
+    t.call(SHOW_NME);
     EXPECT_EQ(t.app.RANGE_STATE, 2);
     EXPECT_EQ(t.app.RANGE_LABEL.clipped(), "Date Name");
     NameRecord tied;
@@ -269,7 +269,7 @@ TEST(NameList, StartAndStopMarks) {
     TestApp t;
     setup(t);
     t.app.set.SET_CATEGORY = "NONE";
-    t.run(SHOW_NME);
+    t.call(SHOW_NME);
     EXPECT_EQ(t.app.RANGE_STATE, 0);
   }
 }
@@ -278,7 +278,7 @@ TEST(NameList, EmptyListOpensTheAddFormAndLeavesWhenItIsCancelled) {
   TestApp t;
   t.app.NAME_LIST_MODE = 1;
   t.term.push_key(key::ShiftEsc);
-  t.run(SHOW_NME);
+  t.call(SHOW_NME);
   EXPECT_NE(t.term.dump().find("Update Name"), std::string::npos);
   EXPECT_EQ(t.app.names_file.count(), 0);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "names/name_rules.hpp"
+#include "rules/name_rules.hpp"
 #include "support/test_app.hpp"
 
 namespace rostella::testing {

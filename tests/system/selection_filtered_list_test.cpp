@@ -2,9 +2,8 @@
 // category are listed, and a new selection made with F9 rebuilds the list.
 #include <gtest/gtest.h>
 
-#include "categories/categories.hpp"
-#include "names/names.hpp"
 #include "support/test_app.hpp"
+#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {
@@ -63,7 +62,7 @@ TEST(SelectionFilteredList, ShowsOnlySelectedNamesAndFollowsANewSelection) {
         break;
     }
   };
-  t.run(SHOW_NME);
+  t.call(SHOW_NME);
   EXPECT_EQ(stage, 2);
   SettingsRecord stored;
   ASSERT_TRUE(app.setup_file.read(stored));

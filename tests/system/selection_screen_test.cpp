@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "categories/categories.hpp"
 #include "support/test_app.hpp"
+#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {
@@ -55,7 +55,7 @@ TEST(SelectionScreen, ShowsWhatIsStoredNotWhatIsInMemory) {
   SelectionApp t;
   t.app.set.SET_TITLE = "Changed elsewhere";
   t.app.set.SET_CATEGORY = "";
-  t.run(PARMS, false);
+  t.call(PARMS, false);
   EXPECT_FALSE(on_screen(t.term, "Changed elsewhere"));
   EXPECT_TRUE(on_screen(t.term, "Golf partners")) << t.term.dump();
   EXPECT_EQ(t.app.set, t.stored);
@@ -75,7 +75,7 @@ TEST(SelectionScreen, LeavingWithoutSavingWritesNothing) {
     t.term.push_key(key::Up);
     for (KeyCode k : leave) t.term.push_key(k);
     t.app.ACTION = 2;
-    t.run(PARMS);
+    t.call(PARMS);
     EXPECT_EQ(file_bytes(t.setup_path()), before);
     EXPECT_EQ(t.app.ACTION, 2);
   }
@@ -91,7 +91,7 @@ TEST(SelectionScreen, SavesTheSelectionIncludingAWrappingMonthRange) {
   t.term.push_text("95");
   t.term.push_key(key::ShiftEnter);
   t.app.ACTION = 2;
-  t.run(PARMS);
+  t.call(PARMS);
   EXPECT_EQ(t.app.ACTION, 0);
   SettingsRecord want = t.stored;
   want.SET_CATEGORY = "WORK";
@@ -106,12 +106,12 @@ TEST(SelectionScreen, BlankCategoryMeansAllNames) {
   SelectionApp t;
   t.term.push_text("    ");
   t.term.push_key(key::ShiftEnter);
-  t.run(PARMS);
+  t.call(PARMS);
   EXPECT_TRUE(t.on_file().SET_CATEGORY.blank());
 
   SelectionApp u;
   u.term.push_text("    ");
-  u.run(PARMS, false);
+  u.call(PARMS, false);
   EXPECT_TRUE(on_screen(u.term, "** All Names **")) << u.term.dump();
 }
 
@@ -132,13 +132,13 @@ TEST(SelectionScreen, RefusedValuesCannotBeSaved) {
     for (KeyCode k : c.keys) t.term.push_key(k);
     t.term.push_key(key::ShiftEnter);
     const int beeps = t.term.beeps();
-    t.run(PARMS, false);  // still on the refused field
+    t.call(PARMS, false);  // still on the refused field
     EXPECT_GT(t.term.beeps(), beeps);
     EXPECT_EQ(file_bytes(t.setup_path()), before);
   }
   SelectionApp t;
   t.term.push_text("NONE");
-  t.run(PARMS, false);
+  t.call(PARMS, false);
   EXPECT_TRUE(on_screen(t.term, "** Invalid Category **")) << t.term.dump();
 }
 
@@ -148,7 +148,7 @@ TEST(SelectionScreen, F6PicksACategoryAndEscKeepsTheOldOne) {
   t.term.push_keys({key::F6, key::Esc});
   t.term.push_text("WORK");
   t.term.push_key(key::ShiftEnter);
-  t.run(PARMS);
+  t.call(PARMS);
   EXPECT_EQ(t.on_file().SET_CATEGORY, "WORK");
   EXPECT_TRUE(t.on_file().SET_TITLE.blank());
 
@@ -159,7 +159,7 @@ TEST(SelectionScreen, F6PicksACategoryAndEscKeepsTheOldOne) {
   u.term.push_text("Picked");
   u.term.push_key(key::ShiftEnter);
   u.app.ACTION = 3;
-  u.run(PARMS);
+  u.call(PARMS);
   EXPECT_EQ(u.on_file().SET_CATEGORY, "WORK");
   EXPECT_EQ(u.on_file().SET_TITLE, "Picked");
   EXPECT_EQ(u.app.ACTION, 0);
@@ -176,7 +176,7 @@ TEST(SelectionScreen, WriteErrorGoesToTheStopDialog) {
     EXPECT_TRUE(on_screen(term, "Press Esc to quit program, Enter to continue")) << term.dump();
     term.push_key(key::Enter);
   };
-  t.run(PARMS);
+  t.call(PARMS);
   EXPECT_TRUE(dialog);
   EXPECT_EQ(t.app.ACTION, 0);
 }

@@ -1,8 +1,10 @@
 // The quit confirmation in both forms and the main menu's own behaviour, headless.
+#include "shell/shell.hpp"
+
 #include <gtest/gtest.h>
 
-#include "shell/shell.hpp"
 #include "support/test_app.hpp"
+#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {
@@ -12,7 +14,7 @@ using testing::TestApp;
 TEST(EscChek, PollWithNoKeyWaitingReturnsBlankAtOnce) {
   TestApp t;
   t.app.QUIT_ANSWER = "Q";
-  t.run(ESC_CHEK);
+  t.call(ESC_CHEK);
   EXPECT_TRUE(t.app.QUIT_ANSWER.blank());
   EXPECT_EQ(t.term.beeps(), 0);
 }
@@ -20,7 +22,7 @@ TEST(EscChek, PollWithNoKeyWaitingReturnsBlankAtOnce) {
 TEST(EscChek, PollSwallowsAKeyThatIsNotEsc) {
   TestApp t;
   t.term.push_keys({'x', key::F5});
-  t.run(ESC_CHEK);
+  t.call(ESC_CHEK);
   EXPECT_TRUE(t.app.QUIT_ANSWER.blank());
   EXPECT_EQ(t.term.pending(), 1u) << "only the one waiting key is consumed";
 }
@@ -35,7 +37,7 @@ TEST(EscChek, PolledEscAsksAndReturnsTheAnswer) {
     t.term.push_key(key::Esc);
     t.term.push_key(static_cast<KeyCode>(c.typed));
     t.term.on_idle = [](HeadlessTerminal& term) { ADD_FAILURE() << "window still open:\n" << term.dump(); };
-    t.run(ESC_CHEK, false);
+    t.call(ESC_CHEK, false);
     EXPECT_EQ(t.app.QUIT_ANSWER, c.answer) << c.typed;
   }
 }
@@ -53,7 +55,7 @@ TEST(EscChek, TheWindowTakesOnlyYOrN) {
     EXPECT_EQ(term.beeps(), 3);
     term.push_key('n');
   };
-  t.run(ESC_CHEK);
+  t.call(ESC_CHEK);
   EXPECT_TRUE(seen);
   EXPECT_EQ(t.app.QUIT_ANSWER, "N");
 }
@@ -93,7 +95,7 @@ TEST(Menu, ClearsRangeScanAndStatusEachTimeItRegainsControl) {
         break;
     }
   };
-  t.run(MENU);
+  t.call(MENU);
   EXPECT_EQ(stage, 3);
   EXPECT_EQ(t.app.QUIT_ANSWER, "Y");
 }
@@ -108,7 +110,7 @@ TEST(Menu, ShowsTodayAndTheHighlightedItemsHelp) {
     EXPECT_TRUE(term.text(6, 32, 15).find_first_not_of(' ') == std::string::npos) << "no alarm text";
     term.push_keys({key::ShiftEsc, 'Y'});
   };
-  t.run(MENU);
+  t.call(MENU);
   EXPECT_GE(t.term.beeps(), 1) << "the menu opens with a beep";
 }
 

@@ -1,7 +1,7 @@
 // The rules that give every screen and output the same view of a name, as pure functions of a
 // name record: the one-line name, the last-name/company substitution kept for the keys, the
 // name list's row and ditto marks, the locator's key values and the name form's field checks.
-// The procedures of names.hpp call these on the shared buffers; tests call them directly.
+// The procedures call these on the shared buffers; tests call them directly.
 #pragma once
 
 #include <array>
@@ -14,11 +14,12 @@
 #include "data/name_keys.hpp"
 #include "data/records.hpp"
 #include "data/text.hpp"
+#include "rules/layout_code.hpp"
 
 namespace rostella {
 
-// LAYOUT_CODE 10 and above: "Last, First" for lists and reports; below 10: "Title First Last"
-// for addresses. The record must have its substitutions undone (a blank last name really blank).
+// A list-style LAYOUT_CODE gives "Last, First" for lists and reports, the label style "Title
+// First Last" for addresses. The record must have its substitutions undone (a blank last name really blank).
 Text<33> name_line(const NameRecord& nam, std::uint8_t layout_code);
 
 // fix_keys() and undo_substitutions(), the key substitution of a name: data/name_keys.hpp.

@@ -1,8 +1,8 @@
 // The name line, the key substitution, the list row and its ditto marks, the locator's key
 // values and the name form's field checks, on records built in the test.
-#include <gtest/gtest.h>
+#include "rules/name_rules.hpp"
 
-#include "names/name_rules.hpp"
+#include <gtest/gtest.h>
 
 namespace rostella {
 namespace {

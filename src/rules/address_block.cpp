@@ -1,6 +1,6 @@
-#include "printing/address_block.hpp"
+#include "rules/address_block.hpp"
 
-#include "names/name_rules.hpp"
+#include "rules/name_rules.hpp"
 
 namespace rostella {
 
@@ -22,7 +22,7 @@ std::string city_line(const NameRecord& nam, bool ocr) {
 
 AddressBlock address_block(const NameRecord& nam, const SettingsRecord& set, std::uint8_t layout_code) {
   AddressBlock block;
-  const bool label_style = layout_code < 10;
+  const bool label_style = !list_style(layout_code);
   const bool ocr = label_style && set.SET_OCR_FORMAT == "Y";
   block.name_line = name_line(nam, layout_code);
 

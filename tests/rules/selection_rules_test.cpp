@@ -1,7 +1,7 @@
 // The selection filter and the field checks of the category form and the Selection screen.
-#include <gtest/gtest.h>
+#include "rules/selection_rules.hpp"
 
-#include "categories/selection_rules.hpp"
+#include <gtest/gtest.h>
 
 namespace rostella {
 namespace {
@@ -39,9 +39,12 @@ TEST(CategoryCode, Faults) {
     const char* code;
     CodeFault fault;
   } cases[] = {
-      {"", CodeFault::Blank},          {"    ", CodeFault::Blank},
-      {"AB", CodeFault::None},         {"ABCD", CodeFault::None},
-      {"A B", CodeFault::EmbeddedBlank}, {" AB", CodeFault::EmbeddedBlank},
+      {"", CodeFault::Blank},
+      {"    ", CodeFault::Blank},
+      {"AB", CodeFault::None},
+      {"ABCD", CodeFault::None},
+      {"A B", CodeFault::EmbeddedBlank},
+      {" AB", CodeFault::EmbeddedBlank},
       {"AB D", CodeFault::EmbeddedBlank},
   };
   for (const auto& c : cases) EXPECT_EQ(category_code_fault(Text<4>(c.code)), c.fault) << c.code;

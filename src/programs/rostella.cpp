@@ -12,8 +12,8 @@
 #include "screen/help.hpp"
 #include "screen/screen.hpp"
 #include "screen/stop_dialog.hpp"
-#include "shell/app.hpp"
 #include "shell/shell.hpp"
+#include "system/app.hpp"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::filesystem::path program_dir(const char* argv0) {
 
 int main(int /*argc*/, char** argv) {
   using namespace rostella;
-  std::string failure;      // what the screen said last, left on the normal screen
+  std::string failure;  // what the screen said last, left on the normal screen
   bool files_missing = false;
   int status = 1;
   try {

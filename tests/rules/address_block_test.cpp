@@ -1,6 +1,6 @@
 // The address block in label and report style, the country overflow, OCR capitals, and the
 // salutation rules.
-#include "printing/address_block.hpp"
+#include "rules/address_block.hpp"
 
 #include <gtest/gtest.h>
 

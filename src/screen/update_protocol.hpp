@@ -13,7 +13,7 @@
 //     SaveResult save() override { ...write...; return SaveResult::Close; }
 //   };
 //   FormSpec layout{.first_stop = 1, .save_stop = 4, .delete_stop = 5, .message_row = 3, .message_col = 11};
-//   FormEnd end = run_form(f, layout, handler, app.ACTION, app.MESSAGE);
+//   FormEnd end = update_record(f, layout, handler, app.ACTION, app.MESSAGE);
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,14 @@
 
 namespace rostella {
 
-// The action texts of ACTION 1, 2 and 3.
+// The values of ACTION: what the caller asks of the form (add, change, delete), and ACTION_DONE
+// when the form has written its record and closed.
+inline constexpr std::int16_t ACTION_DONE = 0;
+inline constexpr std::int16_t ACTION_ADD = 1;
+inline constexpr std::int16_t ACTION_CHANGE = 2;
+inline constexpr std::int16_t ACTION_DELETE = 3;
+
+// The action texts of ACTION_ADD, ACTION_CHANGE and ACTION_DELETE.
 inline constexpr std::string_view kRecordWillBeAdded = "Record will be Added";
 inline constexpr std::string_view kRecordWillBeChanged = "Record will be Changed";
 inline constexpr std::string_view kPressEnterToDelete = "Press Enter to Delete";
@@ -49,7 +56,7 @@ struct Check {
 };
 
 enum class SaveResult {
-  Close,  // the form ends: ACTION := 0
+  Close,  // the form ends: ACTION := ACTION_DONE
   Stay,   // the form stays open (the handler has selected the field to go on with)
 };
 
@@ -70,7 +77,7 @@ class FormHandler {
   // The check of an entry field completed with key (Shift-Enter runs it with key::ShiftEnter;
   // for a repeated entry it runs once per repetition with the index variable set).
   virtual Check check(int /*field*/, KeyCode /*key*/) { return Check::pass(); }
-  // The save stop was reached (ACTION 1 add, 2 change, 3 delete).
+  // The save stop was reached (ACTION_ADD, ACTION_CHANGE or ACTION_DELETE).
   virtual SaveResult save() = 0;
   // The form is left without saving (Shift-Esc, Esc at the first stop).
   virtual void cancelled() {}
@@ -87,10 +94,10 @@ struct FormSpec {
   bool up_goes_back = false;  // take Up: take in the field and go back one field (not from the first)
 };
 
-// Runs the form until it is saved and closed or cancelled. ACTION selects the mode (3 = delete)
-// and is set to 0 when a save closes the form; MESSAGE is shown before each wait and set to the
-// action text after it.
-FormEnd run_form(Form& form, const FormSpec& layout, FormHandler& handler, std::int16_t& ACTION,
-                 Text<30>& MESSAGE);
+// Edits the record on the form until it is saved and closed or cancelled. ACTION selects the
+// mode and is set to ACTION_DONE when a save closes the form; MESSAGE is shown before each wait
+// and set to the action text after it.
+FormEnd update_record(Form& form, const FormSpec& layout, FormHandler& handler, std::int16_t& ACTION,
+                      Text<30>& MESSAGE);
 
 }  // namespace rostella

@@ -1,11 +1,12 @@
 // NAMES: start-up and end of the program.
 #include "shell/shell.hpp"
+#include "system/colours.hpp"
 
 namespace rostella {
 
 int NAMES(App& app, const std::filesystem::path& data_dir, OpenDataResult& opened) {
   Screen& scr = app.screen;
-  scr.clear(0x07);
+  scr.clear(kPlainAttr);
   scr.place_cursor(6, 12);
   scr.hide_cursor();
 
@@ -13,14 +14,14 @@ int NAMES(App& app, const std::filesystem::path& data_dir, OpenDataResult& opene
   // the program with its short name and the error text at the cursor. Nothing is created.
   opened = open_data_files(app, data_dir);
   if (!opened.ok) {
-    scr.write_at_cursor(opened.message(), 0x07);
+    scr.write_at_cursor(opened.message(), kPlainAttr);
     scr.present();
     return 1;
   }
 
   MENU(app);
 
-  scr.clear(0x07);
+  scr.clear(kPlainAttr);
   scr.present();
   return 0;
 }

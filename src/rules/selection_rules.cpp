@@ -1,4 +1,4 @@
-#include "categories/selection_rules.hpp"
+#include "rules/selection_rules.hpp"
 
 #include <algorithm>
 
@@ -21,7 +21,9 @@ bool in_selection(const SettingsRecord& settings, const NameRecord& name) {
   return carries_category(name, settings.SET_CATEGORY);
 }
 
-bool selection_month_valid(std::uint8_t month) { return month >= 1 && month <= 12; }
+bool selection_month_valid(std::uint8_t month) {
+  return month >= 1 && month <= 12;
+}
 
 bool selection_year_valid(const Text<2>& year) {
   if (year.blank()) return true;

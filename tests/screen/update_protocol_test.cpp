@@ -1,5 +1,5 @@
 // The add/change/delete protocol: message line, action texts, checks, Shift-Enter, leaving.
-#include "screen/form_driver.hpp"
+#include "screen/update_protocol.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ struct DriverTest : ::testing::Test {
   SmallForm form{rig.screen};
   std::int16_t ACTION = 1;
   Text<30> MESSAGE;
-  FormEnd run() { return run_form(form.form, form.layout(), form, ACTION, MESSAGE); }
+  FormEnd edit() { return update_record(form.form, form.layout(), form, ACTION, MESSAGE); }
   // The message line as the last frame showed it (window row 3, column 11, 30 wide).
   std::string message_line() const { return term.text(form.win.top() + 2, form.win.left() + 10, 30); }
 };
@@ -70,7 +70,7 @@ TEST_F(DriverTest, ShiftEnterOnTheFirstFieldStopsAtTheFirstFailingLaterCheck) {
     t.on_idle = nullptr;
     t.push_key(key::ShiftEsc);
   };
-  EXPECT_EQ(run(), FormEnd::Cancelled);
+  EXPECT_EQ(edit(), FormEnd::Cancelled);
   EXPECT_EQ(form.checked, (std::vector<int>{form.fa, form.fb}));  // c's check never ran
   EXPECT_EQ(form.saves, 0);
   EXPECT_EQ(shown, "   NAME or COMPANY required   ");
@@ -85,7 +85,7 @@ TEST_F(DriverTest, ShiftEnterWithEveryCheckPassingSaves) {
   term.push_text("y");
   term.push_key(key::ShiftEnter);
   form.c = "z";  // the required field holds a value
-  EXPECT_EQ(run(), FormEnd::Saved);
+  EXPECT_EQ(edit(), FormEnd::Saved);
   EXPECT_EQ(form.checked, (std::vector<int>{form.fa, form.fb, form.fc}));
   EXPECT_EQ(form.saves, 1);
   EXPECT_EQ(ACTION, 0);
@@ -98,7 +98,7 @@ TEST_F(DriverTest, ShiftEnterRefusesABlankRequiredField) {
     t.on_idle = nullptr;
     t.push_key(key::ShiftEsc);
   };
-  run();
+  edit();
   EXPECT_EQ(form.saves, 0);
   EXPECT_EQ(form.form.current(), form.fc);
 }
@@ -113,7 +113,7 @@ TEST_F(DriverTest, ActionTextAfterEachWaitAndEscAtTheFirstStopLeaves) {
     t.on_idle = nullptr;
     t.push_keys({key::Enter, key::Esc, key::Esc});  // on to b, back to a, back to the first stop
   };
-  EXPECT_EQ(run(), FormEnd::Cancelled);
+  EXPECT_EQ(edit(), FormEnd::Cancelled);
   EXPECT_EQ(ACTION, 2);
   EXPECT_EQ(form.saves, 0);
 }
@@ -121,7 +121,7 @@ TEST_F(DriverTest, ActionTextAfterEachWaitAndEscAtTheFirstStopLeaves) {
 TEST_F(DriverTest, CompletingTheLastFieldReachesTheSaveStop) {
   form.c = "z";
   term.push_keys({key::Enter, key::Enter, key::Enter});
-  EXPECT_EQ(run(), FormEnd::Saved);
+  EXPECT_EQ(edit(), FormEnd::Saved);
   EXPECT_EQ(form.saves, 1);
 }
 
@@ -135,7 +135,7 @@ TEST_F(DriverTest, DeleteModeGoesStraightToTheConfirmationWhereOnlyEnterDeletes)
     t.on_idle = nullptr;
     t.push_key(key::Enter);
   };
-  EXPECT_EQ(run(), FormEnd::Saved);
+  EXPECT_EQ(edit(), FormEnd::Saved);
   EXPECT_EQ(form.checked, std::vector<int>{});  // no field was edited
   EXPECT_EQ(term.beeps(), 3);                   // 'n', Esc and Up beep
   EXPECT_EQ(form.saves, 1);
@@ -145,7 +145,7 @@ TEST_F(DriverTest, DeleteModeGoesStraightToTheConfirmationWhereOnlyEnterDeletes)
 TEST_F(DriverTest, ShiftEscLeavesTheDeleteConfirmation) {
   ACTION = 3;
   term.push_key(key::ShiftEsc);
-  EXPECT_EQ(run(), FormEnd::Cancelled);
+  EXPECT_EQ(edit(), FormEnd::Cancelled);
   EXPECT_EQ(form.saves, 0);
   EXPECT_EQ(ACTION, 3);
 }
@@ -157,7 +157,7 @@ TEST_F(DriverTest, UpGoesBackOneFieldKeepingWhatWasTyped) {
   term.push_key(key::Up);  // back to a, b keeps "bb"
   term.push_key(key::Up);  // on the first field: stays
   term.push_keys({key::Enter, key::Enter, key::Enter});
-  EXPECT_EQ(run(), FormEnd::Saved);
+  EXPECT_EQ(edit(), FormEnd::Saved);
   EXPECT_EQ(form.b, "bb");
   EXPECT_EQ(form.checked, (std::vector<int>{form.fa, form.fa, form.fb, form.fc}));  // no check on Up
 }
@@ -170,7 +170,7 @@ TEST_F(DriverTest, AFormThatStaysOpenAfterSavingGoesOn) {
     t.on_idle = nullptr;
     t.push_key(key::ShiftEsc);
   };
-  EXPECT_EQ(run(), FormEnd::Cancelled);
+  EXPECT_EQ(edit(), FormEnd::Cancelled);
   EXPECT_EQ(form.saves, 1);
   EXPECT_EQ(ACTION, 1);
 }
@@ -212,7 +212,7 @@ TEST(DriverRepeatedTest, ShiftEnterChecksEachRepetitionAndReturnsToTheFailingOne
       t2.push_key(key::ShiftEsc);
     };
   };
-  EXPECT_EQ(run_form(c.form, {.first_stop = c.first, .save_stop = c.save_stop}, c, ACTION, MESSAGE),
+  EXPECT_EQ(update_record(c.form, {.first_stop = c.first, .save_stop = c.save_stop}, c, ACTION, MESSAGE),
             FormEnd::Cancelled);
   EXPECT_EQ(c.seen, (std::vector<int>{1, 2, 2, 3}));
   EXPECT_EQ(MESSAGE, "Category not on file");

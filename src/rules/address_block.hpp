@@ -9,6 +9,7 @@
 
 #include "data/records.hpp"
 #include "data/text.hpp"
+#include "rules/layout_code.hpp"
 
 namespace rostella {
 
@@ -18,8 +19,8 @@ struct AddressBlock {
   bool overflow = false;          // the country did not fit
 };
 
-// LAYOUT_CODE below 10: label style (address-order name, OCR capitals when SET_OCR_FORMAT is
-// "Y"); 10 and above: report style (list-order name, company first when SET_REPORT_SEQ is 2).
+// A label-style LAYOUT_CODE: address-order name, OCR capitals when SET_OCR_FORMAT is "Y"; a
+// list-style one: report style (list-order name, company first when SET_REPORT_SEQ is 2).
 AddressBlock address_block(const NameRecord& nam, const SettingsRecord& set, std::uint8_t layout_code);
 
 // The letter salutation: the default when it overrides, "Title Last:", the default, or

@@ -1,4 +1,5 @@
-#include "screen/form_driver.hpp"
+// The add/change/delete protocol of the record forms (update_record) and its message line.
+#include "screen/update_protocol.hpp"
 
 #include <algorithm>
 
@@ -6,11 +7,11 @@ namespace rostella {
 
 std::string_view action_text(int action) {
   switch (action) {
-    case 1:
+    case ACTION_ADD:
       return kRecordWillBeAdded;
-    case 2:
+    case ACTION_CHANGE:
       return kRecordWillBeChanged;
-    case 3:
+    case ACTION_DELETE:
       return kPressEnterToDelete;
     default:
       return {};
@@ -58,14 +59,15 @@ bool check_field(Form& form, FormHandler& h, int field, KeyCode k, int index, Te
 
 }  // namespace
 
-FormEnd run_form(Form& form, const FormSpec& layout, FormHandler& h, std::int16_t& ACTION, Text<30>& MESSAGE) {
+FormEnd update_record(Form& form, const FormSpec& layout, FormHandler& h, std::int16_t& ACTION,
+                      Text<30>& MESSAGE) {
   Window& win = form.window();
   form.open();
   const std::vector<KeyCode> own = h.keys();
 
   auto save = [&]() -> bool {
     if (h.save() == SaveResult::Close) {
-      ACTION = 0;
+      ACTION = ACTION_DONE;
       return true;
     }
     return false;
@@ -109,7 +111,7 @@ FormEnd run_form(Form& form, const FormSpec& layout, FormHandler& h, std::int16_
         h.cancelled();
         return FormEnd::Cancelled;
       }
-      if (ACTION == 3 && layout.delete_stop > 0) form.select(layout.delete_stop);
+      if (ACTION == ACTION_DELETE && layout.delete_stop > 0) form.select(layout.delete_stop);
       continue;
     }
     if (layout.delete_stop > 0 && a.field == layout.delete_stop) {

@@ -1,4 +1,4 @@
-#include "names/name_rules.hpp"
+#include "rules/name_rules.hpp"
 
 #include <algorithm>
 
@@ -30,19 +30,19 @@ std::string first_name_part(const Text<20>& first) {
 }  // namespace
 
 Text<33> name_line(const NameRecord& nam, std::uint8_t layout_code) {
-  const bool list_style = layout_code >= 10;
+  const bool list_layout = list_style(layout_code);
   const bool no_title = nam.NAM_TITLE.blank();
   const bool no_first = nam.NAM_FIRST.blank();
   std::string line;
   if (no_title && no_first) {
     line = nam.NAM_LAST.str();
   } else if (no_first) {
-    line = list_style ? nam.NAM_LAST.clipped() + ", (" + nam.NAM_TITLE.clipped() + ")"
-                      : nam.NAM_TITLE.clipped() + " " + nam.NAM_LAST.str();
+    line = list_layout ? nam.NAM_LAST.clipped() + ", (" + nam.NAM_TITLE.clipped() + ")"
+                       : nam.NAM_TITLE.clipped() + " " + nam.NAM_LAST.str();
   } else if (no_title) {
-    line = list_style ? nam.NAM_LAST.clipped() + ", " + nam.NAM_FIRST.str()
-                      : nam.NAM_FIRST.clipped() + " " + nam.NAM_LAST.str();
-  } else if (list_style) {
+    line = list_layout ? nam.NAM_LAST.clipped() + ", " + nam.NAM_FIRST.str()
+                       : nam.NAM_FIRST.clipped() + " " + nam.NAM_LAST.str();
+  } else if (list_layout) {
     line = nam.NAM_LAST.clipped() + ", " + nam.NAM_FIRST.str();
   } else {
     const std::string part = first_name_part(nam.NAM_FIRST);

@@ -1,15 +1,12 @@
 // ESC_CHEK: the "Quit this? Y/N" confirmation, asked at once or polled from long runs.
 #include "screen/form.hpp"
-#include "shell/shell.hpp"
+#include "system/catalogue.hpp"
+#include "system/colours.hpp"
 
 namespace rostella {
 
-namespace {
-constexpr char kAskNow = '\xFF';
-}
-
 void ESC_CHEK(App& app) {
-  if (app.QUIT_ANSWER[0] != kAskNow) {
+  if (app.QUIT_ANSWER[0] != QUIT_ASK_NOW) {
     // The poll: a waiting key is consumed; anything but Esc is dropped and the run goes on.
     app.QUIT_ANSWER.clear();
     if (!app.screen.key_waiting()) return;
@@ -18,7 +15,7 @@ void ESC_CHEK(App& app) {
   }
 
   app.QUIT_ANSWER.clear();
-  Window win(app.screen, {.rows = 5, .cols = 23, .attr = 0x4F, .frame = Frame::Double});
+  Window win(app.screen, {.rows = 5, .cols = 23, .attr = kAlertAttr, .frame = Frame::Double});
   Form f(win);
   f.text(3, 4, "Quit this? Y/N");
   const int answer = f.entry(3, 20, app.QUIT_ANSWER, Entry().upper().overwrite().auto_exit());

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "data/work_area.hpp"
+#include "data/data_files.hpp"
 #include "platform/clock.hpp"
+#include "programs/sample_data.hpp"
 
 namespace {
 
@@ -51,14 +52,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (sample) {
-    rostella::WorkArea wa;
-    const rostella::OpenDataResult opened = rostella::open_data_files(wa, dir);
+    rostella::DataFiles files;
+    const rostella::OpenDataResult opened = rostella::open_data_files(files, dir);
     if (!opened.ok) {
       std::fprintf(stderr, "rostella-init: %s\n", opened.message().c_str());
       return 1;
     }
     const rostella::LocalDateTime now = rostella::SystemClock().now();
-    if (!rostella::add_sample_data(wa, now.year, now.month, now.day, error)) {
+    if (!rostella::add_sample_data(files, now.year, now.month, now.day, error)) {
       std::fprintf(stderr, "rostella-init: sample data: %s\n", error.c_str());
       return 1;
     }

@@ -1,0 +1,54 @@
+// The data files of one folder, open: NAMES.FIL, CATS.FIL, DATES.FIL and SETUP.FIL, and the
+// settings record read from SETUP.FIL. Storage only; the record buffers and work variables the
+// screens share are the App's (system/app.hpp), which derives from this.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "data/indexed_file.hpp"
+#include "data/records.hpp"
+#include "data/setup_file.hpp"
+
+namespace rostella {
+
+struct DataFiles {
+  DataFiles() = default;
+  DataFiles(const DataFiles&) = delete;
+  DataFiles& operator=(const DataFiles&) = delete;
+  virtual ~DataFiles() = default;
+
+  // The folder the data files live in.
+  std::filesystem::path data_dir;
+
+  NamesFile names_file;
+  CatsFile cats_file;
+  DatesFile dates_file;
+  SetupFile setup_file;
+
+  // The settings record, as read from SETUP.FIL at opening and rewritten by the screens that
+  // change it.
+  SettingsRecord set;
+};
+
+// Outcome of opening the data files: on failure, which file (its short name, "NAMES", "CATS",
+// "DATES" or "SETUP") and the file's error code and text. message() is what start-up shows:
+// the short name, a blank and the error text.
+struct OpenDataResult {
+  bool ok = true;
+  std::string file;
+  int error_code = 0;
+  std::string error_text;
+  std::string message() const { return ok ? std::string() : file + " " + error_text; }
+};
+
+// Opens NAMES.FIL, CATS.FIL, DATES.FIL and SETUP.FIL of dir in that order, stopping at the
+// first failure, and reads the settings record into `set`. Sets data_dir. Never creates a file.
+OpenDataResult open_data_files(DataFiles& files, const std::filesystem::path& dir);
+
+// Creates the four files, empty (SETUP.FIL holds `settings`), in dir. Refuses, writing nothing,
+// when any of them exists; error_text then names the file(s).
+bool create_data_files(const std::filesystem::path& dir, std::string& error_text,
+                       const SettingsRecord& settings = default_settings());
+
+}  // namespace rostella

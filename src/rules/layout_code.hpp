@@ -1,0 +1,23 @@
+// The values of LAYOUT_CODE: which output a name line or address block is being formatted for.
+// Below LAYOUT_LIST_STYLE the label style (the name in address order, OCR capitals when the
+// settings ask for them); from it on the list style (last name first, never OCR).
+#pragma once
+
+#include <cstdint>
+
+namespace rostella {
+
+inline constexpr std::uint8_t LAYOUT_LABEL = 1;          // labels, envelopes, cards, merge, Show Formats
+inline constexpr std::uint8_t LAYOUT_LIST_STYLE = 10;    // the first list-style code
+inline constexpr std::uint8_t LAYOUT_MISC_REPORT = 10;   // "Misc. + above"
+inline constexpr std::uint8_t LAYOUT_NOTES_REPORT = 11;  // "Notes + above"
+inline constexpr std::uint8_t LAYOUT_DATES_REPORT = 12;  // "Dates + above"
+inline constexpr std::uint8_t LAYOUT_PHONE_LIST = 15;    // "Phone list"
+inline constexpr std::uint8_t LAYOUT_ADDRESS_LIST = 16;  // "Address + above"
+inline constexpr std::uint8_t LAYOUT_SCREEN = 20;        // screens, date reports and calendars
+
+constexpr bool list_style(std::uint8_t layout_code) {
+  return layout_code >= LAYOUT_LIST_STYLE;
+}
+
+}  // namespace rostella

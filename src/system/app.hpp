@@ -1,0 +1,85 @@
+// The App: everything a procedure works with, handed to every procedure as its one argument.
+// The open data files and the settings record (DataFiles), one record buffer per file, every
+// work variable the screens share (under their own names: app.nam, app.ACTION ...), the screen
+// and the clock. Nothing in the program is process-global; a test builds an App over a
+// temporary folder, a headless terminal and a fixed clock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "data/data_files.hpp"
+#include "data/day_serial.hpp"
+#include "data/records.hpp"
+#include "data/text.hpp"
+#include "platform/clock.hpp"
+#include "screen/screen.hpp"
+
+namespace rostella {
+
+struct App : DataFiles {
+  App(Screen& screen_, Clock& clock_) : screen(screen_), clock(clock_) {}
+
+  Screen& screen;
+  Clock& clock;
+
+  // Today as a day serial, and the current four-digit year, from the clock.
+  std::int32_t today() const {
+    const LocalDateTime t = clock.now();
+    return day_serial(t.year, t.month, t.day);
+  }
+  int current_year() const { return clock.now().year; }
+
+  // The record buffers, one per file (the settings record is DataFiles::set).
+  NameRecord nam;
+  CatRecord cat;
+  DateRecord dat;
+
+  // Work variables, with their initial values (texts blank, numbers 0). The values of the mode
+  // variables (ACTION, LAYOUT_CODE, NAME_LIST_MODE, DATE_VIEW_MODE) are named in modes.hpp.
+  std::int16_t ACTION = 0;
+  Text<30> MESSAGE;
+  Text<30> STATUS_MESSAGE;
+  std::uint8_t RANGE_STATE = 0;
+  Text<10> RANGE_LABEL;
+  std::int32_t STOP_NAME_PTR = 0;
+  std::int32_t SCAN_AFTER = 0;
+  std::uint8_t SCAN_ON = 0;
+  Text<15> SCAN_TERM1;
+  Text<15> SCAN_TERM2;
+  Text<15> SCAN_TERM3;
+  Text<15> SCAN_TERM4;
+  Text<15> SCAN_TERM5;
+  Text<15> SCAN_TERM6;
+  Text<1> SCAN_IN_NAME;
+  Text<1> SCAN_IN_COMPANY;
+  Text<1> SCAN_IN_ADDRESS;
+  Text<1> SCAN_IN_CITY;
+  Text<1> SCAN_IN_STATE;
+  Text<1> SCAN_IN_ZIP;
+  Text<1> SCAN_IN_COUNTRY;
+  Text<1> SCAN_IN_CATS;
+  Text<14> AGE_TEXT;
+  Text<1> QUIT_ANSWER;
+  std::uint8_t ITER_DONE = 0;
+  std::uint8_t ADDR_OVERFLOW = 0;
+  std::uint8_t ITER_ORDER = 0;
+  std::uint8_t LAYOUT_CODE = 0;
+  std::uint8_t NAME_LIST_MODE = 0;
+  std::uint8_t LABEL_MODE = 0;
+  std::uint8_t ENVELOPE_MODE = 0;
+  Text<33> NAME_LINE;
+  std::array<Text<33>, 5> ADDR_LINES;
+  std::uint8_t DATE_VIEW_MODE = 0;
+  Text<2> CAL_MONTH;
+  Text<3> CAL_MONTH_NAME;
+  std::int16_t REPORT_LINE = 0;
+  std::int16_t REPORT_PAGE = 0;
+
+  // What the name list keeps for the whole run: its order (company order or name order) and
+  // the record number of the start name last chosen.
+  bool name_list_company_order = false;
+  std::int32_t name_list_start = 0;
+};
+
+}  // namespace rostella

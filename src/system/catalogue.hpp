@@ -1,0 +1,54 @@
+// Every procedure of the program, by its name, with the folder that defines it. A procedure
+// that calls a procedure of another folder includes this header, never that folder: procedure
+// folders do not include each other. A new procedure is declared here, in its folder's section,
+// when its file is added. The shell (NAMES, MENU: shell/shell.hpp) is above them all and is
+// declared there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "data/text.hpp"
+#include "system/app.hpp"
+#include "system/modes.hpp"
+
+namespace rostella {
+
+// ---- system/: the dialogs every folder uses -----------------------------------------------
+
+// QUIT_ANSWER == QUIT_ASK_NOW on entry: show "Quit this? Y/N" at once and leave 'Y' or 'N' in
+// it. Anything else: poll the keyboard; a waiting Esc opens the window, another key is
+// swallowed, no key returns at once; QUIT_ANSWER is then 'Y', 'N' or blank. Callers act on 'Y'.
+void ESC_CHEK(App& app);
+
+// ---- names/ -------------------------------------------------------------------------------
+
+void SHOW_NME(App& app);  // the name list, in the mode of NAME_LIST_MODE
+void UPDT_NME(App& app);  // the name form, in the mode of ACTION
+bool DEL_EDIT(App& app);  // true: the current name still has dates or notes and may not be deleted
+void NAM_LINE(App& app);  // NAME_LINE from the name buffer, in the style of LAYOUT_CODE
+void FIX_KEYS(App& app);  // fill a blank last name / company from each other before a write
+void GET_NAME(App& app, std::int32_t recno);  // read a name by number, undo FIX_KEYS, build NAME_LINE
+
+// ---- categories/ --------------------------------------------------------------------------
+
+void SHOW_CAT(App& app);         // the category list; ACTION == LOOKUP_MODE picks a code for the caller
+void UPDT_CAT(App& app);         // the category form, in the mode of ACTION
+void PARMS(App& app);            // the Selection screen
+bool INCL_CAT(App& app);         // the name in the buffer carries SET_CATEGORY (or it is blank)
+std::string CAT_LKUP(App& app);  // the description of the selection category
+
+// F6 on a category field: the category list in lookup mode, started on `code`; the code picked
+// (or, when nothing was picked, the code as it was) is put back into `code`. ACTION is the
+// caller's again afterwards. Returns whether a category was picked.
+bool pick_category(App& app, Text<4>& code);
+
+// ---- printing/ ----------------------------------------------------------------------------
+
+void FMT_LABL(App& app);         // ADDR_LINES for the name in the buffer, in the style of LAYOUT_CODE
+std::string SLTN_SUB(App& app);  // the letter salutation of the name in the buffer
+void ADDR_FMT(App& app);         // the "Show Formats" window
+
+// ---- dates/ settings/ views/ utilities/ autodial/ -----------------------------------------
+
+}  // namespace rostella

@@ -1,0 +1,25 @@
+// The colours of the program's screens, by what they are used for. Every procedure takes its
+// window, field and bar attributes from here.
+#pragma once
+
+#include "platform/terminal.hpp"
+
+namespace rostella {
+
+// Plain text on black: the main menu, the name list, start-up and end.
+inline constexpr Attr kPlainAttr = pc_attr(Colour::Grey, Colour::Black);
+// Yellow on black: the title of the name list.
+inline constexpr Attr kTitleAttr = pc_attr(Colour::Yellow, Colour::Black);
+// Black on grey: the category list, the Show Formats window; also the highlight bar of a list
+// on black.
+inline constexpr Attr kListAttr = pc_attr(Colour::Black, Colour::Grey);
+// The highlight bar of a list on grey: the inverse, so it shows.
+inline constexpr Attr kListBarAttr = kPlainAttr;
+// Grey on blue: the add/change/delete forms.
+inline constexpr Attr kFormAttr = pc_attr(Colour::Grey, Colour::Blue);
+// The entry fields of a form: black on grey.
+inline constexpr Attr kEntryAttr = pc_attr(Colour::Black, Colour::Grey);
+// White on red: the quit confirmation and the Selection screen.
+inline constexpr Attr kAlertAttr = pc_attr(Colour::White, Colour::Red);
+
+}  // namespace rostella

@@ -1,0 +1,38 @@
+// The values of the mode variables a caller sets before it calls a procedure: ACTION (and
+// LOOKUP_MODE), QUIT_ANSWER, NAME_LIST_MODE, DATE_VIEW_MODE and LAYOUT_CODE. A procedure never
+// sets or compares a mode variable with a bare number.
+#pragma once
+
+#include <cstdint>
+
+#include "rules/layout_code.hpp"       // LAYOUT_CODE: LAYOUT_LABEL, LAYOUT_SCREEN, ...
+#include "screen/update_protocol.hpp"  // ACTION: ACTION_ADD, ACTION_CHANGE, ACTION_DELETE, ACTION_DONE
+
+namespace rostella {
+
+// ACTION on entry to SHOW_CAT: pick a category for the caller (ACTION_DONE when one was picked).
+inline constexpr std::int16_t LOOKUP_MODE = 4;
+
+// QUIT_ANSWER on entry to ESC_CHEK: ask at once instead of polling the keyboard.
+inline constexpr char QUIT_ASK_NOW = '\xFF';
+
+// NAME_LIST_MODE: how the name list behaves.
+inline constexpr std::uint8_t NAME_LIST_ALL = 1;         // every name; add, change, delete
+inline constexpr std::uint8_t NAME_LIST_SELECTED = 2;    // the names of the selection category
+inline constexpr std::uint8_t NAME_LIST_START_STOP = 3;  // choose a start (F2) and stop (F3) name
+inline constexpr std::uint8_t NAME_LIST_DATE_NAME = 4;   // choose the name dates are tied to (F3)
+
+// DATE_VIEW_MODE: what the date list shows. From DATE_VIEW_NOTES_FROM on it lists notes.
+inline constexpr std::uint8_t DATE_VIEW_ALL = 0;             // every date (the dates list itself)
+inline constexpr std::uint8_t DATE_VIEW_NAME_DATES = 1;      // the dates of the current name
+inline constexpr std::uint8_t DATE_VIEW_MONTH = 2;           // the dates of month CAL_MONTH
+inline constexpr std::uint8_t DATE_VIEW_SELECTED_DATES = 3;  // the dates of the selected names
+inline constexpr std::uint8_t DATE_VIEW_NOTES_FROM = 9;
+inline constexpr std::uint8_t DATE_VIEW_NAME_NOTES = 11;      // the notes of the current name
+inline constexpr std::uint8_t DATE_VIEW_SELECTED_NOTES = 12;  // the notes of the selected names
+
+constexpr bool date_view_lists_notes(std::uint8_t mode) {
+  return mode >= DATE_VIEW_NOTES_FROM;
+}
+
+}  // namespace rostella

@@ -1,0 +1,56 @@
+# The floors of src/, checked on every #include "..." of every source and header:
+#   cmake -DROOT=<src folder> -P tools/check_includes.cmake
+# Each folder may include itself and the floors listed for it below, nothing else. Procedure
+# folders never include each other (a call into another folder goes through
+# system/catalogue.hpp), and nothing but the programs includes the shell. Prints every include
+# against the floors and fails when there is one. docs/style.md shows the same table.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<src folder> -P check_includes.cmake")
+endif()
+
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+
+set(procedures names categories dates printing settings views utilities autodial)
+set(engines screen rules data platform)
+
+set(allowed_platform platform)
+set(allowed_data data platform)
+set(allowed_screen screen data platform)
+set(allowed_rules rules data platform)
+set(allowed_system system ${engines})
+foreach(p IN LISTS procedures)
+  set(allowed_${p} ${p} system ${engines})
+endforeach()
+set(allowed_shell shell system ${engines})
+set(allowed_programs programs shell ${procedures} system ${engines})
+
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/*.hpp ${ROOT}/*.cpp ${ROOT}/*.h)
+set(faults 0)
+foreach(f IN LISTS files)
+  string(REGEX MATCH "^[^/]+" folder "${f}")
+  if(folder STREQUAL f OR NOT DEFINED allowed_${folder})
+    message("${f}: in a folder the floors do not know (add it to tools/check_includes.cmake)")
+    math(EXPR faults "${faults} + 1")
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" target "${line}")
+    if(NOT target MATCHES "/")
+      continue()  # a file of the same folder
+    endif()
+    string(REGEX MATCH "^[^/]+" to "${target}")
+    if(NOT to IN_LIST allowed_${folder})
+      message("${f}: includes ${target}; ${folder}/ may include only: ${allowed_${folder}}")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) against the floors")
+endif()
+list(LENGTH files n)
+message("include floors: ${n} files, every include in its place")
