@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 namespace rostella {
@@ -64,6 +65,32 @@ const ReverseTable& reverse_table() {
   return t;
 }
 
+// Letters the code page lacks -> the code page letter they are built on, sorted.
+constexpr std::pair<char32_t, unsigned char> letters[] = {
+#include "platform/cp437_letters.inc"
+};
+
+// Punctuation that text from elsewhere uses in place of the plain forms.
+constexpr std::pair<char32_t, unsigned char> punctuation[] = {
+    {0x2010, '-'},  {0x2011, '-'},  {0x2012, '-'}, {0x2013, '-'}, {0x2014, '-'}, {0x2015, '-'},
+    {0x2018, '\''}, {0x2019, '\''}, {0x201A, '\''}, {0x201B, '\''}, {0x201C, '"'}, {0x201D, '"'},
+    {0x201E, '"'},  {0x201F, '"'},  {0x2032, '\''}, {0x2033, '"'}, {0x2212, '-'},
+};
+
+constexpr bool by_code(const std::pair<char32_t, unsigned char>& a, const std::pair<char32_t, unsigned char>& b) {
+  return a.first < b.first;
+}
+static_assert(std::is_sorted(std::begin(letters), std::end(letters), by_code));
+static_assert(std::is_sorted(std::begin(punctuation), std::end(punctuation), by_code));
+
+template <std::size_t N>
+std::optional<unsigned char> find_in(const std::pair<char32_t, unsigned char> (&table)[N], char32_t c) {
+  const auto* it = std::lower_bound(std::begin(table), std::end(table), c,
+                                    [](const auto& e, char32_t v) { return e.first < v; });
+  if (it != std::end(table) && it->first == c) return it->second;
+  return std::nullopt;
+}
+
 }  // namespace
 
 char32_t cp437_to_unicode(unsigned char b) {
@@ -78,6 +105,13 @@ std::optional<unsigned char> unicode_to_cp437(char32_t c) {
   auto it = std::lower_bound(e.begin(), e.end(), std::pair<char32_t, unsigned char>{c, 0});
   if (it != e.end() && it->first == c) return it->second;
   return std::nullopt;
+}
+
+std::optional<unsigned char> cp437_nearest(char32_t c) {
+  if (c == 0x00A0 || c == 0x2007 || c == 0x202F) return ' ';  // the no-break spaces
+  if (const auto b = unicode_to_cp437(c); b && *b >= 0x20 && *b != 0xFF) return b;
+  if (const auto b = find_in(letters, c)) return b;
+  return find_in(punctuation, c);
 }
 
 void append_utf8(std::string& out, char32_t c) {

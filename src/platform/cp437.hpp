@@ -16,6 +16,14 @@ char32_t cp437_to_unicode(unsigned char b);
 // The CP437 byte for a Unicode character, or nothing when code page 437 has no such glyph.
 std::optional<unsigned char> unicode_to_cp437(char32_t c);
 
+// The code page 437 byte that stands nearest for a character coming from outside the program
+// (a paste; an imported file): the character itself when the code page has it; else the letter
+// its canonical decomposition is built on (ź z, ǎ a, ǖ ü); for the Latin letters that Unicode
+// does not decompose, the letter they are drawn from (Ł L, ø o, đ d); the typographic quotes
+// and dashes as ' " -, and a no-break space as a blank. Only text bytes (0x20..0xFE) come out:
+// nothing for the rest (€, ✓, a control character, the code page's drawing glyphs below 0x20).
+std::optional<unsigned char> cp437_nearest(char32_t c);
+
 // A CP437 byte string as UTF-8.
 std::string cp437_to_utf8(std::string_view cp437);
 

@@ -17,10 +17,11 @@ void HeadlessTerminal::push_text(std::string_view cp437) {
   for (char c : cp437) push_key(static_cast<unsigned char>(c));
 }
 
-void HeadlessTerminal::push_paste(std::string_view cp437) {
+void HeadlessTerminal::push_paste(std::string_view cp437, std::size_t dropped) {
   InputEvent e;
   e.kind = InputEvent::Kind::Paste;
   e.text = std::string(cp437);
+  e.dropped = dropped;
   events_.push_back(e);
 }
 

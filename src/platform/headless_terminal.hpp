@@ -26,7 +26,8 @@ class HeadlessTerminal final : public Terminal {
   void push_key(KeyCode k);
   void push_keys(std::initializer_list<KeyCode> keys);
   void push_text(std::string_view cp437);  // one key per byte
-  void push_paste(std::string_view cp437);
+  // A paste as the decoder gives it: its text, and how many characters it left out.
+  void push_paste(std::string_view cp437, std::size_t dropped = 0);
   void push_resize();
   std::size_t pending() const { return events_.size(); }
   std::function<void(HeadlessTerminal&)> on_idle;

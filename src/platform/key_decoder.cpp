@@ -711,7 +711,9 @@ void KeyDecoder::finish_paste() {
   in_paste_ = false;
   InputEvent e;
   e.kind = InputEvent::Kind::Paste;
-  const std::string_view s = paste_;
+  std::string_view s = paste_;
+  // A copied line carries its line break; it is no part of what is meant to go in.
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b == '\r' || b == '\n') {
@@ -726,7 +728,7 @@ void KeyDecoder::finish_paste() {
       continue;
     }
     if (b < 0x20 || b == 0x7F) {
-      ++i;  // other control characters are dropped
+      ++i;  // other control characters are no text: dropped without a word
       continue;
     }
     if (b < 0x80) {
@@ -737,17 +739,16 @@ void KeyDecoder::finish_paste() {
     const std::size_t len = utf8_length(b);
     std::size_t j = 1;
     while (len && j < len && i + j < s.size() && is_continuation(static_cast<unsigned char>(s[i + j]))) ++j;
-    if (len == 0 || j < len) {
-      i += j;  // malformed: dropped
-      continue;
-    }
-    if (const auto cp = utf8_value(s.substr(i, len))) {
-      if (const auto c = unicode_to_cp437(*cp); c && *c >= 0x20) e.text.push_back(static_cast<char>(*c));
-    }
-    i += len;
+    const auto cp = len != 0 && j == len ? utf8_value(s.substr(i, len)) : std::nullopt;
+    const auto c = cp ? cp437_nearest(*cp) : std::nullopt;
+    if (c)
+      e.text.push_back(static_cast<char>(*c));
+    else
+      ++e.dropped;  // malformed, or a character the code page has nothing near
+    i += len != 0 && j == len ? len : j;
   }
   paste_.clear();
-  if (!e.text.empty()) ready_.push_back(std::move(e));
+  if (!e.text.empty() || e.dropped > 0) ready_.push_back(std::move(e));
 }
 
 }  // namespace rostella

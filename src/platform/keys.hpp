@@ -77,11 +77,15 @@ inline constexpr KeyCode AltEquals = 1085;
 
 // Not a key of the table: a typed character that code page 437 cannot hold. Screens beep on it.
 inline constexpr KeyCode Unmappable = 0xFFFF;
+// Not a key either, and never read from the keyboard: accept() reports with it that text was
+// pasted on a list (Accepted::pasted holds it), whose locator takes it.
+inline constexpr KeyCode Paste = 0xFFFE;
 
 // A code greater than 31 and less than 255 is a printable character.
 constexpr bool printable(KeyCode k) { return k > 31 && k < 255; }
 
-// Whether k is one of the codes above (or a character: 1..31 are control keys without a code).
+// Whether a keyboard can send k: one of the codes above but Paste (or a character: 1..31 are
+// control keys without a code).
 constexpr bool is_known(KeyCode k) {
   if (k >= 1 && k <= 255) return true;
   if (k >= Esc && k <= CtrlSpace) return true;

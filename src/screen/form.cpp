@@ -572,10 +572,10 @@ Accepted Form::accept() {
     // Inside a text block Up moves between its lines even where the form takes Up (to go back a
     // field): only on the block's first line does a taken Up end the wait.
     int block_line_now = -1;
-    auto next_key = [&](std::string* paste) -> std::optional<KeyCode> {
+    auto next_key = [&](InputEvent* paste) -> std::optional<KeyCode> {
       InputEvent e = screen().read_event();
       if (e.kind == InputEvent::Kind::Paste) {
-        if (paste) *paste = e.text;
+        if (paste) *paste = std::move(e);
         return std::nullopt;
       }
       const KeyCode k = e.key;
@@ -653,8 +653,15 @@ Accepted Form::accept() {
     if (f.kind == FieldKind::List) {
       // The cursor is the list's (a locator shows it after its text).
       for (;;) {
-        std::optional<KeyCode> k = next_key(nullptr);
+        InputEvent paste;
+        std::optional<KeyCode> k = next_key(&paste);
         if (taken_key) return finish(n, *taken_key, f.list_row);
+        if (paste.kind == InputEvent::Kind::Paste) {
+          Accepted a = finish(n, key::Paste, f.list_row);
+          a.pasted = std::move(paste.text);
+          a.dropped = paste.dropped;
+          return a;
+        }
         if (!k) continue;
         if (*k == key::Up && f.list_row > 1) {
           set_list_row(n, f.list_row - 1);
@@ -744,7 +751,7 @@ Accepted Form::accept() {
     for (;;) {
       draw_cell(window_, f, line);
       place();
-      std::string paste;
+      InputEvent paste;
       block_line_now = block ? line : -1;
       std::optional<KeyCode> k = next_key(&paste);
       if (taken_key) {
@@ -756,12 +763,13 @@ Accepted Form::accept() {
         }
         return finish(n, end_key, f.kind == FieldKind::Repeated ? line + 1 : 0);
       }
-      if (!paste.empty()) {
-        for (char ch : paste) {
-          if (ch == '\n' || ch == '\r') break;
-          if (!key::printable(static_cast<unsigned char>(ch))) continue;
-          if (m.pos >= width || !typed(ch)) break;
-        }
+      if (paste.kind == InputEvent::Kind::Paste) {
+        // The characters as typed, cut where the field is full; one beep for a paste that lost
+        // any (no room, not for this picture, nothing near in the code page).
+        bool lost = paste.dropped > 0;
+        for (char ch : paste.text)
+          if (!key::printable(static_cast<unsigned char>(ch)) || !typed(ch)) lost = true;
+        if (lost) beep();
         if (m.pos >= width) m.pos = width - 1;
         continue;
       }

@@ -178,6 +178,10 @@ struct Accepted {
   KeyCode key = 0;  // the key that completed it; 0 when a hidden stop was reached by select()
   int item = 0;     // menu: the highlighted item (1 = first); list: the highlighted row;
                     // repeated entry: the index of the repetition
+  // key::Paste (lists only): the pasted text, and how many of its characters were left out
+  // because code page 437 has nothing near them.
+  std::string pasted;
+  std::size_t dropped = 0;
 };
 
 class Form {
@@ -230,7 +234,8 @@ class Form {
   // Menu bar or vertical menu. Enter completes it; Accepted::item is the chosen item.
   int menu(MenuSpec layout);
   // Scrolling list highlight bar. Up/Down inside the filled rows move the bar by themselves;
-  // every other key (Up on row 1, Down on the last filled row included) completes the field.
+  // every other key (Up on row 1, Down on the last filled row included) completes the field,
+  // and so does a paste (reported as key::Paste).
   int list(ListSpec layout);
   // One entry repeated `count` times across a row, `step` columns apart; index (1-based) tells
   // which repetition is edited. Enter on a repetition completes the field (reported with its

@@ -1,7 +1,8 @@
 // The mechanics of every scrolling list, in one place: the page table (one entry per shown row),
 // Down on the last row and Up on the first (scroll by one), PgDn, PgUp, Ctrl-PgUp, Ctrl-PgDn,
-// the rebuild rules, and the typed locator. A list's own reads come from its ListSource; the
-// keys the list does not handle itself (Ins, Enter, Del, F-keys, Esc...) go back to its procedure.
+// the rebuild rules, and the typed locator (a paste goes into it as typed). A list's own reads
+// come from its ListSource; the keys the list does not handle itself (Ins, Enter, Del, F-keys,
+// Esc...) go back to its procedure.
 //
 //   Form f(win, "SH_CATS");
 //   f.stop();                                                       // field 1

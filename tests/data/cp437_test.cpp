@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <set>
 
 namespace rostella {
@@ -44,6 +46,48 @@ TEST(Cp437, Utf8WithCharactersTheCodePageLacksIsReported) {
 
   EXPECT_EQ(unicode_to_cp437(U'\u03B2'), 0xE1);  // beta is typed for the sharp s glyph
   EXPECT_FALSE(unicode_to_cp437(U'\n').has_value());
+}
+
+TEST(Cp437, TextFromOutsideComesAsTheNearestLetter) {
+  struct Case {
+    char32_t in;
+    int out;  // the code page byte; -1: nothing near, left out
+  };
+  const Case cases[] = {
+      {U'\u00F1', 0xA4},  // n-tilde is in the code page: itself
+      {U'\u00E9', 0x82},
+      {U'A', 'A'},
+      {U'\u017A', 'z'},   // z-acute: the letter it is built on
+      {U'\u0104', 'A'},   // A-ogonek
+      {U'\u01D6', 0x81},  // u-diaeresis-macron: built on u-diaeresis, which the code page has
+      {U'\u1EA0', 'A'},   // A with dot below, from the extended block
+      {U'\u03AC', 0xE0},  // Greek alpha with tonos: the code page's alpha
+      {U'\u0141', 'L'},   // L-stroke, o-stroke, d-stroke: no decomposition, drawn from the letter
+      {U'\u0142', 'l'},
+      {U'\u00F8', 'o'},
+      {U'\u00D8', 'O'},
+      {U'\u0111', 'd'},
+      {U'\u01FF', 'o'},   // o-stroke-acute: built on o-stroke
+      {U'\u2019', '\''},  // typographic apostrophe, quotes and dash
+      {U'\u201C', '"'},
+      {U'\u2013', '-'},
+      {U'\u00A0', ' '},   // the no-break space is a blank, not the code page's 0xFF
+      {U'\u20AC', -1},    // euro sign
+      {U'\u2713', -1},    // check mark
+      {U'\u0153', -1},    // oe ligature: two letters, none near
+      {U'\u0439', -1},    // Cyrillic short i: built on a letter the code page lacks too
+      {U'\u2260', -1},    // not-equal is built on '=' but is no letter
+      {U'\u263A', -1},    // the code page's glyph for byte 0x01 is no text
+      {U'\n', -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<std::uint32_t>(c.in));
+    const auto got = cp437_nearest(c.in);
+    if (c.out < 0)
+      EXPECT_FALSE(got.has_value());
+    else
+      EXPECT_EQ(got, std::optional<unsigned char>(static_cast<unsigned char>(c.out)));
+  }
 }
 
 TEST(Cp437, MalformedUtf8IsNeverStoredHalf) {

@@ -267,16 +267,20 @@ TEST(KeyDecoder, BracketedPasteIsOneEventOfCodePage437Text) {
   struct PasteCase {
     std::string bytes;
     std::string text;
+    std::size_t dropped;  // characters the code page has nothing near, and malformed bytes
   };
   const std::vector<PasteCase> cases = {
-      {"\x1b[200~hello\x1b[201~", "hello"},
-      {"\x1b[200~12 Main St\r\nSpringfield\nOH\r\x1b[201~", "12 Main St Springfield OH "},
+      {"\x1b[200~hello\x1b[201~", "hello", 0},
+      // Line breaks inside are blanks; the one a copied line ends with is left out.
+      {"\x1b[200~12 Main St\r\nSpringfield\nOH\r\n\x1b[201~", "12 Main St Springfield OH", 0},
       {"\x1b[200~caf\xc3\xa9 \xe2\x82\xac"
        "5\tx\x1b[201~",
-       "caf\x82 5 x"},
+       "caf\x82 5 x", 1},
+      // Letters the code page lacks come as the letter they are built on.
+      {"\x1b[200~\xc5\x81\xc3\xb3" "d\xc5\xba \xe2\x9c\x93\x1b[201~", "L\xa2" "dz ", 1},
       {"\x1b[200~a\x1b[Ab\x01\x7f\xff"
        "c\x1b[201~",
-       "a[Abc"},
+       "a[Abc", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -285,8 +289,14 @@ TEST(KeyDecoder, BracketedPasteIsOneEventOfCodePage437Text) {
       ASSERT_EQ(events.size(), 1u);
       EXPECT_EQ(events[0].kind, InputEvent::Kind::Paste);
       EXPECT_EQ(events[0].text, c.text);
+      EXPECT_EQ(events[0].dropped, c.dropped);
     }
   }
+  // A paste of nothing the code page can hold still arrives, so the screen can beep for it.
+  const auto events = paste_events("\x1b[200~\xe2\x82\xac\x1b[201~", false);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].text, "");
+  EXPECT_EQ(events[0].dropped, 1u);
 }
 
 TEST(KeyDecoder, KeysAroundAPasteStayKeys) {

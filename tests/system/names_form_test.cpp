@@ -313,15 +313,20 @@ TEST(NameForm, F6PicksACategoryAndEscKeepsTheOldCode) {
 TEST(NameForm, PasteIsCutAtTheFieldAndUnmappableKeysBeep) {
   TestApp t;
   t.app.ACTION = 1;
-  t.term.push_paste("Professor Emeritus");
-  t.term.push_key(key::Enter);
-  t.term.push_text("Ren\x82");  // code page 437 e-acute
-  t.term.push_key(key::Unmappable);
-  t.term.push_key(key::Enter);
-  t.term.push_text("Dupont");
-  t.term.push_keys({key::ShiftEnter, key::ShiftEsc});
+  int beeps_after_paste = -1;
+  t.term.push_paste("Professor Emeritus");  // cut at the field: one beep for the paste
+  stages(t.term, {[&](HeadlessTerminal& term) {
+           beeps_after_paste = term.beeps();
+           term.push_key(key::Enter);
+           term.push_text("Ren\x82");  // code page 437 e-acute
+           term.push_key(key::Unmappable);
+           term.push_key(key::Enter);
+           term.push_text("Dupont");
+           term.push_keys({key::ShiftEnter, key::ShiftEsc});
+         }});
   t.call(UPDT_NME);
-  EXPECT_EQ(t.term.beeps(), 1);
+  EXPECT_EQ(beeps_after_paste, 1);
+  EXPECT_EQ(t.term.beeps(), 2);
   const auto on_file = names_on_file(t.app);
   ASSERT_EQ(on_file.size(), 1u);
   EXPECT_EQ(on_file[0].NAM_TITLE.view(), "Professor Em");

@@ -129,6 +129,34 @@ TEST(NameList, LocatorFindsTheFirstNameAtOrAfterWhatWasTyped) {
   EXPECT_EQ(w.term.text(3, 9, 11), "abcdefghij ");
 }
 
+TEST(NameList, PasteOnTheListGoesIntoTheLocatorAsTyped) {
+  TestApp t;
+  for (const char* last : {"Adams", "Smithers", "Smithson", "Smithsonian", "Taylor"})
+    add_name(t.app, {.last = last});
+  ListRows rows{t.term};
+  t.app.NAME_LIST_MODE = 1;
+  int beeps_before_enter = -1;
+  t.term.push_text("Sm");
+  t.term.push_paste("ithsonian Institution");  // cut at the locator's ten characters, no beep
+  stages(t.term, {[&](HeadlessTerminal& term) {
+           beeps_before_enter = term.beeps();
+           term.push_key(key::Enter);
+         }});
+  t.call(SHOW_NME, false);
+  EXPECT_EQ(beeps_before_enter, 0);
+  EXPECT_EQ(t.term.text(3, 9, 10), "Smithsonia");
+  EXPECT_EQ(rows.col1s(2), (std::vector<std::string>{"Smithsonian", "Taylor"}));
+
+  // A paste that held characters the code page could not keep: what it could, and one beep.
+  TestApp u;
+  add_name(u.app, {.last = "Adams"});
+  u.app.NAME_LIST_MODE = 1;
+  u.term.push_paste("Lodz", 2);
+  u.call(SHOW_NME, false);
+  EXPECT_EQ(u.term.text(3, 9, 10), "Lodz      ");
+  EXPECT_EQ(u.term.beeps(), 1);
+}
+
 TEST(NameList, LocatorInCompanyOrder) {
   TestApp t;
   t.app.name_list_company_order = true;
