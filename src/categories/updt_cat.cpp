@@ -28,19 +28,24 @@ class CatFormHandler final : public FormHandler {
   SaveResult save() override {
     CatsFile& file = app_.cats_file;
     bool ok = true;
+    CatRecord current;  // the record being edited is made the file's current record again
     switch (app_.ACTION) {
       case ACTION_ADD:
         ok = file.add(app_.cat);
         break;
       case ACTION_CHANGE:
-        ok = file.put(app_.cat);
+        ok = file.get(editing_, current) && file.put(app_.cat);
         break;
       case ACTION_DELETE:
-        ok = file.remove();
+        ok = file.get(editing_, current) && file.remove();
         break;
       default: break;
     }
-    if (!ok) stop_dialog(app_.screen, file.error_text());
+    if (!ok) {
+      // Nothing was written: the form stays with what was typed, to try again.
+      stop_dialog(app_.screen, file.error_text());
+      return SaveResult::Failed;
+    }
     return SaveResult::Close;
   }
 

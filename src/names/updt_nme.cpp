@@ -120,15 +120,13 @@ class NameForm final : public FormHandler {
       NameRecord current;
       ok = file.get(recno_, current) && (app_.ACTION == ACTION_CHANGE ? file.put(app_.nam) : file.remove());
     }
-    if (!ok) stop_dialog(app_.screen, file.error_text());
-    if (app_.ACTION != ACTION_ADD) return SaveResult::Close;
     if (!ok) {
-      // The name was not stored: keep what was typed on the form, uncounted, to try again.
+      // Nothing was stored: the form keeps what was typed (an add uncounted), to try again.
+      stop_dialog(app_.screen, file.error_text());
       undo_substitutions(app_.nam);
-      form_.display_all();
-      form_.select(kTitle);
-      return SaveResult::Stay;
+      return SaveResult::Failed;
     }
+    if (app_.ACTION != ACTION_ADD) return SaveResult::Close;
 
     hint_.clear();
     last_added = stored_keys(app_.nam);

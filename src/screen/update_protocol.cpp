@@ -65,10 +65,19 @@ FormEnd update_record(Form& form, const FormSpec& layout, FormHandler& h, std::i
   form.open();
   const std::vector<KeyCode> own = h.keys();
 
-  auto save = [&]() -> bool {
-    if (h.save() == SaveResult::Close) {
-      ACTION = ACTION_DONE;
-      return true;
+  // Saves; true when the form is done. A failed write goes back to `retry`, the field the save
+  // was asked for from, with everything as typed.
+  auto save = [&](int retry) -> bool {
+    switch (h.save()) {
+      case SaveResult::Close:
+        ACTION = ACTION_DONE;
+        return true;
+      case SaveResult::Stay:
+        return false;
+      case SaveResult::Failed:
+        form.display_all();
+        form.select(retry);
+        return false;
     }
     return false;
   };
@@ -116,7 +125,7 @@ FormEnd update_record(Form& form, const FormSpec& layout, FormHandler& h, std::i
     }
     if (layout.delete_stop > 0 && a.field == layout.delete_stop) {
       if (a.key == key::Enter || a.key == key::ShiftEnter) {
-        if (save()) return FormEnd::Saved;
+        if (save(layout.delete_stop)) return FormEnd::Saved;
       } else {
         form.beep();
         form.select(layout.delete_stop);
@@ -124,7 +133,8 @@ FormEnd update_record(Form& form, const FormSpec& layout, FormHandler& h, std::i
       continue;
     }
     if (a.field == layout.save_stop) {
-      if (save()) return FormEnd::Saved;
+      // Reached by completing the last field: a failed write goes back to it.
+      if (save(std::max(layout.first_stop + 1, layout.save_stop - 1))) return FormEnd::Saved;
       continue;
     }
     if (a.key == key::ShiftEnter) {
@@ -142,7 +152,7 @@ FormEnd update_record(Form& form, const FormSpec& layout, FormHandler& h, std::i
           ok = check_field(form, h, n, key::ShiftEnter, 0, MESSAGE, go);
         }
       }
-      if (ok && save()) return FormEnd::Saved;
+      if (ok && save(a.field)) return FormEnd::Saved;
       continue;
     }
     if (!checked_kind(form.field_type(a.field))) continue;

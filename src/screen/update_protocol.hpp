@@ -56,8 +56,10 @@ struct Check {
 };
 
 enum class SaveResult {
-  Close,  // the form ends: ACTION := ACTION_DONE
-  Stay,   // the form stays open (the handler has selected the field to go on with)
+  Close,   // written: the form ends, ACTION := ACTION_DONE
+  Stay,    // written, and the form stays open (the handler has selected the field to go on with)
+  Failed,  // nothing written (the handler has shown why): the form stays open as the user left
+           // it, ACTION as it is, so the same key can try again once the cause is gone
 };
 
 enum class FormEnd { Saved, Cancelled };
@@ -77,7 +79,8 @@ class FormHandler {
   // The check of an entry field completed with key (Shift-Enter runs it with key::ShiftEnter;
   // for a repeated entry it runs once per repetition with the index variable set).
   virtual Check check(int /*field*/, KeyCode /*key*/) { return Check::pass(); }
-  // The save stop was reached (ACTION_ADD, ACTION_CHANGE or ACTION_DELETE).
+  // The save stop was reached (ACTION_ADD, ACTION_CHANGE or ACTION_DELETE). On Failed the
+  // variables must hold what the user typed again (the protocol shows them).
   virtual SaveResult save() = 0;
   // The form is left without saving (Shift-Esc, Esc at the first stop).
   virtual void cancelled() {}

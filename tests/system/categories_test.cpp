@@ -272,6 +272,42 @@ TEST(CategoryForm, RefusedCodeKeepsWhatWasTyped) {
   EXPECT_EQ(codes_on_file(t.app), (std::vector<std::string>{"AAA=Alpha", "BBB=Beta", "CCC=Apples"}));
 }
 
+TEST(CategoryForm, AChangeWhoseWriteFailsKeepsTheFormToTryAgain) {
+  TestApp t;
+  add_cats(t.app, {{"AAA", "Alpha"}});
+  const std::filesystem::path file = t.app.cats_file.path();
+  t.app.cat.CAT_CODE = "AAA";
+  ASSERT_TRUE(t.app.cats_file.get(CatKey::Code, t.app.cat));
+  t.app.ACTION = 2;
+  t.term.push_key(key::Enter);  // on to the description
+  t.term.push_text("Big ");
+  bool dialog = false;
+  int stage = 0;
+  t.term.on_idle = [&](HeadlessTerminal& term) {
+    switch (stage++) {
+      case 0:
+        t.app.cats_file.close();  // the write fails
+        term.push_key(key::ShiftEnter);
+        break;
+      case 1:
+        dialog = on_screen(term, "Program Stop");
+        term.push_key(key::Enter);  // go on
+        break;
+      case 2:
+        EXPECT_TRUE(on_screen(term, "Update Category")) << term.dump();
+        EXPECT_TRUE(on_screen(term, "Big Alpha")) << term.dump();
+        EXPECT_EQ(t.app.ACTION, 2);
+        ASSERT_TRUE(t.app.cats_file.open(file));  // the cause is gone
+        term.push_key(key::ShiftEnter);
+        break;
+    }
+  };
+  t.call(UPDT_CAT);
+  EXPECT_TRUE(dialog);
+  EXPECT_EQ(t.app.ACTION, 0);
+  EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"AAA=Big Alpha"});
+}
+
 TEST(CategoryForm, CancelledFormLeavesTheFileAndTheCallersAction) {
   TestApp t;
   add_cats(t.app, {{"AAA", "Alpha"}});

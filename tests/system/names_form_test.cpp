@@ -130,6 +130,39 @@ TEST(NameForm, AFailedAddKeepsWhatWasTypedAndIsNotCounted) {
   EXPECT_EQ(t.app.ACTION, 1) << "the caller sees the form as cancelled";
 }
 
+TEST(NameForm, AChangeWhoseWriteFailsKeepsTheFormToTryAgain) {
+  TestApp t;
+  const std::int32_t recno = add_name(t.app, {.first = "Ann", .last = "Zeller"});
+  const std::filesystem::path file = t.app.names_file.path();
+  ASSERT_TRUE(t.app.names_file.get(recno, t.app.nam));
+  t.app.ACTION = 2;
+  t.term.push_key(key::Enter);  // on to the first name
+  t.term.push_text("Jo");
+  bool dialog = false;
+  stages(t.term, {[&](HeadlessTerminal& term) {
+                    t.app.names_file.close();  // the write fails
+                    term.push_key(key::ShiftEnter);
+                  },
+                  [&](HeadlessTerminal& term) {
+                    dialog = term.dump().find("Program Stop") != std::string::npos;
+                    term.push_key(key::Enter);  // go on
+                  },
+                  [&](HeadlessTerminal& term) {
+                    EXPECT_EQ(clip(term.text(6, 53, 20)), "JoAnn") << term.dump();
+                    EXPECT_EQ(clip(term.text(7, 53, 19)), "Zeller");
+                    EXPECT_EQ(t.app.ACTION, 2);
+                    ASSERT_TRUE(t.app.names_file.open(file));  // the cause is gone
+                    term.push_key(key::ShiftEnter);
+                  }});
+  t.call(UPDT_NME);
+  EXPECT_TRUE(dialog);
+  EXPECT_EQ(t.app.ACTION, 0);
+  const auto on_file = names_on_file(t.app);
+  ASSERT_EQ(on_file.size(), 1u);
+  EXPECT_EQ(on_file[0].NAM_FIRST.clipped(), "JoAnn");
+  EXPECT_EQ(on_file[0].NAM_LAST.clipped(), "Zeller");
+}
+
 TEST(NameForm, ThreeAddsWithReuseKeepTheFirstsAddressAndLandTheListOnTheThird) {
   TestApp t;
   add_category(t.app, "VIP", "Very important");
