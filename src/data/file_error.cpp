@@ -13,6 +13,8 @@ std::string file_error_text(FileError e) {
     case FileError::RecordNotFound: return "Record Not Found";
     case FileError::NoCurrentRecord: return "No Record Read";
     case FileError::DuplicateKey: return "Creates Duplicate Key";
+    case FileError::ChangedElsewhere: return "Record changed elsewhere";
+    case FileError::DeletedElsewhere: return "Record deleted elsewhere";
     case FileError::Storage: return "File System Error";
   }
   return "Unknown Error";

@@ -16,6 +16,8 @@ enum class FileError : int {
   RecordNotFound = 35,   // get by key or by number found nothing
   NoCurrentRecord = 36,  // put or delete without a record read before
   DuplicateKey = 40,     // add or put would duplicate a unique key
+  ChangedElsewhere = 41, // put or delete refused: the stored record is no longer the one read
+  DeletedElsewhere = 42, // put or delete refused: the record read has been deleted since
   Storage = 90,          // the storage engine failed (disk full, I/O error, corrupt file ...)
 };
 

@@ -53,7 +53,7 @@ struct IndexedFile<R>::Impl {
   std::int64_t cur_rowid = 0;
   bool at_eof = false;
   bool at_bof = false;
-  std::int32_t last = 0;
+  Seen read;  // the record last read, added or put
 
   bool in_txn = false;
   int batch_every = 0;  // 0: one commit per write
@@ -62,6 +62,18 @@ struct IndexedFile<R>::Impl {
 
   FileError err = FileError::None;
   std::string err_text;
+
+  // After a failed open: closes what was opened, keeping the error and the path.
+  bool abandon() {
+    const FileError e = err;
+    std::string text = std::move(err_text);
+    std::filesystem::path p = std::move(path);
+    *this = Impl{};
+    path = std::move(p);
+    err = e;
+    err_text = std::move(text);
+    return false;
+  }
 
   bool ok() {
     err = FileError::None;
@@ -74,13 +86,20 @@ struct IndexedFile<R>::Impl {
     if (!detail.empty()) err_text += " (" + detail + ")";
     return false;
   }
-  bool fail_sqlite(int rc) {
+  // SQLite's words for a failure with code rc: the connection's message while it still belongs
+  // to the call that failed, else the code's own text (never "not an error").
+  std::string sqlite_text(int rc) const {
+    if (db && sqlite3_extended_errcode(db.get()) == rc) return sqlite3_errmsg(db.get());
+    return sqlite3_errstr(rc);
+  }
+  bool fail_sqlite(int rc) { return fail_sqlite(rc, sqlite_text(rc)); }
+  bool fail_sqlite(int rc, const std::string& text) {
     const int primary = rc & 0xFF;
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) return fail(FileError::DuplicateKey);
     if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH)
       return fail(FileError::AccessDenied, sqlite3_errstr(rc));
     if (primary == SQLITE_NOTADB) return fail(FileError::NotOurFile);
-    return fail(FileError::Storage, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
+    return fail(FileError::Storage, text);
   }
 
   std::size_t ki(Key k) const { return static_cast<std::size_t>(k); }
@@ -91,8 +110,9 @@ struct IndexedFile<R>::Impl {
     return Stmt(s);
   }
 
-  // Prepares every statement; SQLITE_OK, or the first failure's code.
-  int prepare_all() {
+  // Prepares every statement; SQLITE_OK, or the first failure's code (and its text in
+  // failure_text: the statements after it would overwrite the connection's message).
+  int prepare_all(std::string& failure_text) {
     const std::string t = T::table;
     const std::string fields = field_list<R>();
     std::string insert_cols, insert_vals, update_set;
@@ -116,6 +136,7 @@ struct IndexedFile<R>::Impl {
       if (rc != SQLITE_OK && good) {
         good = false;
         first_failure = rc;
+        failure_text = sqlite_text(rc);
       }
     };
     p(by_rowid, "SELECT rowid, x''" + fields + " FROM " + t + " WHERE rowid = ?1");
@@ -201,7 +222,7 @@ struct IndexedFile<R>::Impl {
     cur_rowid = forward ? rowid + 1 : rowid;
     if (buf) {
       read_row(s, *buf);
-      last = static_cast<std::int32_t>(rowid);
+      read = {static_cast<std::int32_t>(rowid), *buf};
     }
     return 1;
   }
@@ -211,11 +232,11 @@ struct IndexedFile<R>::Impl {
   bool read_one(sqlite3_stmt* s, R& buf) {
     ResetOnExit reset{s};
     const int rc = sqlite3_step(s);
-    if (rc != SQLITE_ROW) last = 0;
+    if (rc != SQLITE_ROW) read = {};
     if (rc == SQLITE_DONE) return fail(FileError::RecordNotFound);
     if (rc != SQLITE_ROW) return fail_sqlite(rc);
     read_row(s, buf);
-    last = static_cast<std::int32_t>(sqlite3_column_int64(s, 0));
+    read = {static_cast<std::int32_t>(sqlite3_column_int64(s, 0)), buf};
     return ok();
   }
 
@@ -225,12 +246,21 @@ struct IndexedFile<R>::Impl {
     return rc == SQLITE_DONE || rc == SQLITE_ROW ? true : fail_sqlite(rc);
   }
 
+  // Ends the write transaction without its writes. SQLite may have rolled it back already (a
+  // failed COMMIT on a full disk does); either way the error of the failure stands.
+  void roll_back() {
+    if (!sqlite3_get_autocommit(db.get())) {
+      sqlite3_step(rollback.get());
+      sqlite3_reset(rollback.get());
+    }
+    in_txn = false;
+    pending = 0;
+  }
+
   bool commit_now() {
     if (!in_txn) return true;
     if (!run(commit.get())) {
-      run(rollback.get());
-      in_txn = false;
-      pending = 0;
+      roll_back();
       return false;
     }
     in_txn = false;
@@ -239,11 +269,33 @@ struct IndexedFile<R>::Impl {
     return true;
   }
 
-  // Runs one write statement (already bound) inside the write transaction.
-  bool write(sqlite3_stmt* s) {
+  // Inside the write transaction: is record expected.recno still stored as expected.stored?
+  bool still_as_read(const Seen& expected) {
+    sqlite3_stmt* s = by_rowid.get();
+    ResetOnExit reset{s};
+    sqlite3_bind_int64(s, 1, expected.recno);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) return fail(FileError::DeletedElsewhere);
+    if (rc != SQLITE_ROW) return fail_sqlite(rc);
+    R now;
+    read_row(s, now);
+    return now == expected.stored ? true : fail(FileError::ChangedElsewhere);
+  }
+
+  // Runs one write statement (already bound) inside the write transaction; with expected, only
+  // if that record is still stored as it was read (else nothing of this write is done).
+  bool write(sqlite3_stmt* s, const Seen* expected = nullptr) {
     if (!in_txn) {
-      if (!run(begin.get())) return false;
+      if (!run(begin.get())) {
+        sqlite3_clear_bindings(s);
+        return false;
+      }
       in_txn = true;
+    }
+    if (expected && !still_as_read(*expected)) {
+      sqlite3_clear_bindings(s);
+      if (batch_every == 0 || sqlite3_get_autocommit(db.get())) roll_back();
+      return false;
     }
     int rc;
     {
@@ -252,12 +304,8 @@ struct IndexedFile<R>::Impl {
     }
     if (rc != SQLITE_DONE) {
       fail_sqlite(rc);
-      if (batch_every == 0 || sqlite3_get_autocommit(db.get())) {
-        // A single write, or a failure that ended the transaction: nothing stays pending.
-        if (!sqlite3_get_autocommit(db.get())) run(rollback.get());
-        in_txn = false;
-        pending = 0;
-      }
+      // A single write, or a failure that ended the transaction: nothing stays pending.
+      if (batch_every == 0 || sqlite3_get_autocommit(db.get())) roll_back();
       return false;
     }
     ++pending;
@@ -350,8 +398,7 @@ bool IndexedFile<R>::open(const std::filesystem::path& path) {
   m.db.reset(raw);
   if (rc != SQLITE_OK) {
     m.fail_sqlite(rc);
-    m.db.reset();
-    return false;
+    return m.abandon();
   }
   sqlite3_extended_result_codes(m.db.get(), 1);
   sqlite3_busy_timeout(m.db.get(), 5000);
@@ -362,28 +409,20 @@ bool IndexedFile<R>::open(const std::filesystem::path& path) {
   // The right table with the right columns: every statement must prepare. A statement that
   // cannot (no such table or column) means the file is not ours; any other failure (a folder
   // that cannot be written, a locked file) is said as it is.
-  rc = m.prepare_all();
+  std::string failure_text;
+  rc = m.prepare_all(failure_text);
   if (rc != SQLITE_OK) {
-    const bool foreign = (rc & 0xFF) == SQLITE_ERROR;
-    m.fail_sqlite(rc);
-    const FileError e = m.err;
-    const std::string text = m.err_text;
-    m = Impl{};
-    m.path = path;
-    if (foreign) return m.fail(FileError::NotOurFile);
-    m.err = e;
-    m.err_text = text;
-    return false;
+    if ((rc & 0xFF) == SQLITE_ERROR) m.fail(FileError::NotOurFile);
+    else m.fail_sqlite(rc, failure_text);
+    return m.abandon();
   }
   rc = exec(m.db.get(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;");
   if (rc != SQLITE_OK) {
     m.fail_sqlite(rc);
-    m = Impl{};
-    m.path = path;
-    return m.fail(FileError::Storage);
+    return m.abandon();
   }
   m.set(Key{}, {}, 0);
-  m.last = 0;
+  m.read = {};
   return m.ok();
 }
 
@@ -521,7 +560,12 @@ bool IndexedFile<R>::get(std::int32_t recno, R& buf) {
 
 template <class R>
 std::int32_t IndexedFile<R>::record_number() const {
-  return impl_->last;
+  return impl_->read.recno;
+}
+
+template <class R>
+const typename IndexedFile<R>::Seen& IndexedFile<R>::seen() const {
+  return impl_->read;
 }
 
 template <class R>
@@ -534,36 +578,47 @@ bool IndexedFile<R>::add(const R& buf) {
     return m.fail_sqlite(rc);
   }
   if (!m.write(s)) return false;
-  m.last = static_cast<std::int32_t>(sqlite3_last_insert_rowid(m.db.get()));
+  m.read = {static_cast<std::int32_t>(sqlite3_last_insert_rowid(m.db.get())), buf};
   return m.ok();
 }
 
 template <class R>
 bool IndexedFile<R>::put(const R& buf) {
+  const Seen read = impl_->read;
+  return put(buf, read);
+}
+
+template <class R>
+bool IndexedFile<R>::put(const R& buf, const Seen& seen) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
-  if (m.last == 0) return m.fail(FileError::NoCurrentRecord);
+  if (seen.recno == 0) return m.fail(FileError::NoCurrentRecord);
   sqlite3_stmt* s = m.update.get();
   if (const int rc = m.bind_record(s, buf); rc != SQLITE_OK) {
     sqlite3_clear_bindings(s);
     return m.fail_sqlite(rc);
   }
-  sqlite3_bind_int64(s, sqlite3_bind_parameter_count(s), m.last);
-  if (!m.write(s)) return false;
-  if (sqlite3_changes(m.db.get()) != 1) return m.fail(FileError::RecordNotFound);
+  sqlite3_bind_int64(s, sqlite3_bind_parameter_count(s), seen.recno);
+  if (!m.write(s, &seen)) return false;
+  m.read = {seen.recno, buf};
   return m.ok();
 }
 
 template <class R>
 bool IndexedFile<R>::remove() {
+  const Seen read = impl_->read;
+  return remove(read);
+}
+
+template <class R>
+bool IndexedFile<R>::remove(const Seen& seen) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
-  if (m.last == 0) return m.fail(FileError::NoCurrentRecord);
+  if (seen.recno == 0) return m.fail(FileError::NoCurrentRecord);
   sqlite3_stmt* s = m.erase.get();
-  sqlite3_bind_int64(s, 1, m.last);
-  if (!m.write(s)) return false;
-  if (sqlite3_changes(m.db.get()) != 1) return m.fail(FileError::RecordNotFound);
-  m.last = 0;
+  sqlite3_bind_int64(s, 1, seen.recno);
+  if (!m.write(s, &seen)) return false;
+  if (m.read.recno == seen.recno) m.read = {};
   return m.ok();
 }
 
@@ -579,7 +634,7 @@ std::int64_t IndexedFile<R>::count() {
   const int rc = sqlite3_step(s);
   if (rc != SQLITE_ROW) {
     m.fail_sqlite(rc);
-    return 0;
+    return -1;
   }
   m.ok();
   return sqlite3_column_int64(s, 0);
@@ -614,14 +669,15 @@ bool IndexedFile<R>::build_key(Key k) {
       break;
     }
   }
-  all.reset();
   if (rc != SQLITE_DONE) {
     m.fail_sqlite(rc);
-    m.run(m.rollback.get());
+    all.reset();
+    m.roll_back();
     return false;
   }
+  all.reset();
   if (!m.run(m.commit.get())) {
-    m.run(m.rollback.get());
+    m.roll_back();
     return false;
   }
   return m.ok();
@@ -668,6 +724,16 @@ FileError IndexedFile<R>::error() const {
 template <class R>
 const std::string& IndexedFile<R>::error_text() const {
   return impl_->err_text;
+}
+
+template <class R>
+std::string IndexedFile<R>::short_name() const {
+  return impl_->path.stem().string();
+}
+
+template <class R>
+std::string IndexedFile<R>::error_message() const {
+  return short_name() + " " + impl_->err_text;
 }
 
 template <class R>

@@ -8,6 +8,26 @@
 // over it (so next() then previous() reads the same record twice). get(), add(), put() and
 // remove() leave the position alone; a record deleted or added is seen (or not) by the next
 // read as its key says.
+//
+// End of file is not an error. A read that finds no further record returns false with
+// error() == EndOfFile (and eof() / bof() set); a read that fails returns false with another
+// error, eof() and bof() unchanged, and error_text() in SQLite's own words, as in
+// "File System Error (database disk image is malformed)". So a loop is
+//
+//   while (f.next(buf)) ...;
+//   if (f.failed()) stop_dialog(f.error_message());   // "NAMES File System Error (...)"
+//
+// count() returns -1 when it fails, never a count of 0.
+//
+// Another program may change the file at any time (a second ROSTELLA on the same folder,
+// sqlite3). A put or remove therefore goes through only if the stored record is still the one
+// that was read: inside the write's transaction the stored fields are compared with what the
+// read found, and when they differ nothing is written and the call fails with
+// ChangedElsewhere ("Record changed elsewhere") or DeletedElsewhere ("Record deleted
+// elsewhere"). put(buf) and remove() check against the file's last read (or add); a form that
+// reads other records of the same file while it is open keeps seen() from the read it edits
+// and passes it to put(buf, seen) / remove(seen). After a refusal, get(seen.recno, buf) reads
+// the record as it now is (a DeletedElsewhere get fails with RecordNotFound).
 #pragma once
 
 #include <cstdint>
@@ -72,13 +92,28 @@ class IndexedFile {
   // The record number of the record last read (or added); 0 before any.
   std::int32_t record_number() const;
 
+  // A record as it was read: its number and its fields as stored. recno 0: nothing read.
+  struct Seen {
+    std::int32_t recno = 0;
+    R stored{};
+  };
+  // The record last read (or added or put), as stored.
+  const Seen& seen() const;
+
   // Adds buf as a new record; record_number() is its number afterwards (never reused).
   bool add(const R& buf);
-  // Rewrites the record last read (or added) from buf.
+  // Rewrites the record last read (or added) from buf, if it is still stored as read.
   bool put(const R& buf);
-  // Deletes the record last read (or added); record_number() is 0 afterwards.
+  // Rewrites record seen.recno from buf, if it is still stored as seen; it becomes the record
+  // last read.
+  bool put(const R& buf, const Seen& seen);
+  // Deletes the record last read (or added), if it is still stored as read; record_number() is
+  // 0 afterwards.
   bool remove();
+  // Deletes record seen.recno, if it is still stored as seen.
+  bool remove(const Seen& seen);
 
+  // The number of records; -1 (and the error) when it cannot be had.
   std::int64_t count();
 
   // Rebuilds key k from the whole file (NAM_ZIPKEY before a pass in zip order). Every key is
@@ -99,6 +134,13 @@ class IndexedFile {
   int error_code() const { return static_cast<int>(error()); }
   FileError error() const;
   const std::string& error_text() const;
+  // The last operation failed for a reason other than reaching the end (or beginning) of the
+  // file: what a list must stop on instead of taking it for the end of the list.
+  bool failed() const { return error() != FileError::None && error() != FileError::EndOfFile; }
+  // The file's short name ("NAMES" for NAMES.FIL), as start-up and the stop dialog say it.
+  std::string short_name() const;
+  // The short name, a blank and the error text: "NAMES File System Error (disk I/O error)".
+  std::string error_message() const;
 
   // The bytes stored in key k's column for buf (components cut, padded, letters upper-cased,
   // blanks lowest). Keys compare as these bytes do.

@@ -1,0 +1,307 @@
+// The indexed files under faults: another program writing the same file, damaged and truncated
+// files, a full disk. Each fault must come back as itself, with SQLite's own words, and write
+// nothing it should not.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "data/indexed_file.hpp"
+#include "support/temp_dir.hpp"
+
+namespace rostella {
+namespace {
+
+using testing::TempDir;
+
+// Record i of each kind; distinct i give distinct records.
+template <class R>
+R sample(int i);
+template <>
+NameRecord sample(int i) {
+  NameRecord n;
+  n.NAM_LAST = "Name" + std::to_string(i);
+  n.NAM_CITY = "City" + std::to_string(i);
+  return n;
+}
+template <>
+CatRecord sample(int i) {
+  CatRecord c;
+  c.CAT_CODE = "C" + std::to_string(i);
+  c.CAT_DESC = "Description " + std::to_string(i);
+  return c;
+}
+template <>
+DateRecord sample(int i) {
+  DateRecord d;
+  d.DAT_KIND = "D";
+  d.DAT_MONTH = "03";
+  d.DAT_DAY = "15";
+  d.DAT_LINE1 = "Date " + std::to_string(i);
+  d.DAT_NOTES[1] = "note " + std::to_string(i);
+  return d;
+}
+
+template <class R>
+class TwoProgramsOnOneFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string err;
+    ASSERT_TRUE(IndexedFile<R>::create(path, err)) << err;
+    ASSERT_TRUE(one.open(path)) << one.error_text();
+    ASSERT_TRUE(other.open(path)) << other.error_text();
+    for (int i = 1; i <= 3; ++i) ASSERT_TRUE(one.add(sample<R>(i))) << one.error_text();
+  }
+  R stored(int recno) {
+    R r;
+    EXPECT_TRUE(one.get(recno, r)) << one.error_text();
+    return r;
+  }
+  TempDir dir;
+  const std::filesystem::path path = dir / "FILE.FIL";
+  IndexedFile<R> one, other;
+};
+
+using RecordKinds = ::testing::Types<NameRecord, CatRecord, DateRecord>;
+TYPED_TEST_SUITE(TwoProgramsOnOneFile, RecordKinds);
+
+TYPED_TEST(TwoProgramsOnOneFile, AWriteOverAChangeMadeSinceTheReadIsRefusedAndWritesNothing) {
+  using R = TypeParam;
+  R mine, theirs;
+  ASSERT_TRUE(this->other.get(1, mine));
+  ASSERT_TRUE(this->one.get(1, theirs));
+  theirs = sample<R>(10);
+  ASSERT_TRUE(this->one.put(theirs));
+
+  R edited = sample<R>(20);
+  EXPECT_FALSE(this->other.put(edited));
+  EXPECT_EQ(this->other.error(), FileError::ChangedElsewhere);
+  EXPECT_EQ(this->other.error_text(), "Record changed elsewhere");
+  EXPECT_EQ(this->stored(1), theirs);
+  EXPECT_FALSE(this->other.remove());
+  EXPECT_EQ(this->other.error(), FileError::ChangedElsewhere);
+  EXPECT_EQ(this->one.count(), 3);
+
+  // Read again, the record as it now is takes the change; the refusals left no transaction open.
+  ASSERT_TRUE(this->other.get(1, mine));
+  EXPECT_EQ(mine, theirs);
+  ASSERT_TRUE(this->other.put(edited)) << this->other.error_text();
+  EXPECT_EQ(this->stored(1), edited);
+  ASSERT_TRUE(this->one.add(sample<R>(4))) << this->one.error_text();
+}
+
+TYPED_TEST(TwoProgramsOnOneFile, AWriteToARecordDeletedSinceTheReadIsRefused) {
+  using R = TypeParam;
+  R mine, theirs;
+  ASSERT_TRUE(this->other.get(2, mine));
+  ASSERT_TRUE(this->one.get(2, theirs));
+  ASSERT_TRUE(this->one.remove());
+
+  EXPECT_FALSE(this->other.put(sample<R>(20)));
+  EXPECT_EQ(this->other.error(), FileError::DeletedElsewhere);
+  EXPECT_EQ(this->other.error_text(), "Record deleted elsewhere");
+  EXPECT_FALSE(this->other.remove());
+  EXPECT_EQ(this->other.error(), FileError::DeletedElsewhere);
+  EXPECT_FALSE(this->one.get(2, theirs));
+  EXPECT_EQ(this->one.error(), FileError::RecordNotFound);  // not written back
+  EXPECT_EQ(this->one.count(), 2);
+}
+
+TYPED_TEST(TwoProgramsOnOneFile, AFormKeepsWhatItReadAcrossOtherReadsOfTheFile) {
+  using R = TypeParam;
+  R r;
+  ASSERT_TRUE(this->other.get(1, r));
+  const auto seen = this->other.seen();
+  EXPECT_EQ(seen.recno, 1);
+  ASSERT_TRUE(this->other.get(3, r));  // a lookup while the form is open
+
+  const R edited = sample<R>(20);
+  ASSERT_TRUE(this->other.put(edited, seen)) << this->other.error_text();
+  EXPECT_EQ(this->stored(1), edited);
+  EXPECT_EQ(this->stored(3), sample<R>(3));
+  EXPECT_EQ(this->other.record_number(), 1);
+
+  // The same seen is stale now that it was written over.
+  EXPECT_FALSE(this->other.remove(seen));
+  EXPECT_EQ(this->other.error(), FileError::ChangedElsewhere);
+  ASSERT_TRUE(this->other.remove(this->other.seen())) << this->other.error_text();
+  EXPECT_EQ(this->one.count(), 2);
+}
+
+// ---- damaged files -----------------------------------------------------------------------
+
+std::filesystem::path names_file_of(const TempDir& dir, int names) {
+  const auto p = dir / "NAMES.FIL";
+  std::string err;
+  EXPECT_TRUE(NamesFile::create(p, err)) << err;
+  NamesFile f;
+  EXPECT_TRUE(f.open(p));
+  f.begin_batch(names);
+  for (int i = 0; i < names; ++i) {
+    NameRecord n = sample<NameRecord>(i);
+    n.NAM_ADDR1 = std::string(30, static_cast<char>('a' + i % 26));  // a few records a page
+    EXPECT_TRUE(f.add(n)) << f.error_text();
+  }
+  return p;  // closing folds the WAL into the file
+}
+
+void overwrite(const std::filesystem::path& p, std::uintmax_t from, std::uintmax_t to, char byte) {
+  std::fstream io(p, std::ios::in | std::ios::out | std::ios::binary);
+  io.seekp(static_cast<std::streamoff>(from));
+  const std::string bytes(to - from, byte);
+  io.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(DamagedFile, ReadingToTheEndStopsOnTheErrorNotOnAnEndOfFile) {
+  TempDir dir;
+  const auto p = names_file_of(dir, 400);
+  const auto size = std::filesystem::file_size(p);
+  overwrite(p, size / 2 / 4096 * 4096, size, '\0');  // the second half of the pages zeroed
+
+  NamesFile f;
+  ASSERT_TRUE(f.open(p)) << f.error_text();
+  NameRecord r;
+  int read = 0;
+  f.set_before_first(NameKey::Name);
+  while (f.next(r)) ++read;
+  EXPECT_LT(read, 400);
+  EXPECT_TRUE(f.failed());
+  EXPECT_FALSE(f.eof());
+  EXPECT_EQ(f.error(), FileError::Storage);
+  EXPECT_EQ(f.error_message(), "NAMES File System Error (database disk image is malformed)");
+}
+
+TEST(DamagedFile, ATruncatedFileSaysWhatIsWrongWithIt) {
+  TempDir dir;
+  const auto p = names_file_of(dir, 400);
+  std::filesystem::resize_file(p, 3 * 4096);
+
+  NamesFile f;
+  EXPECT_FALSE(f.open(p));
+  EXPECT_EQ(f.error_message(), "NAMES File System Error (database disk image is malformed)");
+  EXPECT_FALSE(f.is_open());
+}
+
+// ---- a full disk -------------------------------------------------------------------------
+
+// While one of these lives, files opened are on a disk that fills up when full() is set: every
+// write to them then fails as write(2) does with ENOSPC, wherever SQLite makes it (a COMMIT
+// appending to the WAL, most often).
+// The files of one database have method tables of their own (the WAL's has no shared memory):
+// each gets a copy with its write replaced.
+struct PatchedMethods {
+  const sqlite3_io_methods* real = nullptr;
+  sqlite3_io_methods patched{};
+};
+
+class FillingDisk {
+ public:
+  FillingDisk() {
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.zName = "filling-disk";
+    vfs_.xOpen = &FillingDisk::open;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~FillingDisk() {
+    sqlite3_vfs_unregister(&vfs_);
+    full_ = false;
+    methods_ = {};
+  }
+  static void full(bool on) { full_ = on; }
+
+ private:
+  static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
+    const int rc = real_->xOpen(real_, name, file, flags, out_flags);
+    if (rc != SQLITE_OK || !file->pMethods) return rc;
+    for (PatchedMethods& m : methods_) {
+      if (m.real == nullptr) {
+        m.real = file->pMethods;
+        m.patched = *file->pMethods;
+        m.patched.xWrite = &FillingDisk::write;
+      }
+      if (m.real == file->pMethods) {
+        file->pMethods = &m.patched;
+        return rc;
+      }
+    }
+    return rc;  // more kinds of file than foreseen: left as they are
+  }
+  static int write(sqlite3_file* f, const void* data, int n, sqlite3_int64 at) {
+    if (full_) return SQLITE_FULL;
+    for (const PatchedMethods& m : methods_)
+      if (&m.patched == f->pMethods) return m.real->xWrite(f, data, n, at);
+    return SQLITE_IOERR_WRITE;
+  }
+  static inline sqlite3_vfs* real_ = nullptr;
+  static inline sqlite3_vfs vfs_{};
+  static inline std::array<PatchedMethods, 4> methods_{};
+  static inline bool full_ = false;
+};
+
+TEST(FullDisk, AFailedCommitSaysTheDiskIsFullWritesNothingAndTheFileGoesOnWorking) {
+  TempDir dir;
+  const auto p = names_file_of(dir, 10);
+  FillingDisk disk;
+  NamesFile f;
+  ASSERT_TRUE(f.open(p)) << f.error_text();
+  NameRecord r;
+  ASSERT_TRUE(f.get(3, r));
+
+  FillingDisk::full(true);
+  EXPECT_FALSE(f.add(sample<NameRecord>(100)));
+  EXPECT_EQ(f.error_message(), "NAMES File System Error (database or disk is full)");
+  r.NAM_CITY = "Changed";
+  EXPECT_FALSE(f.put(r));
+  EXPECT_EQ(f.error_message(), "NAMES File System Error (database or disk is full)");
+
+  FillingDisk::full(false);
+  EXPECT_EQ(f.count(), 10);
+  NameRecord now;
+  ASSERT_TRUE(f.get(3, now));
+  EXPECT_EQ(now.NAM_CITY, sample<NameRecord>(2).NAM_CITY);
+  ASSERT_TRUE(f.put(r)) << f.error_text();
+  ASSERT_TRUE(f.add(sample<NameRecord>(100))) << f.error_text();
+  EXPECT_EQ(f.count(), 11);
+}
+
+// Every connection opened while one of these lives may grow its file by `pages` pages at most,
+// and SQLite then fails as on a full disk, inside the statement that needs the page.
+class PageLimit {
+ public:
+  explicit PageLimit(const std::filesystem::path& file, int pages) {
+    limit_ = static_cast<int>(std::filesystem::file_size(file) / 4096) + pages;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&PageLimit::apply));
+  }
+  ~PageLimit() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&PageLimit::apply)); }
+
+ private:
+  static int apply(sqlite3* db, const char**, const void*) {
+    const std::string sql = "PRAGMA max_page_count = " + std::to_string(limit_);
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  }
+  static inline int limit_ = 0;
+};
+
+TEST(FullDisk, ABatchThatRunsOutOfRoomKeepsExactlyItsAcknowledgedCommits) {
+  TempDir dir;
+  const auto p = names_file_of(dir, 10);
+  PageLimit limit(p, 8);
+  NamesFile f;
+  ASSERT_TRUE(f.open(p)) << f.error_text();
+  f.begin_batch(50);
+  int added = 0;
+  NameRecord n = sample<NameRecord>(0);
+  n.NAM_ADDR1 = std::string(33, 'x');
+  while (added < 5000 && f.add(n)) ++added;
+  ASSERT_LT(added, 5000);
+  EXPECT_EQ(f.error_message(), "NAMES File System Error (database or disk is full)");
+  EXPECT_GT(f.committed_writes(), 0);
+  EXPECT_EQ(f.count(), 10 + f.committed_writes());
+  EXPECT_TRUE(f.end_batch()) << f.error_text();
+}
+}  // namespace
+}  // namespace rostella
