@@ -1,0 +1,19 @@
+#include "settings/setup_checks.hpp"
+
+namespace rostella::setup_checks {
+
+bool area_code(const Text<3>& t) {
+  if (t.blank()) return true;
+  const std::string_view s = t.view();
+  std::size_t a = 0, b = s.size();
+  while (a < b && s[a] == ' ') ++a;
+  while (b > a && s[b - 1] == ' ') --b;
+  int v = 0;
+  for (std::size_t i = a; i < b; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  return b - a == 3 && in_range(v, 200, 999);
+}
+
+}  // namespace rostella::setup_checks
