@@ -5,10 +5,11 @@
 #include <string>
 
 #include "screen/form.hpp"
-#include "screen/form_driver.hpp"
+#include "screen/update_protocol.hpp"
 #include "screen/stop_dialog.hpp"
-#include "settings/settings.hpp"
-#include "settings/setup_checks.hpp"
+#include "system/catalogue.hpp"
+#include "system/colours.hpp"
+#include "rules/setup_checks.hpp"
 
 namespace rostella {
 namespace {
@@ -67,9 +68,9 @@ void SETUP(App& app) {
   app.setup_file.read(app.set);
   std::array<Text<33>, 5> address = app.set.SET_RETURN_ADDR;
 
-  Window win(app.screen, {.attr = 0x17, .frame = Frame::Double, .row = 1, .col = 1, .title = "Setup 1"});
+  Window win(app.screen, {.attr = kFormAttr, .frame = Frame::Double, .row = 1, .col = 1, .title = "Setup 1"});
   Form f(win, "SETUP");
-  f.set_entry_attr(0x70);
+  f.set_entry_attr(kEntryAttr);
   f.text(3, 5, "Envelopes:  Lines high (6-66):");
   f.text(3, 41, "Left Margin to addressee (0-66):");
   f.text(4, 10, "Lines before (or between) envelopes (0-40):");
@@ -119,11 +120,11 @@ void SETUP(App& app) {
   f.stop();                                                                  // kSave
   f.open();
 
-  app.ACTION = 2;
+  app.ACTION = ACTION_CHANGE;
   Text<30> message;  // the screen has no message line
   Setup1Handler handler(app, address);
   const FormSpec layout{.first_stop = kFirst, .save_stop = kSave, .up_goes_back = true};
-  run_form(f, layout, handler, app.ACTION, message);
+  update_record(f, layout, handler, app.ACTION, message);
 }
 
 }  // namespace rostella

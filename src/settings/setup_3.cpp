@@ -4,10 +4,11 @@
 #include <string>
 
 #include "screen/form.hpp"
-#include "screen/form_driver.hpp"
+#include "screen/update_protocol.hpp"
 #include "screen/stop_dialog.hpp"
-#include "settings/settings.hpp"
-#include "settings/setup_checks.hpp"
+#include "system/catalogue.hpp"
+#include "system/colours.hpp"
+#include "rules/setup_checks.hpp"
 
 namespace rostella {
 namespace {
@@ -60,9 +61,9 @@ void SETUP_3(App& app) {
   // What is stored, not what other screens left in memory. A failed read leaves the record as it was.
   app.setup_file.read(app.set);
 
-  Window win(app.screen, {.attr = 0x17, .frame = Frame::Double, .row = 1, .col = 1, .title = "Setup 2"});
+  Window win(app.screen, {.attr = kFormAttr, .frame = Frame::Double, .row = 1, .col = 1, .title = "Setup 2"});
   Form f(win, "setup");
-  f.set_entry_attr(0x70);
+  f.set_entry_attr(kEntryAttr);
   f.text(3, 7, "Device Name for printed outputs (LPT1, COM1, etc):");
   f.text(5, 7, "Which best describes your Printer (1-4):");
   f.text(6, 10, "1. Std. Dot Matrix (most IBMs)");
@@ -103,11 +104,11 @@ void SETUP_3(App& app) {
   f.stop();                                                                              // kSave
   f.open();
 
-  app.ACTION = 2;
+  app.ACTION = ACTION_CHANGE;
   Text<30> message;  // the screen has no message line
   Setup2Handler handler(app);
   const FormSpec layout{.first_stop = kFirst, .save_stop = kSave, .up_goes_back = true};
-  run_form(f, layout, handler, app.ACTION, message);
+  update_record(f, layout, handler, app.ACTION, message);
 }
 
 }  // namespace rostella

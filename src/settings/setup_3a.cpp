@@ -1,8 +1,9 @@
 // SETUP_3A: the custom printer codes of printer type 4 ("Code for 8 LPI:", "Code for Compress:"),
 // written in the printer code notation. Only the record in memory changes; Setup 2 writes it.
 #include "screen/form.hpp"
-#include "screen/form_driver.hpp"
-#include "settings/settings.hpp"
+#include "screen/update_protocol.hpp"
+#include "system/catalogue.hpp"
+#include "system/colours.hpp"
 
 namespace rostella {
 namespace {
@@ -18,8 +19,9 @@ class CustomCodesHandler final : public FormHandler {
 }  // namespace
 
 void SETUP_3A(App& app) {
-  Window win(app.screen, {.rows = 10, .cols = 45, .attr = 0x07, .frame = Frame::Double});
+  Window win(app.screen, {.rows = 10, .cols = 45, .attr = kPlainAttr, .frame = Frame::Double});
   Form f(win);
+  f.set_entry_attr(kEntryAttr);
   f.text(2, 10, "Custom Printer Control Codes");
   f.text(4, 4, "Code for 8 LPI:");
   f.text(6, 4, "Code for Compress:");
@@ -33,10 +35,10 @@ void SETUP_3A(App& app) {
   f.open();
 
   // The window runs on an ACTION of its own: Setup 2's stays as it is.
-  std::int16_t action = 2;
+  std::int16_t action = ACTION_CHANGE;
   Text<30> message;
   CustomCodesHandler handler;
-  run_form(f, {.first_stop = kFirst, .save_stop = kLast}, handler, action, message);
+  update_record(f, {.first_stop = kFirst, .save_stop = kLast}, handler, action, message);
 }
 
 }  // namespace rostella

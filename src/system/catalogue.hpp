@@ -49,6 +49,12 @@ void FMT_LABL(App& app);         // ADDR_LINES for the name in the buffer, in th
 std::string SLTN_SUB(App& app);  // the letter salutation of the name in the buffer
 void ADDR_FMT(App& app);         // the "Show Formats" window
 
+// ---- settings/ ----------------------------------------------------------------------------
+
+void SETUP(App& app);     // Setup 1: envelopes, labels, name reports; rewrites SETUP.FIL when completed
+void SETUP_3(App& app);   // Setup 2: device, printer type, autodial, merge, alarm; rewrites SETUP.FIL
+void SETUP_3A(App& app);  // the custom printer codes of type 4, in memory (Setup 2 writes them)
+
 // ---- dates/ settings/ views/ utilities/ autodial/ -----------------------------------------
 
 }  // namespace rostella

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings.hpp"
+#include "system/catalogue.hpp"
 #include "support/test_app.hpp"
 
 namespace rostella {
@@ -51,7 +51,7 @@ TEST(SetupScreens, TheDefaultsPassEveryCheckAsTheyStand) {
     SetupApp t;
     const std::string before = t.on_file();
     t.keys({key::ShiftEnter});
-    t.run(screen);
+    t.call(screen);
     EXPECT_EQ(t.term.beeps(), 0) << t.term.dump();
     EXPECT_EQ(t.app.ACTION, 0);
     EXPECT_EQ(t.on_file(), before);
@@ -62,7 +62,7 @@ TEST(SetupScreens, ShowWhatIsStoredNotWhatIsInMemory) {
   SetupApp t;
   t.app.set.SET_DEVICE = "ELSEWHERE";
   t.app.set.SET_RETURN_ADDR[0] = "Somebody";
-  t.run(SETUP_3, false);
+  t.call(SETUP_3, false);
   EXPECT_EQ(t.term.text(3, 58, 20), "PRINTER.TXT         ") << t.term.dump();
   EXPECT_EQ(t.term.text(1, 37, 7), "Setup 2");
   EXPECT_EQ(t.app.set.SET_RETURN_ADDR[0], "");
@@ -75,14 +75,14 @@ TEST(SetupScreens, ASavedChangeTouchesOnlyItsFieldsBytes) {
     SetupApp t;
     const std::string before = t.on_file();
     t.keys(std::vector<KeyCode>{key::Enter, key::Del, key::Del, '1', '2', key::ShiftEnter});
-    t.run(SETUP);
+    t.call(SETUP);
     EXPECT_EQ(t.on_file(), with(before, 59, "\x0C")) << "Setup 1, left margin to addressee 12";
   }
   {
     SetupApp t;
     const std::string before = t.on_file();
     t.keys(repeat(key::Del, 11) + text("out.txt") + std::vector<KeyCode>{key::ShiftEnter});
-    t.run(SETUP_3);
+    t.call(SETUP_3);
     EXPECT_EQ(t.on_file(), with(before, 240, "OUT.TXT             ")) << "Setup 2, the device upper-cased";
   }
   {
@@ -93,12 +93,12 @@ TEST(SetupScreens, ASavedChangeTouchesOnlyItsFieldsBytes) {
     SetupApp t;
     const std::string before = t.on_file();
     t.keys(to_codes);
-    t.run(SETUP_3, false);
+    t.call(SETUP_3, false);
     EXPECT_EQ(t.cursor(), std::make_pair(11, 73)) << "on to the telephone type when the window closes";
 
     SetupApp u;
     u.keys(to_codes + std::vector<KeyCode>{key::ShiftEnter});
-    u.run(SETUP_3);
+    u.call(SETUP_3);
     std::string want = with(before, 61, "\x04");
     want = with(want, 261, "<27>0               ");
     want = with(want, 281, "<15>                ");
@@ -114,7 +114,7 @@ TEST(SetupScreens, LeavingWithoutSavingWritesNothing) {
   t.keys(std::vector<KeyCode>{key::Del, key::Del, '3', '0', key::Enter, key::Enter, 'y', key::Enter} +
          text("Jane Doe") + std::vector<KeyCode>{key::Enter, key::ShiftEsc});
   t.app.ACTION = 0;
-  t.run(SETUP);
+  t.call(SETUP);
   EXPECT_EQ(t.on_file(), before);
   EXPECT_EQ(t.app.ACTION, 2);
   EXPECT_EQ(t.app.set.SET_ENV_LINES, 30);
@@ -123,14 +123,14 @@ TEST(SetupScreens, LeavingWithoutSavingWritesNothing) {
   // Esc back to the first stop leaves too.
   SetupApp u;
   u.keys(std::vector<KeyCode>{key::Enter, key::Esc, key::Esc});
-  u.run(SETUP_3);
+  u.call(SETUP_3);
   EXPECT_EQ(u.on_file(), before);
 
   // Setup 2 after changing the custom codes: nothing written, the codes changed in memory.
   SetupApp v;
   v.keys(std::vector<KeyCode>{key::Enter, key::Del, '4'} + text("<27>E") +
          std::vector<KeyCode>{key::Enter, key::Enter, key::ShiftEsc});
-  v.run(SETUP_3);
+  v.call(SETUP_3);
   EXPECT_EQ(v.on_file(), before);
   EXPECT_EQ(v.app.set.SET_CODE_8LPI, "<27>E");
 }
@@ -177,7 +177,7 @@ TEST(SetupScreens, EveryCheckRefusesItsBadValues) {
     SetupApp t;
     const std::string before = t.on_file();
     t.keys(c.keys + K{key::ShiftEnter});
-    t.run(c.screen, false);
+    t.call(c.screen, false);
     EXPECT_EQ(t.term.beeps(), 2) << t.term.dump();  // on completing the field, and on Shift-Enter
     EXPECT_EQ(t.cursor(), std::make_pair(c.row, c.col)) << t.term.dump();
     EXPECT_EQ(t.on_file(), before);
@@ -193,7 +193,7 @@ TEST(SetupScreens, ShiftEnterChecksEveryFieldAfterTheCurrentOne) {
   t.store(s);
   const std::string before = t.on_file();
   t.keys(std::vector<KeyCode>{key::Enter, key::Enter, key::Enter, key::ShiftEnter});
-  t.run(SETUP, false);
+  t.call(SETUP, false);
   EXPECT_EQ(t.cursor(), std::make_pair(6, 57)) << t.term.dump();
   EXPECT_EQ(t.on_file(), before);
 
@@ -201,7 +201,7 @@ TEST(SetupScreens, ShiftEnterChecksEveryFieldAfterTheCurrentOne) {
   SetupApp u;
   u.store(s);
   u.keys(std::vector<KeyCode>{key::Enter, key::Enter, key::Enter, key::Enter});
-  u.run(SETUP, false);
+  u.call(SETUP, false);
   EXPECT_EQ(u.cursor(), std::make_pair(12, 53)) << u.term.dump();
   EXPECT_EQ(u.term.beeps(), 0);
 
@@ -210,7 +210,7 @@ TEST(SetupScreens, ShiftEnterChecksEveryFieldAfterTheCurrentOne) {
   s.SET_ALARM_DAYS = 150;
   v.store(s);
   v.keys({key::ShiftEnter});
-  v.run(SETUP_3, false);
+  v.call(SETUP_3, false);
   EXPECT_EQ(v.cursor(), std::make_pair(20, 77)) << v.term.dump();
   EXPECT_EQ(v.term.beeps(), 1);
 }
@@ -221,7 +221,7 @@ TEST(SetupScreens, TheCustomCodesWindowOpensEachTimeTypeFourIsCompleted) {
   s.SET_PRINTER_TYPE = 4;
   t.store(s);
   t.keys(std::vector<KeyCode>{key::Enter, key::Enter});  // the type already holds 4
-  t.run(SETUP_3, false);
+  t.call(SETUP_3, false);
   EXPECT_NE(t.term.dump().find("Custom Printer Control Codes"), std::string::npos) << t.term.dump();
   EXPECT_NE(t.term.dump().find("(condense to approx. 16-17 CPI)"), std::string::npos);
 
@@ -229,7 +229,7 @@ TEST(SetupScreens, TheCustomCodesWindowOpensEachTimeTypeFourIsCompleted) {
   SetupApp u;
   u.store(s);
   u.keys(std::vector<KeyCode>{key::Enter, key::Enter, key::Esc});
-  u.run(SETUP_3, false);
+  u.call(SETUP_3, false);
   EXPECT_EQ(u.term.dump().find("Custom Printer Control Codes"), std::string::npos);
   EXPECT_EQ(u.cursor(), std::make_pair(11, 73));
 }
@@ -254,7 +254,7 @@ TEST(SetupScreens, AFailedRewriteGoesToTheStopDialog) {
   struct rlimit small = saved;
   small.rlim_cur = 100;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  t.run(SETUP);
+  t.call(SETUP);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
   EXPECT_TRUE(shown) << t.term.dump();
   EXPECT_EQ(t.app.ACTION, 0);

@@ -1,4 +1,4 @@
-#include "settings/setup_checks.hpp"
+#include "rules/setup_checks.hpp"
 
 namespace rostella::setup_checks {
 

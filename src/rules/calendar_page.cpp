@@ -1,4 +1,4 @@
-#include "dates/calendar_page.hpp"
+#include "rules/calendar_page.hpp"
 
 #include <array>
 
