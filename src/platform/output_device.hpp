@@ -1,0 +1,99 @@
+// Output devices for printed outputs, written byte for byte: a file (created, or appended to
+// with "+name"), the system spooler for PRN and LPT1..LPT3 (CUPS `lp -o raw`, the job on its
+// standard input), and a serial port for COM1..COM4 (switched to raw mode for the job, its
+// previous mode restored at the end). Opening follows the device-name rules below; a device
+// that cannot take the job falls back to the default printer only where a spooler has one,
+// and says so; when nothing can take the job, the open fails with the reason and nothing has
+// been written anywhere.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rostella {
+
+// The outcome of a write or of finishing a job: ok, or the error (errno when there is one)
+// and a text for the user.
+struct DeviceResult {
+  bool ok = true;
+  int error = 0;
+  std::string text;
+  static DeviceResult success() { return {}; }
+  static DeviceResult failure(int err, std::string why) { return {false, err, std::move(why)}; }
+};
+
+// One open job on a device. Writes go through unchanged. finish() ends the job (a file is
+// closed, a spooled job handed to the spooler, a serial port drained and given back its mode);
+// a failed finish() may be called again (the job is kept). A job destroyed without finish() is
+// abandoned: a spooled job is never submitted, a port gets its mode back.
+class OutputDevice {
+ public:
+  virtual ~OutputDevice() = default;
+  virtual DeviceResult write(std::string_view bytes) = 0;
+  virtual DeviceResult finish() = 0;
+  // Where the bytes go, for messages: "LPT1", "the default printer", "/home/a/LABELS.PRN".
+  const std::string& where() const { return where_; }
+
+ protected:
+  explicit OutputDevice(std::string where) : where_(std::move(where)) {}
+
+ private:
+  std::string where_;
+};
+
+// The system spooler, reached through its command-line programs (lp, lpstat) found on PATH and
+// started without a shell. The scheduler they talk to is theirs to choose (CUPS_SERVER,
+// client.conf), as for any program of the user.
+class Spooler {
+ public:
+  // Whether `lp` can be found on PATH.
+  bool present() const;
+  // The default destination as `lpstat -d` names it; nothing when there is none (lpstat exits 0
+  // either way, so its text decides).
+  std::optional<std::string> default_destination() const;
+  // Whether a destination (printer or class) of this name exists and accepts jobs.
+  bool destination_exists(const std::string& name) const;
+  // Runs `lp -o raw [-d dest]` with the file open at fd as its standard input (read from the
+  // start). An empty dest means the default destination.
+  DeviceResult submit(int fd, const std::string& dest) const;
+};
+
+// What a SET_DEVICE text names.
+struct DeviceName {
+  enum class Kind { File, Append, Printer, Serial };
+  Kind kind = Kind::File;
+  std::string text;  // as given, without trailing blanks (and without "+" for Append)
+  int port = 0;      // Printer: 0 for PRN, n for LPTn; Serial: n for COMn
+};
+// "+name" appends to the file name (leading blanks after "+" dropped); PRN and LPT1..LPT3 are
+// the spooler, COM1..COM4 the serial ports (case and a trailing ":" ignored, as on the PC);
+// anything else is a file. A blank name is a file without a name (which cannot be opened).
+DeviceName parse_device_name(std::string_view set_device);
+
+struct DeviceOptions {
+  // Relative file names are taken in this folder.
+  std::filesystem::path data_dir;
+  // Files the program has open (the data files): a device name that names one of them is
+  // refused, never emptied.
+  std::vector<std::filesystem::path> protected_files;
+  // The device of serial port n (1..4).
+  std::function<std::filesystem::path(int)> serial_path;
+  // Where a spooled job is kept until it is handed to the spooler (default: TMPDIR or /tmp).
+  std::filesystem::path spool_dir;
+  Spooler spooler;
+};
+
+struct OpenedDevice {
+  std::unique_ptr<OutputDevice> device;  // null: nothing could take the job (see error)
+  std::string notice;                    // set when the job went elsewhere than named
+  std::string error;                     // why nothing could take the job
+};
+
+OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions& options);
+
+}  // namespace rostella
