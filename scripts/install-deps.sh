@@ -17,6 +17,11 @@ have_pkg libgtest-dev || need+=(libgtest-dev)
 have_pkg libgmock-dev || need+=(libgmock-dev)
 have_pkg faketime || need+=(faketime)
 have_pkg locales || need+=(locales)
+# Printing goes through the CUPS spooler (lp, lpstat); the printing tests start a scheduler of
+# their own (cupsd, lpadmin).
+have_pkg cups || need+=(cups)
+have_pkg cups-client || need+=(cups-client)
+have_pkg cups-bsd || need+=(cups-bsd)
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -42,10 +42,10 @@ DeviceResult write_all(int fd, std::string_view bytes, int timeout_ms) {
       const int r = ::poll(&p, 1, timeout_ms);
       if (r > 0) continue;
       if (r < 0 && errno == EINTR) continue;
-      return DeviceResult::failure(ETIMEDOUT, "device not ready");
+      return DeviceResult::failure(ETIMEDOUT, "device not ready", done);
     }
     const int err = n < 0 ? errno : EIO;
-    return DeviceResult::failure(err, errno_text(err));
+    return DeviceResult::failure(err, errno_text(err), done);
   }
   return DeviceResult::success();
 }

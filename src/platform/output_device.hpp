@@ -23,8 +23,11 @@ struct DeviceResult {
   bool ok = true;
   int error = 0;
   std::string text;
+  std::size_t written = 0;  // a failed write: the bytes that did go out before the error
   static DeviceResult success() { return {}; }
-  static DeviceResult failure(int err, std::string why) { return {false, err, std::move(why)}; }
+  static DeviceResult failure(int err, std::string why, std::size_t written = 0) {
+    return {false, err, std::move(why), written};
+  }
 };
 
 // One open job on a device. Writes go through unchanged. finish() ends the job (a file is

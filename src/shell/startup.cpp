@@ -1,6 +1,7 @@
 // NAMES: start-up and end of the program.
 #include "shell/shell.hpp"
 #include "system/colours.hpp"
+#include "system/output_job.hpp"
 
 namespace rostella {
 
@@ -20,6 +21,8 @@ int NAMES(App& app, const std::filesystem::path& data_dir, OpenDataResult& opene
   }
 
   MENU(app);
+  // Printer codes sent last are still waiting for an output to go with: they go out now.
+  finish_kept_device(app);
 
   scr.clear(kPlainAttr);
   scr.present();

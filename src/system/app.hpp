@@ -7,11 +7,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "data/data_files.hpp"
 #include "data/day_serial.hpp"
 #include "data/records.hpp"
 #include "data/text.hpp"
+#include "platform/output_device.hpp"
 #include "platform/clock.hpp"
 #include "screen/screen.hpp"
 
@@ -80,6 +83,26 @@ struct App : DataFiles {
   // the record number of the start name last chosen.
   bool name_list_company_order = false;
   std::int32_t name_list_start = 0;
+
+  // What the name iterator (IO_SUB) keeps between its calls: the start-of-pass flag and start
+  // position, the key of the pass, and the record it read last (its stored key fields), so the
+  // pass finds its place again when the names file was read or written in between.
+  struct NameIteration {
+    bool start_of_pass = false;
+    bool done = true;
+    std::int32_t start_position = 0;
+    NameKey key = NameKey::Name;
+    std::int32_t last_recno = 0;    // the name the pass read last (0: none yet)
+    NameRecord anchor;              // the pass goes on before (anchor's key, anchor_recno)
+    std::int32_t anchor_recno = 0;  // 0: before the first name
+    std::int32_t file_recno = 0;    // the file's record number when the pass left it
+  } iteration;
+
+  // A printer job left open by the printer code window for the outputs that follow, on the
+  // device named kept_device_name (output_job.hpp).
+  std::unique_ptr<OutputDevice> kept_device;
+  std::string kept_device_name;
+  std::string kept_device_notice;
 };
 
 }  // namespace rostella

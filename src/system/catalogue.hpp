@@ -48,6 +48,9 @@ bool pick_category(App& app, Text<4>& code);
 void FMT_LABL(App& app);         // ADDR_LINES for the name in the buffer, in the style of LAYOUT_CODE
 std::string SLTN_SUB(App& app);  // the letter salutation of the name in the buffer
 void ADDR_FMT(App& app);         // the "Show Formats" window
+// The name iterator: set ITER_ORDER, then call until ITER_DONE is 1; each call leaves the next
+// name of the selection (range, category, changed-after date, scan) in the name buffer.
+void IO_SUB(App& app);
 
 // ---- settings/ ----------------------------------------------------------------------------
 

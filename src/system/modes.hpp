@@ -31,6 +31,21 @@ inline constexpr std::uint8_t DATE_VIEW_NOTES_FROM = 9;
 inline constexpr std::uint8_t DATE_VIEW_NAME_NOTES = 11;      // the notes of the current name
 inline constexpr std::uint8_t DATE_VIEW_SELECTED_NOTES = 12;  // the notes of the selected names
 
+// ITER_ORDER: the key of a new pass of the name iterator (0: go on with the pass).
+inline constexpr std::uint8_t ITER_NAME_ORDER = 1;
+inline constexpr std::uint8_t ITER_ZIP_ORDER = 2;
+inline constexpr std::uint8_t ITER_COMPANY_ORDER = 3;
+
+// RANGE_STATE: the Start/Stop marks of the name list.
+inline constexpr std::uint8_t RANGE_NONE = 0;
+inline constexpr std::uint8_t RANGE_START = 1;
+inline constexpr std::uint8_t RANGE_STOP = 2;  // also the tied name of the date reports
+inline constexpr std::uint8_t RANGE_START_STOP = 3;
+
+// LABEL_MODE, ENVELOPE_MODE: the one name in the buffer, or the selected names.
+inline constexpr std::uint8_t PRINT_ONE_NAME = 1;
+inline constexpr std::uint8_t PRINT_SELECTION = 2;
+
 constexpr bool date_view_lists_notes(std::uint8_t mode) {
   return mode >= DATE_VIEW_NOTES_FROM;
 }

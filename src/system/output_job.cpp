@@ -1,0 +1,159 @@
+#include "system/output_job.hpp"
+
+#include "screen/device_error.hpp"
+#include "screen/stop_dialog.hpp"
+#include "system/catalogue.hpp"
+
+namespace rostella {
+
+namespace {
+
+std::string clipped(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+DeviceOptions device_options(App& app) {
+  DeviceOptions o;
+  o.data_dir = app.data_dir;
+  // The program's own files are never a device: emptying one would lose the data.
+  for (const std::filesystem::path& p :
+       {app.names_file.path(), app.cats_file.path(), app.dates_file.path(), app.setup_file.path()}) {
+    if (p.empty()) continue;
+    o.protected_files.push_back(p);
+    o.protected_files.push_back(p.string() + "-wal");
+    o.protected_files.push_back(p.string() + "-shm");
+  }
+  if (!app.screen.help_file().empty()) o.protected_files.push_back(app.screen.help_file());
+  const std::filesystem::path dir = app.data_dir;
+  o.serial_path = [dir](int port) { return serial_device_path(dir, port); };
+  return o;
+}
+
+// Writes bytes to a device, asking the user when it refuses them; End ends the program.
+void write_device(Screen& screen, OutputDevice& device, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DeviceResult r = device.write(bytes);
+    if (r.ok) return;
+    bytes.remove_prefix(std::min(r.written, bytes.size()));
+    if (device_error_prompt(screen, device.where(), r.text) == DeviceErrorChoice::Ignore) return;
+  }
+}
+
+// Ends a device's job, asking the user when the device refuses (a spooler that does not take
+// the job); Ignore drops the job.
+void finish_device(Screen& screen, OutputDevice& device) {
+  for (;;) {
+    const DeviceResult r = device.finish();
+    if (r.ok) return;
+    if (device_error_prompt(screen, device.where(), r.text) == DeviceErrorChoice::Ignore) return;
+  }
+}
+
+}  // namespace
+
+std::filesystem::path serial_device_path(const std::filesystem::path& data_dir, int port) {
+  const std::filesystem::path own = data_dir / ("COM" + std::to_string(port));
+  std::error_code ec;
+  if (std::filesystem::exists(own, ec)) return own;
+  return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+OutputJob::~OutputJob() {
+  if (device_) close();
+}
+
+bool OutputJob::open(Layout layout) {
+  if (device_) close();
+  layout_ = std::move(layout);
+  notice_.clear();
+  const std::string name = clipped(app_.set.SET_DEVICE.view());
+  if (app_.kept_device && app_.kept_device_name == name) {
+    device_ = std::move(app_.kept_device);
+    notice_ = std::move(app_.kept_device_notice);
+  } else {
+    finish_kept_device(app_);
+    OpenedDevice d = open_output_device(name, device_options(app_));
+    if (!d.device) {
+      stop_dialog(app_.screen, d.error);
+      return false;
+    }
+    device_ = std::move(d.device);
+    notice_ = std::move(d.notice);
+  }
+  app_.REPORT_LINE = 0;
+  app_.REPORT_PAGE = 0;
+  if (layout_.header) {
+    app_.REPORT_PAGE = 1;
+    write(layout_.header(app_).bytes);
+  }
+  return true;
+}
+
+void OutputJob::print(const LineGroup& group) {
+  if (!device_) return;
+  const int lines = group.lines();
+  if (layout_.page_length > 0 && app_.REPORT_LINE + lines > layout_.page_length) {
+    write_footer();
+    if (layout_.header) {
+      ++app_.REPORT_PAGE;
+      write(layout_.header(app_).bytes);
+    }
+    app_.REPORT_LINE = 0;
+  }
+  write(group.bytes);
+  app_.REPORT_LINE = static_cast<std::int16_t>(app_.REPORT_LINE + lines);
+}
+
+void OutputJob::send_codes(PrinterOccasion when) {
+  const CustomCodes custom{app_.set.SET_CODE_8LPI, app_.set.SET_CODE_COMPRESS};
+  for (const std::string& code : printer_codes(when, app_.set.SET_PRINTER_TYPE, custom))
+    control(code, control_field_width(when));
+}
+
+void OutputJob::write_footer() {
+  if (!layout_.footer) return;
+  // The footer comes below the page length: the missing lines are fed first.
+  std::string fill(1, kCR);
+  if (layout_.page_length > app_.REPORT_LINE) fill.append(static_cast<std::size_t>(layout_.page_length - app_.REPORT_LINE), kLF);
+  write(fill);
+  write(layout_.footer(app_).bytes);
+}
+
+void OutputJob::close() {
+  if (!device_) return;
+  write_footer();
+  std::unique_ptr<OutputDevice> device = std::move(device_);
+  finish_device(app_.screen, *device);
+  if (!notice_.empty()) device_notice(app_.screen, notice_);
+  notice_.clear();
+}
+
+void OutputJob::close_keeping_device() {
+  if (!device_) return;
+  write_footer();
+  app_.kept_device = std::move(device_);
+  app_.kept_device_name = clipped(app_.set.SET_DEVICE.view());
+  app_.kept_device_notice = std::move(notice_);
+  notice_.clear();
+}
+
+bool OutputJob::quit_requested() {
+  ESC_CHEK(app_);
+  return app_.QUIT_ANSWER == "Y";
+}
+
+void OutputJob::write(std::string_view bytes) {
+  if (device_) write_device(app_.screen, *device_, bytes);
+}
+
+void finish_kept_device(App& app) {
+  if (!app.kept_device) return;
+  std::unique_ptr<OutputDevice> device = std::move(app.kept_device);
+  finish_device(app.screen, *device);
+  if (!app.kept_device_notice.empty()) device_notice(app.screen, app.kept_device_notice);
+  app.kept_device_name.clear();
+  app.kept_device_notice.clear();
+}
+
+}  // namespace rostella
