@@ -324,6 +324,11 @@ void SHOW_NME(App& app) {
       if (mode == NAME_LIST_START_STOP) mark(true);
     } else if (k == key::F3) {
       if (chooser) mark(false);
+    } else if (k == key::F4 || k == key::F5) {
+      if (fetch(app, recno)) {
+        app.DATE_VIEW_MODE = k == key::F4 ? DATE_VIEW_NAME_NOTES : DATE_VIEW_NAME_DATES;
+        SHOW_DTE(app);
+      }
     } else if (k == key::F7) {
       order = order == NameOrder::Name ? NameOrder::Company : NameOrder::Name;
       app.name_list_company_order = order == NameOrder::Company;

@@ -48,6 +48,9 @@ void call_item(App& app, int item) {
     case kSelection:
       PARMS(app);
       break;
+    case kDates:
+      SHOW_DAT(app);
+      break;
     default:
       break;
   }
@@ -56,8 +59,8 @@ void call_item(App& app, int item) {
 }  // namespace
 
 void MENU(App& app) {
-  // The alarm field shows the text MESSAGE holds once the menu is open.
-  app.MESSAGE.clear();
+  // The date alarm runs once per run, before the menu opens, and hands its text over in MESSAGE.
+  app.MESSAGE = ALARM_CK(app);
 
   Text<15> alarm;
   std::int32_t today = app.today();
@@ -85,6 +88,7 @@ void MENU(App& app) {
     const Accepted a = f.accept();
     switch (a.key) {
       case key::F5:
+        SHOW_DAT(app);
         break;
       case key::F6:
         SHOW_CAT(app);

@@ -52,12 +52,21 @@ void ADDR_FMT(App& app);         // the "Show Formats" window
 // name of the selection (range, category, changed-after date, scan) in the name buffer.
 void IO_SUB(App& app);
 
+// ---- dates/ -------------------------------------------------------------------------------
+
+void SHOW_DAT(App& app);         // every date, in month/day order from today's, with its finder
+void SHOW_DTE(App& app);         // the dates or notes DATE_VIEW_MODE names
+void UPDT_DTE(App& app);         // the date and note form, in the mode of ACTION
+void AGE_CALC(App& app);         // AGE_TEXT for the date in the date buffer
+std::string ALARM_CK(App& app);  // the start-up alarm text: the dates of the next SET_ALARM_DAYS days
+void SHOW_CAL(App& app);         // the calendar view, from today's month
+
 // ---- settings/ ----------------------------------------------------------------------------
 
 void SETUP(App& app);     // Setup 1: envelopes, labels, name reports; rewrites SETUP.FIL when completed
 void SETUP_3(App& app);   // Setup 2: device, printer type, autodial, merge, alarm; rewrites SETUP.FIL
 void SETUP_3A(App& app);  // the custom printer codes of type 4, in memory (Setup 2 writes them)
 
-// ---- dates/ settings/ views/ utilities/ autodial/ -----------------------------------------
+// ---- views/ utilities/ autodial/ ----------------------------------------------------------
 
 }  // namespace rostella

@@ -22,4 +22,12 @@ inline constexpr Attr kEntryAttr = pc_attr(Colour::Black, Colour::Grey);
 // White on red: the quit confirmation and the Selection screen.
 inline constexpr Attr kAlertAttr = pc_attr(Colour::White, Colour::Red);
 
+// The calendar view: dark grey on green, its days yellow on green, today red on green, and the
+// days with dates yellow on green blinking.
+inline constexpr Attr kCalendarAttr = pc_attr(Colour::DarkGrey, Colour::Green);
+inline constexpr Attr kCalendarDayAttr = pc_attr(Colour::Yellow, Colour::Green);
+inline constexpr Attr kCalendarTodayAttr = pc_attr(Colour::Red, Colour::Green);
+inline constexpr Attr kBlinkBit = 0x80;  // bit 7 of an attribute: the foreground blinks
+inline constexpr Attr kCalendarEventAttr = kBlinkBit | kCalendarDayAttr;
+
 }  // namespace rostella

@@ -1,0 +1,19 @@
+// What the date and note screens share among themselves: the one line a date or note shows as
+// in both lists, and the refusal of an add in the selection lists.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "data/records.hpp"
+
+namespace rostella {
+
+inline constexpr std::string_view kNoAddsUnderViews = "No \"Adds\" under VIEWS";
+
+// A list line from the list bar's first column (window column 2): "12/25/95" or "12/25---" for a
+// yearly date at column 3, the two description lines as one run at column 13, the tie ("Y" or
+// "-") at column 46; 47 characters.
+std::string date_list_line(const DateRecord& d);
+
+}  // namespace rostella

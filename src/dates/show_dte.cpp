@@ -1,0 +1,335 @@
+// SHOW_DTE: the dates or notes DATE_VIEW_MODE names: of the current name (1 dates, 11 notes), of
+// the month CAL_MONTH (2), or of every name in the selection (3 dates, 12 notes). It collects the
+// matching records into a list of record numbers once, then pages through that list with the
+// list engine; edits made through UPDT_DTE are put into the list (or taken out of it) at once.
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dates/dates.hpp"
+#include "screen/form.hpp"
+#include "screen/list_engine.hpp"
+#include "screen/update_protocol.hpp"
+#include "system/catalogue.hpp"
+#include "system/colours.hpp"
+
+namespace rostella {
+namespace {
+
+constexpr int kListRows = 14;
+
+struct Listed {
+  std::int32_t recno = 0;
+  std::string order;  // month/day and year (6 characters): the list's order
+};
+
+// The records of the mode, in the list's order; what the filter asks of a record.
+class DateSelection {
+ public:
+  DateSelection(App& app, std::uint8_t mode, std::int32_t name_recno)
+      : app_(app), mode_(mode), name_recno_(name_recno), kind_(date_view_lists_notes(mode) ? "N" : "D") {}
+
+  // Collects the records of the mode. false when the user stopped it (Esc, then Y).
+  bool build() {
+    entries_.clear();
+    in_selection_.clear();
+    DateRecord& d = app_.dat;
+    DatesFile& file = app_.dates_file;
+    DatesFile::clear(d);
+    d.DAT_KIND = kind_;
+    d.DAT_MONTH = "00";
+    const bool by_name = mode_ == DATE_VIEW_NAME_DATES || mode_ == DATE_VIEW_NAME_NOTES;
+    if (by_name) {
+      d.DAT_NAMEPTR = name_recno_;
+    } else if (mode_ == DATE_VIEW_MONTH) {
+      d.DAT_MONTH = app_.CAL_MONTH;
+      d.DAT_DAY = "00";
+    }
+    file.set_position(by_name ? DateKey::Name : DateKey::Date, d);
+    const bool selected = mode_ == DATE_VIEW_SELECTED_DATES || mode_ == DATE_VIEW_SELECTED_NOTES;
+    while (file.next(d) && in_range(d)) {
+      if (selected) {
+        app_.QUIT_ANSWER.clear();
+        ESC_CHEK(app_);
+        if (app_.QUIT_ANSWER == "Y") return false;
+      }
+      if (!selected || name_in_selection(d.DAT_NAMEPTR)) entries_.push_back(listed(file.record_number(), d));
+    }
+    return true;
+  }
+
+  // Whether a record just saved belongs in the list.
+  bool passes(const DateRecord& d) {
+    if (!in_range(d)) return false;
+    if (mode_ == DATE_VIEW_SELECTED_DATES || mode_ == DATE_VIEW_SELECTED_NOTES) {
+      in_selection_.erase(d.DAT_NAMEPTR);  // the name may have changed since the build
+      return name_in_selection(d.DAT_NAMEPTR);
+    }
+    return true;
+  }
+
+  void remove(std::int32_t recno) {
+    std::erase_if(entries_, [recno](const Listed& l) { return l.recno == recno; });
+  }
+  void add(std::int32_t recno, const DateRecord& d) {
+    entries_.push_back(listed(recno, d));
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Listed& a, const Listed& b) { return a.order < b.order; });
+  }
+
+  const std::vector<Listed>& entries() const { return entries_; }
+
+ private:
+  static Listed listed(std::int32_t recno, const DateRecord& d) {
+    return {recno, d.DAT_MONTH.str() + d.DAT_DAY.str() + d.DAT_YEAR.str()};
+  }
+
+  bool in_range(const DateRecord& d) const {
+    if (!(d.DAT_KIND == kind_)) return false;
+    if (mode_ == DATE_VIEW_NAME_DATES || mode_ == DATE_VIEW_NAME_NOTES) return d.DAT_NAMEPTR == name_recno_;
+    if (mode_ == DATE_VIEW_MONTH) return d.DAT_MONTH == app_.CAL_MONTH;
+    return true;
+  }
+
+  // Tied to a name that can be read and is in the selection. Each name is read once per build.
+  bool name_in_selection(std::int32_t name_recno) {
+    if (name_recno == 0) return false;
+    const auto known = in_selection_.find(name_recno);
+    if (known != in_selection_.end()) return known->second;
+    const bool in = app_.names_file.get(name_recno, app_.nam) && INCL_CAT(app_);
+    in_selection_.emplace(name_recno, in);
+    return in;
+  }
+
+  App& app_;
+  std::uint8_t mode_;
+  std::int32_t name_recno_;
+  Text<1> kind_;
+  std::vector<Listed> entries_;
+  std::unordered_map<std::int32_t, bool> in_selection_;
+};
+
+// The list engine's reads over the collected list: a position is an index into it, and a page
+// entry's keys are the entry's order text, so that a row whose record has left the list is
+// found again by where it stood.
+class SelectionSource final : public ListSource {
+ public:
+  SelectionSource(App& app, const DateSelection& sel) : app_(app), sel_(sel) {}
+
+  void seek_start() override { pos_ = 0; }
+  void seek_end() override { pos_ = size(); }
+  void seek_before(const PageEntry& e) override { pos_ = index_of(e); }
+  void seek_after(const PageEntry& e) override {
+    const std::size_t i = index_of(e);
+    pos_ = i < size() && entries()[i].recno == e.recno ? i + 1 : i;
+  }
+
+  ReadResult next(PageEntry& out) override {
+    if (pos_ >= size()) return ReadResult::End;
+    fill(entries()[pos_++], out);
+    return ReadResult::Ok;
+  }
+  ReadResult prev(PageEntry& out) override {
+    if (pos_ == 0) return ReadResult::End;
+    fill(entries()[--pos_], out);
+    return ReadResult::Ok;
+  }
+
+  static PageEntry entry_of(std::int32_t recno, const DateRecord& d) {
+    PageEntry e;
+    e.recno = recno;
+    e.keys = d.DAT_MONTH.str() + d.DAT_DAY.str() + d.DAT_YEAR.str();
+    return e;
+  }
+
+ private:
+  const std::vector<Listed>& entries() const { return sel_.entries(); }
+  std::size_t size() const { return entries().size(); }
+
+  // The entry's place: its own record, else the first entry ordered after where it stood.
+  std::size_t index_of(const PageEntry& e) const {
+    for (std::size_t i = 0; i < size(); ++i)
+      if (entries()[i].recno == e.recno) return i;
+    const auto it = std::upper_bound(entries().begin(), entries().end(), e.keys,
+                                     [](const std::string& k, const Listed& l) { return k < l.order; });
+    return static_cast<std::size_t>(it - entries().begin());
+  }
+
+  void fill(const Listed& l, PageEntry& out) {
+    out.recno = l.recno;
+    out.keys = l.order;
+    // Each row shows the record as it is in the file now; a record that cannot be read keeps
+    // the row it had.
+    DateRecord d;
+    const auto shown = shown_.find(l.recno);
+    if (app_.dates_file.get(l.recno, d))
+      out.text = shown_[l.recno] = date_list_line(d);
+    else
+      out.text = shown != shown_.end() ? shown->second : std::string();
+  }
+
+  App& app_;
+  const DateSelection& sel_;
+  std::size_t pos_ = 0;
+  std::unordered_map<std::int32_t, std::string> shown_;
+};
+
+}  // namespace
+
+void SHOW_DTE(App& app) {
+  const std::int16_t saved_action = app.ACTION;
+  const std::uint8_t mode = app.DATE_VIEW_MODE;
+  const bool notes = date_view_lists_notes(mode);
+  const bool selected = mode == DATE_VIEW_SELECTED_DATES || mode == DATE_VIEW_SELECTED_NOTES;
+  const bool by_name = mode == DATE_VIEW_NAME_DATES || mode == DATE_VIEW_NAME_NOTES;
+  const std::int32_t name_recno = app.names_file.record_number();
+  app.STATUS_MESSAGE.clear();
+
+  Text<33> subject;
+  auto find_subject = [&] {
+    if (by_name) {
+      app.LAYOUT_CODE = LAYOUT_SCREEN;
+      GET_NAME(app, name_recno);
+      subject = app.NAME_LINE;
+    } else if (mode == DATE_VIEW_MONTH) {
+      subject = app.CAL_MONTH_NAME;
+    } else {
+      subject = CAT_LKUP(app);
+    }
+  };
+  find_subject();
+
+  Window win(app.screen, {.rows = 24, .cols = 49, .attr = kListAttr, .frame = Frame::Double});
+  Form f(win, "SH_DTE");
+  f.display(2, 18, Binding::computed([&app] { return centred(app.STATUS_MESSAGE.view(), 30); }, 30));
+  f.text(3, 3, notes ? "Notes" : "Dates");
+  f.text(3, 9, "for:");
+  f.display(3, 14, subject);
+  f.separator(4);
+  f.text(5, 3, "MO/DAY");
+  f.text(5, 15, "Description");
+  f.text(5, 44, "Tied");
+  f.separator(20);
+  f.text(21, 4, "Ins Add");
+  f.text(21, 19, std::string{box::kArrowDown, box::kArrowUp} + " Select");
+  f.text(21, 34, "\x11\xD9 Change");
+  f.text(22, 4, "Esc Quit");
+  f.text(22, 19, "PgDn/PgUp");
+  f.text(22, 34, "Del Delete");
+  f.text(23, 4, "F1 Help");
+  f.text(23, 18, "^PgDn Last");
+  if (selected) f.text(23, 34, "F9 Selection");
+  f.stop();  // field 1: Esc from the list falls back here and ends it
+  ListSpec ls;
+  ls.top_row = 6;
+  ls.rows = kListRows;
+  ls.bar_col = 2;
+  ls.bar_width = 47;
+  ls.bar = kListBarAttr;
+  const int list_field = f.list(ls);
+  f.open();
+
+  DateSelection sel(app, mode, name_recno);
+  SelectionSource source(app, sel);
+  ListOptions lo;
+  lo.fill = ListOptions::Fill::KeepFull;
+  ListEngine list(f, list_field, source, lo);
+
+  // Collecting every date or note of the selection reads the whole file: it says so, and Esc
+  // stops it.
+  auto build = [&] {
+    if (selected) {
+      app.STATUS_MESSAGE = "Working...";
+      f.refresh_displays();
+      app.screen.present();
+    }
+    const bool done = sel.build();
+    if (selected) app.STATUS_MESSAGE.clear();
+    f.refresh_displays();
+    return done && list.show_first();
+  };
+  if (!build()) {
+    app.ACTION = saved_action;
+    return;
+  }
+
+  auto form = [&](std::int16_t action) {
+    app.ACTION = action;
+    UPDT_DTE(app);
+    const bool saved = app.ACTION == ACTION_DONE;
+    app.ACTION = saved_action;
+    return saved;
+  };
+  // A record just saved: out of the list, and back in where it now belongs when it still does.
+  auto relist = [&](std::int32_t was, std::int32_t recno) {
+    const DateRecord saved = app.dat;
+    sel.remove(was);
+    if (sel.passes(saved)) {
+      sel.add(recno, saved);
+      list.show_at(SelectionSource::entry_of(recno, saved));
+    } else {
+      list.refresh();
+    }
+  };
+
+  for (;;) {
+    if (list.empty()) {
+      DatesFile::clear(app.dat);
+      if (form(ACTION_ADD)) relist(0, app.dates_file.record_number());
+      if (list.empty()) break;
+      continue;
+    }
+    f.clear_keys();
+    f.take_keys({key::ShiftEsc, key::ShiftEnter});
+    if (selected) f.take_key(key::F9);
+    const ListEngine::Event e = list.accept();
+    app.MESSAGE.clear();
+    if (e.aborted || e.key == key::Esc || e.key == key::ShiftEsc) break;
+    const PageEntry* row = list.highlighted();
+    if (!row) continue;
+    const PageEntry chosen = *row;
+    switch (e.key) {
+      case key::Ins:
+        DatesFile::clear(app.dat);
+        if (form(ACTION_ADD)) relist(0, app.dates_file.record_number());
+        break;
+      case key::Enter:
+      case key::ShiftEnter:
+        if (!app.dates_file.get(chosen.recno, app.dat)) break;
+        if (form(ACTION_CHANGE)) relist(chosen.recno, chosen.recno);
+        break;
+      case key::Del:
+        if (!app.dates_file.get(chosen.recno, app.dat)) break;
+        if (form(ACTION_DELETE)) {
+          sel.remove(chosen.recno);
+          list.refresh();
+        }
+        break;
+      case key::F9: {
+        const Text<4> before = app.set.SET_CATEGORY;
+        PARMS(app);
+        app.setup_file.read(app.set);
+        if (!(app.set.SET_CATEGORY == before)) {
+          find_subject();
+          if (!build()) {
+            app.ACTION = saved_action;
+            return;
+          }
+          if (list.empty()) {
+            app.ACTION = saved_action;
+            return;
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    if (by_name) find_subject();
+    f.refresh_displays();
+  }
+  app.ACTION = saved_action;
+}
+
+}  // namespace rostella
