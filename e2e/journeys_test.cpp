@@ -158,5 +158,60 @@ TEST_F(Journey, AddFindChangeAndDeleteAName) {
   quit();
 }
 
+TEST_F(Journey, ABirthdayAndANoteOfANameThenTheBirthdayAmongAllDates) {
+  start(true);  // the program's clock: 5 March 2027, 10:00
+  tmux->key("Enter");
+  see("Names on File");
+  tmux->key("F5");  // the dates of the highlighted name, Abbott, John
+  see("Dates for: Abbott, John");
+  tmux->key("Insert");
+  see("Record will be Added");
+  tmux->type("0420");  // month and day leave their fields when full
+  tmux->type("90");
+  tmux->type("N");
+  tmux->type("Birthday");
+  see("(Friday)");  // 20 April 1990
+  see("Age: 36 YRS");
+  tmux->key("S-Enter");
+  see("04/20/90  Birthday");
+
+  tmux->escape();
+  see("Names on File");
+  tmux->key("F4");
+  see("Notes for: Abbott, John");
+  tmux->key("Insert");
+  see("Note for: Abbott, John");
+  tmux->type("Call about the spring order");
+  tmux->key("S-Enter");
+  see("03/05/27  Call about the spring");
+  tmux->key("Enter");  // the note just saved, with the time it was saved
+  see("Last Changed:  MAR  5,2027  10:0");
+  tmux->key("S-Escape");
+  see("Notes for: Abbott, John");
+  tmux->escape();
+  see("Names on File");
+  tmux->escape();
+  gone("Names on File");
+
+  tmux->key("F5");  // all dates
+  see("All Dates");
+  tmux->type("0420");
+  tmux->key("Enter");
+  see("04/20/90  Birthday                         Y");
+  tmux->escape();
+  gone("All Dates");
+  quit();
+}
+
+TEST_F(Journey, TheSampleDataRaisesTheDateAlarmOnTheDayItIsMade) {
+  init_data(dir.path(), true);
+  TmuxSession::Options real_clock;
+  real_clock.fake_time.clear();
+  tmux = std::make_unique<TmuxSession>(dir.path(), program("rostella").string(), real_clock);
+  see("ROSTELLA 1.1");
+  see("Date Alarms:");
+  quit();
+}
+
 }  // namespace
 }  // namespace rostella::e2e
