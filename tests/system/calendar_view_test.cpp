@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "dates/dates.hpp"
 #include "dates_support.hpp"
 #include "support/test_app.hpp"
+#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {
@@ -88,7 +88,7 @@ TEST(CalendarView, ShowsTodayAndTheDaysWithDatesAndStepsMonthsAndYears) {
         break;
     }
   };
-  t.run(SHOW_CAL);
+  t.call(SHOW_CAL);
   EXPECT_EQ(stage, 5);
 }
 
@@ -122,7 +122,7 @@ TEST(CalendarView, F5ListsTheMonthAndTheGridShowsWhatWasAdded) {
         break;
     }
   };
-  t.run(SHOW_CAL);
+  t.call(SHOW_CAL);
   EXPECT_EQ(stage, 4);
   EXPECT_EQ(t.app.dates_file.count(), 2);
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "dates/dates.hpp"
 #include "dates_support.hpp"
 #include "shell/shell.hpp"
+#include "system/catalogue.hpp"
 #include "support/test_app.hpp"
 
 namespace rostella {
@@ -90,7 +90,7 @@ TEST(DateAlarm, TheMainMenuShowsTheTextAtStartUpAndBlanksItForAnItem) {
       term.push_keys({key::ShiftEsc, 'Y'});
     }
   };
-  t.run(MENU);
+  t.call(MENU);
   EXPECT_EQ(stage, 2);
 }
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "dates/dates.hpp"
 #include "dates_support.hpp"
 #include "names_support.hpp"
 #include "support/test_app.hpp"
+#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {
@@ -23,7 +23,7 @@ bool on_screen(const HeadlessTerminal& term, std::string_view text) { return fin
 
 TEST(DateForm, AddingAnUntiedDateChecksMonthDayAndDescription) {
   TestApp t;  // 23 December 2026
-  t.app.DATE_VIEW_MODE = date_view::kAllDates;
+  t.app.DATE_VIEW_MODE = DATE_VIEW_ALL;
   DatesFile::clear(t.app.dat);
   t.app.ACTION = 1;
   int stage = 0;
@@ -60,7 +60,7 @@ TEST(DateForm, AddingAnUntiedDateChecksMonthDayAndDescription) {
         break;
     }
   };
-  t.run(UPDT_DTE);
+  t.call(UPDT_DTE);
   EXPECT_EQ(t.app.ACTION, 0);
   DateRecord d;
   t.app.dates_file.set_before_first(DateKey::Date);
@@ -84,7 +84,7 @@ TEST(DateForm, AYearlyDateHasNoAgeAndTheWeekdayOfThisYear) {
     term.push_key(key::ShiftEsc);
     term.on_idle = nullptr;
   };
-  t.run(UPDT_DTE);
+  t.call(UPDT_DTE);
   EXPECT_EQ(t.app.ACTION, 2);
 }
 
@@ -92,12 +92,12 @@ TEST(DateForm, ANoteOfANameIsDatedAndTimedWhenSaved) {
   TestApp t;
   const std::int32_t who = add_name(t.app, {.first = "Ann", .last = "Lee"});
   ASSERT_TRUE(t.app.names_file.get(who, t.app.nam));
-  t.app.DATE_VIEW_MODE = date_view::kNameNotes;
+  t.app.DATE_VIEW_MODE = DATE_VIEW_NAME_NOTES;
   DatesFile::clear(t.app.dat);
   t.app.ACTION = 1;
   t.term.push_text("Called");  // the cursor starts on the description
   t.term.push_key(key::ShiftEnter);
-  t.run(UPDT_DTE);
+  t.call(UPDT_DTE);
   ASSERT_EQ(t.app.ACTION, 0);
   DateRecord n;
   ASSERT_TRUE(t.app.dates_file.get(t.app.dates_file.record_number(), n));
@@ -119,7 +119,7 @@ TEST(DateForm, ANoteOfANameIsDatedAndTimedWhenSaved) {
     term.push_key(key::ShiftEnter);
     term.on_idle = nullptr;
   };
-  t.run(UPDT_DTE);
+  t.call(UPDT_DTE);
   ASSERT_TRUE(t.app.dates_file.get(t.app.dates_file.record_number(), n));
   EXPECT_EQ(n.DAT_TIME, 15 * 360000 + 30 * 6000);
 }
@@ -140,7 +140,7 @@ TEST(DateForm, TheNameKeysRefuseADateWhoseNameHasGone) {
       term.push_key(key::ShiftEsc);
     }
   };
-  t.run(UPDT_DTE);
+  t.call(UPDT_DTE);
   EXPECT_EQ(t.app.ACTION, 2);
 }
 
@@ -160,16 +160,16 @@ TEST(DateForm, DeleteAsksForEnterAndBeepsAtAnyOtherKey) {
       term.push_key(key::Enter);
     }
   };
-  t.run(UPDT_DTE);
+  t.call(UPDT_DTE);
   EXPECT_EQ(t.app.ACTION, 0);
   EXPECT_EQ(t.app.dates_file.count(), 0);
 }
 
 TEST(DateForm, NoAddsFromTheSelectionLists) {
   TestApp t;
-  t.app.DATE_VIEW_MODE = date_view::kSelectedNotes;
+  t.app.DATE_VIEW_MODE = DATE_VIEW_SELECTED_NOTES;
   t.app.ACTION = 1;
-  t.run(UPDT_DTE);
+  t.call(UPDT_DTE);
   EXPECT_EQ(t.app.ACTION, 1);
   EXPECT_EQ(t.app.STATUS_MESSAGE.clipped(), "No \"Adds\" under VIEWS");
   EXPECT_EQ(t.term.beeps(), 1);

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dates/dates.hpp"
 #include "dates_support.hpp"
 #include "names_support.hpp"
 #include "support/test_app.hpp"
+#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {
@@ -65,9 +65,9 @@ TEST(AllDatesList, OpensAtTodayAndFindsByMonthAndDay) {
         break;
     }
   };
-  t.run(SHOW_DAT);
+  t.call(SHOW_DAT);
   EXPECT_EQ(stage, 4);
-  EXPECT_EQ(t.app.DATE_VIEW_MODE, date_view::kAllDates);
+  EXPECT_EQ(t.app.DATE_VIEW_MODE, DATE_VIEW_ALL);
 }
 
 TEST(AllDatesList, OnTheLastDayOfTheYearItOpensOnTheLastDate) {
@@ -86,7 +86,7 @@ TEST(AllDatesList, OnTheLastDayOfTheYearItOpensOnTheLastDate) {
       again.on_idle = nullptr;
     };
   };
-  t.run(SHOW_DAT);
+  t.call(SHOW_DAT);
   EXPECT_TRUE(checked);
 }
 
@@ -100,7 +100,7 @@ TEST(AllDatesList, WithNotesButNoDatesTheFormOpensAndQuittingItLeaves) {
     term.push_key(key::ShiftEsc);
     term.on_idle = nullptr;
   };
-  t.run(SHOW_DAT);
+  t.call(SHOW_DAT);
   EXPECT_EQ(t.app.ACTION, 2);
   EXPECT_EQ(t.app.dates_file.count(), 1);
 }
@@ -116,7 +116,7 @@ TEST(AllDatesList, AnAddedDateIsShownOnTopWithTheBarOnIt) {
     term.push_key(key::Esc);
     term.on_idle = nullptr;
   };
-  t.run(SHOW_DAT);
+  t.call(SHOW_DAT);
   EXPECT_EQ(t.app.dates_file.count(), 13);
 }
 
@@ -128,7 +128,7 @@ TEST(FilteredList, TheMonthListLosesADateMovedToAnotherMonth) {
   add_date(t.app, {"0410", "", "April"});
   t.app.CAL_MONTH = "03";
   t.app.CAL_MONTH_NAME = "MAR";
-  t.app.DATE_VIEW_MODE = date_view::kMonthDates;
+  t.app.DATE_VIEW_MODE = DATE_VIEW_MONTH;
   int stage = 0;
   t.term.on_idle = [&](HeadlessTerminal& term) {
     switch (stage++) {
@@ -147,7 +147,7 @@ TEST(FilteredList, TheMonthListLosesADateMovedToAnotherMonth) {
         break;
     }
   };
-  t.run(SHOW_DTE);
+  t.call(SHOW_DTE);
   EXPECT_EQ(stage, 2);
 }
 
@@ -159,7 +159,7 @@ TEST(FilteredList, TheNoteListClosesAfterItsLastNoteIsDeleted) {
   add_date(t.app, {"1201", "26", "His note", other, "N", 100});
   add_date(t.app, {"1201", "26", "Her date", who});
   ASSERT_TRUE(t.app.names_file.get(who, t.app.nam));
-  t.app.DATE_VIEW_MODE = date_view::kNameNotes;
+  t.app.DATE_VIEW_MODE = DATE_VIEW_NAME_NOTES;
   int stage = 0;
   t.term.on_idle = [&](HeadlessTerminal& term) {
     switch (stage++) {
@@ -177,7 +177,7 @@ TEST(FilteredList, TheNoteListClosesAfterItsLastNoteIsDeleted) {
         break;
     }
   };
-  t.run(SHOW_DTE);
+  t.call(SHOW_DTE);
   EXPECT_EQ(stage, 2);
   EXPECT_EQ(t.app.dates_file.count(), 2);
 }
@@ -192,7 +192,7 @@ TEST(FilteredList, TheSelectionListsShowOnlyTiedRecordsOfNamesInTheCategory) {
   add_date(t.app, {"0303", "", "Stranger's", stranger});
   add_date(t.app, {"0404", "", "Gone name", 999});
   t.app.set.SET_CATEGORY = "FAM";
-  t.app.DATE_VIEW_MODE = date_view::kSelectedDates;
+  t.app.DATE_VIEW_MODE = DATE_VIEW_SELECTED_DATES;
   t.term.on_idle = [&](HeadlessTerminal& term) {
     EXPECT_TRUE(testing::find_on_screen(term, "Dates for: Family"));
     EXPECT_TRUE(testing::find_on_screen(term, "F9 Selection"));
@@ -204,7 +204,7 @@ TEST(FilteredList, TheSelectionListsShowOnlyTiedRecordsOfNamesInTheCategory) {
       again.on_idle = nullptr;
     };
   };
-  t.run(SHOW_DTE);
+  t.call(SHOW_DTE);
   EXPECT_EQ(t.app.dates_file.count(), 4);
 
   // With a blank category every tied record of a name on file shows, untied ones never.
@@ -212,20 +212,20 @@ TEST(FilteredList, TheSelectionListsShowOnlyTiedRecordsOfNamesInTheCategory) {
   const std::int32_t a = add_name(u.app, {.last = "A"});
   add_date(u.app, {"0101", "", "Untied"});
   add_date(u.app, {"0202", "", "Tied", a});
-  u.app.DATE_VIEW_MODE = date_view::kSelectedDates;
+  u.app.DATE_VIEW_MODE = DATE_VIEW_SELECTED_DATES;
   u.term.on_idle = [&](HeadlessTerminal& term) {
     EXPECT_EQ(date_rows(term, 14), (std::vector<std::string>{line("02/02---", "Tied", 'Y')}));
     term.push_key(key::Esc);
     term.on_idle = nullptr;
   };
-  u.run(SHOW_DTE);
+  u.call(SHOW_DTE);
 }
 
 TEST(FilteredList, AnEmptySelectionClosesAtOnceWithTheRefusal) {
   TestApp t;
   add_date(t.app, {"0101", "", "Untied"});
-  t.app.DATE_VIEW_MODE = date_view::kSelectedNotes;
-  t.run(SHOW_DTE);
+  t.app.DATE_VIEW_MODE = DATE_VIEW_SELECTED_NOTES;
+  t.call(SHOW_DTE);
   EXPECT_EQ(t.app.STATUS_MESSAGE.clipped(), "No \"Adds\" under VIEWS");
 }
 
@@ -233,9 +233,9 @@ TEST(FilteredList, EscStopsCollectingTheSelection) {
   TestApp t;
   const std::int32_t a = add_name(t.app, {.last = "A"});
   for (int i = 1; i <= 20; ++i) add_date(t.app, {"0101", "", "Tied", a});
-  t.app.DATE_VIEW_MODE = date_view::kSelectedDates;
+  t.app.DATE_VIEW_MODE = DATE_VIEW_SELECTED_DATES;
   t.term.push_keys({key::Esc, 'Y'});  // waiting while the list is collected
-  t.run(SHOW_DTE);
+  t.call(SHOW_DTE);
   EXPECT_EQ(t.term.pending(), 0u);
 }
 

@@ -10,7 +10,7 @@
 
 #include "data/records.hpp"
 #include "platform/headless_terminal.hpp"
-#include "shell/app.hpp"
+#include "system/app.hpp"
 
 namespace rostella::testing {
 
