@@ -29,6 +29,13 @@ struct DataFiles {
   // The settings record, as read from SETUP.FIL at opening and rewritten by the screens that
   // change it.
   SettingsRecord set;
+
+  // Ends the runs of reads of the three indexed files (IndexedFile::end_reads()).
+  void end_reads() {
+    names_file.end_reads();
+    cats_file.end_reads();
+    dates_file.end_reads();
+  }
 };
 
 // Outcome of opening the data files: on failure, which file (its short name, "NAMES", "CATS",

@@ -47,6 +47,7 @@ struct IndexedFile<R>::Impl {
 
   Stmt by_rowid, insert, update, erase, count, begin, commit, rollback;
   std::array<Stmt, nkeys> next, prev, next_pos, prev_pos, by_key;
+  sqlite3_stmt* stream = nullptr;  // the statement a run of reads is stepping, if any
 
   Key key{};
   std::string cur_key;  // the position: before every record >= (cur_key, cur_rowid)
@@ -149,17 +150,16 @@ struct IndexedFile<R>::Impl {
     p(rollback, "ROLLBACK");
     for (std::size_t i = 0; i < nkeys && good; ++i) {
       const std::string k = T::key_columns[i];
-      // Keyset reads in two branches: the rest of the current key's duplicates, then the next
-      // key. One seek each; a row-value comparison would walk every duplicate instead.
+      // Keyset streams in two branches: the rest of the current key's duplicates, then the
+      // keys after it. One exact seek each; a row-value comparison would seek on the key alone
+      // and walk every duplicate before the position.
       auto two_branch = [&](const std::string& cols, bool forward) {
         const std::string sel = "SELECT " + cols + " FROM " + t;
         if (forward)
-          return "SELECT * FROM (" + sel + " WHERE " + k + " = ?1 AND rowid >= ?2 ORDER BY rowid LIMIT 1)" +
-                 " UNION ALL SELECT * FROM (" + sel + " WHERE " + k + " > ?1 ORDER BY " + k +
-                 ", rowid LIMIT 1) LIMIT 1";
-        return "SELECT * FROM (" + sel + " WHERE " + k + " = ?1 AND rowid < ?2 ORDER BY rowid DESC LIMIT 1)" +
-               " UNION ALL SELECT * FROM (" + sel + " WHERE " + k + " < ?1 ORDER BY " + k +
-               " DESC, rowid DESC LIMIT 1) LIMIT 1";
+          return "SELECT * FROM (" + sel + " WHERE " + k + " = ?1 AND rowid >= ?2 ORDER BY rowid)" +
+                 " UNION ALL SELECT * FROM (" + sel + " WHERE " + k + " > ?1 ORDER BY " + k + ", rowid)";
+        return "SELECT * FROM (" + sel + " WHERE " + k + " = ?1 AND rowid < ?2 ORDER BY rowid DESC)" +
+               " UNION ALL SELECT * FROM (" + sel + " WHERE " + k + " < ?1 ORDER BY " + k + " DESC, rowid DESC)";
       };
       p(next[i], two_branch("rowid, " + k + fields, true));
       p(prev[i], two_branch("rowid, " + k + fields, false));
@@ -190,15 +190,26 @@ struct IndexedFile<R>::Impl {
     return rc;
   }
 
+  // Copied: the position moves on while the stream runs.
   void bind_position(sqlite3_stmt* s) {
     if (cur_key.empty())
       sqlite3_bind_zeroblob(s, 1, 0);
     else
-      sqlite3_bind_blob(s, 1, cur_key.data(), static_cast<int>(cur_key.size()), SQLITE_STATIC);
+      sqlite3_bind_blob(s, 1, cur_key.data(), static_cast<int>(cur_key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(s, 2, cur_rowid);
   }
 
+  // Ends the run of reads: the stream's statement is reset, which ends its read transaction,
+  // so no snapshot is held (the WAL can be checkpointed) and the next read sees every commit.
+  void end_stream() {
+    if (!stream) return;
+    sqlite3_reset(stream);
+    sqlite3_clear_bindings(stream);
+    stream = nullptr;
+  }
+
   void set(Key k, std::string key_bytes, std::int64_t rowid) {
+    end_stream();
     key = k;
     cur_key = std::move(key_bytes);
     cur_rowid = rowid;
@@ -206,14 +217,23 @@ struct IndexedFile<R>::Impl {
   }
 
   // One step from the position; fills buf when given. 1 = read, 0 = none, -1 = error.
+  // Consecutive steps in one direction step one statement, started at the position; any
+  // other step, positioning, get or write ends it first (end_stream()).
   int step(bool forward, R* buf) {
     sqlite3_stmt* s = buf ? (forward ? next : prev)[ki(key)].get() : (forward ? next_pos : prev_pos)[ki(key)].get();
-    ResetOnExit reset{s};
-    bind_position(s);
+    if (stream != s) {
+      end_stream();
+      bind_position(s);
+      stream = s;
+    }
     const int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) return 0;
+    if (rc == SQLITE_DONE) {
+      end_stream();
+      return 0;
+    }
     if (rc != SQLITE_ROW) {
       fail_sqlite(rc);
+      end_stream();
       return -1;
     }
     const std::int64_t rowid = sqlite3_column_int64(s, 0);
@@ -230,6 +250,7 @@ struct IndexedFile<R>::Impl {
   // A get: on failure no record counts as read, so a put or delete after it cannot land on
   // whatever was read before.
   bool read_one(sqlite3_stmt* s, R& buf) {
+    end_stream();
     ResetOnExit reset{s};
     const int rc = sqlite3_step(s);
     if (rc != SQLITE_ROW) read = {};
@@ -258,6 +279,7 @@ struct IndexedFile<R>::Impl {
   }
 
   bool commit_now() {
+    end_stream();
     if (!in_txn) return true;
     if (!run(commit.get())) {
       roll_back();
@@ -285,6 +307,7 @@ struct IndexedFile<R>::Impl {
   // Runs one write statement (already bound) inside the write transaction; with expected, only
   // if that record is still stored as it was read (else nothing of this write is done).
   bool write(sqlite3_stmt* s, const Seen* expected = nullptr) {
+    end_stream();
     if (!in_txn) {
       if (!run(begin.get())) {
         sqlite3_clear_bindings(s);
@@ -505,6 +528,11 @@ bool IndexedFile<R>::previous(R& buf) {
 }
 
 template <class R>
+void IndexedFile<R>::end_reads() {
+  impl_->end_stream();
+}
+
+template <class R>
 bool IndexedFile<R>::eof() const {
   return impl_->at_eof;
 }
@@ -629,6 +657,7 @@ std::int64_t IndexedFile<R>::count() {
     m.fail(FileError::NotOpen);
     return 0;
   }
+  m.end_stream();
   sqlite3_stmt* s = m.count.get();
   ResetOnExit reset{s};
   const int rc = sqlite3_step(s);
@@ -644,7 +673,7 @@ template <class R>
 bool IndexedFile<R>::build_key(Key k) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
-  if (!m.commit_now()) return false;
+  if (!m.commit_now()) return false;  // ends the stream too
   const std::string t = Impl::T::table;
   const std::string col = Impl::T::key_columns[m.ki(k)];
   int rc = SQLITE_OK;

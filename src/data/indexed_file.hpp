@@ -80,6 +80,14 @@ class IndexedFile {
   bool eof() const;
   bool bof() const;
 
+  // A run of next() (or previous()) calls steps one SQLite statement, which holds a read
+  // snapshot of the file while it runs. Positioning, a get, a write, a turn of direction and
+  // end_reads() end the run, and the next read starts from the position again, seeing every
+  // commit made meanwhile. The program calls end_reads() on every file before it waits for a
+  // key, so a list never holds a snapshot (nor keeps the WAL from being checkpointed) while the
+  // user thinks.
+  void end_reads();
+
   // Moves the position over n records (n < 0: backwards) without reading them into a buffer.
   // Returns how many were passed; fewer than |n| sets eof() / bof() and EndOfFile.
   int skip(int n);

@@ -93,6 +93,7 @@ bool Screen::key_waiting() {
 }
 
 InputEvent Screen::read_event() {
+  if (before_wait_) before_wait_();
   for (;;) {
     present();
     std::optional<InputEvent> e = terminal_.read_event(-1);

@@ -36,6 +36,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,9 @@ class Screen {
   InputEvent read_event();  // waits for a key or a paste
   KeyCode read_key();       // waits for a key; a paste is dropped
   void present();
+  // Called before every wait for a key (not by key_waiting()): the App ends the data files'
+  // runs of reads there, so no read snapshot is held while the user thinks.
+  void set_before_wait(std::function<void()> f) { before_wait_ = std::move(f); }
 
   // The help file F1 reads (NAMES.HLP in the current folder, else beside the program: the
   // caller decides and sets it; see help.hpp locate_help_file()).
@@ -103,6 +107,7 @@ class Screen {
   CursorState cursor_;
   std::filesystem::path help_file_;
   int window_depth_ = 0;
+  std::function<void()> before_wait_;
 };
 
 }  // namespace rostella

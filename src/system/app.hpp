@@ -21,7 +21,12 @@
 namespace rostella {
 
 struct App : DataFiles {
-  App(Screen& screen_, Clock& clock_) : screen(screen_), clock(clock_) {}
+  App(Screen& screen_, Clock& clock_) : screen(screen_), clock(clock_) {
+    screen.set_before_wait([this] { end_reads(); });
+  }
+  ~App() override { screen.set_before_wait(nullptr); }
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 
   Screen& screen;
   Clock& clock;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "data/indexed_file.hpp"
 #include "support/temp_dir.hpp"
@@ -129,6 +130,56 @@ TYPED_TEST(TwoProgramsOnOneFile, AFormKeepsWhatItReadAcrossOtherReadsOfTheFile) 
   EXPECT_EQ(this->other.error(), FileError::ChangedElsewhere);
   ASSERT_TRUE(this->other.remove(this->other.seen())) << this->other.error_text();
   EXPECT_EQ(this->one.count(), 2);
+}
+
+// A list pages through the file while another program adds and deletes between two pages.
+TEST(ListBesideAnotherProgram, SeesWhatAnotherWroteOnItsNextPageAndHoldsNoSnapshotMeanwhile) {
+  TempDir dir;
+  const auto p = dir / "NAMES.FIL";
+  std::string err;
+  ASSERT_TRUE(NamesFile::create(p, err)) << err;
+  NamesFile list;
+  ASSERT_TRUE(list.open(p));
+  for (int i = 10; i < 40; ++i) ASSERT_TRUE(list.add(sample<NameRecord>(i)));  // Name10 .. Name39
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &other), SQLITE_OK);
+  auto checkpoint_is_complete = [&] {
+    int log = -1, done = -1;
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(other, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &done), SQLITE_OK);
+    return log == done;
+  };
+  auto page = [&] {
+    std::vector<std::string> rows;
+    NameRecord r;
+    for (int i = 0; i < 10 && list.next(r); ++i) rows.push_back(r.NAM_LAST.clipped());
+    return rows;
+  };
+
+  list.set_before_first(NameKey::Name);
+  EXPECT_EQ(page().back(), "Name19");
+  // A stream still running holds its snapshot: the other program's commit cannot be
+  // checkpointed past it. That is why the run of reads ends before every wait.
+  ASSERT_EQ(sqlite3_exec(other, "UPDATE names SET NAM_CITY = 'x' WHERE rowid = 1", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_FALSE(checkpoint_is_complete());
+  list.end_reads();
+  EXPECT_TRUE(checkpoint_is_complete());
+
+  // An add and a delete in the next page, made while the list waits.
+  NamesFile writer;
+  ASSERT_TRUE(writer.open(p));
+  NameRecord added = sample<NameRecord>(0);
+  added.NAM_LAST = "Name205";
+  ASSERT_TRUE(writer.add(added));
+  NameRecord gone;
+  ASSERT_TRUE(writer.get(13, gone));  // Name22
+  ASSERT_TRUE(writer.remove());
+  EXPECT_TRUE(checkpoint_is_complete());
+
+  EXPECT_EQ(page(), (std::vector<std::string>{"Name20", "Name205", "Name21", "Name23", "Name24", "Name25", "Name26",
+                                              "Name27", "Name28", "Name29"}));
+  sqlite3_close(other);
 }
 
 // ---- damaged files -----------------------------------------------------------------------

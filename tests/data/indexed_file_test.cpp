@@ -200,6 +200,33 @@ TEST_F(NamesFileTest, PositionAtOneOfManyDuplicates) {
   EXPECT_EQ(f.record_number(), 30);
 }
 
+TEST_F(NamesFileTest, ALongRunOfEqualKeysIsWalkedBothWaysAcrossEndsOfTheStream) {
+  for (int i = 1; i <= 60; ++i) add(name("dup" + std::to_string(i), "Smith", "John"));
+  add(name("after", "Smithson"));
+  NameRecord r = name("", "SMITH", "JOHN");
+  std::vector<int> got;
+  auto read = [&](bool forward, int n) {
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(forward ? f.next(r) : f.previous(r)) << f.error_text();
+      got.push_back(f.record_number());
+    }
+  };
+  f.set_position_at(NameKey::Name, r, 20);
+  read(true, 3);
+  f.end_reads();  // as before a wait for a key
+  read(true, 2);
+  read(false, 3);  // turning round reads the last one again
+  f.end_reads();
+  read(false, 2);
+  EXPECT_EQ(got, (std::vector<int>{20, 21, 22, 23, 24, 24, 23, 22, 21, 20}));
+
+  got.clear();
+  f.set_position_at(NameKey::Name, r, 59);
+  read(true, 3);
+  EXPECT_EQ(got, (std::vector<int>{59, 60, 61}));
+  EXPECT_EQ(r.NAM_TITLE, "after");
+}
+
 TEST_F(NamesFileTest, GetByKeyAndByRecordNumber) {
   add(name("first", "Smith", "John"));
   add(name("second", "Smith", "John"));
