@@ -1,13 +1,15 @@
 // SHOW_NME: the name list, twelve names a page in name order or company order. Mode 1 lists
 // every name; modes 2 to 4 only those carrying the selection category, mode 3 to mark a start
 // and stop name, mode 4 to mark the name dates are tied to. Paging, scrolling and the locator are
-// the list engine's; this file gives the reads, the rows, the ditto marks and the keys.
+// the list engine's, add, change and delete the list loop's (screen/record_list.hpp); this file
+// gives the reads, the rows, the ditto marks, the modes and the extra keys.
 #include <cstdio>
 #include <string>
 
 #include "rules/name_rules.hpp"
 #include "screen/form.hpp"
 #include "screen/list_engine.hpp"
+#include "screen/record_list.hpp"
 #include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
@@ -60,18 +62,11 @@ std::string render(const NameRow& r) {
   return s;
 }
 
-class NameSource final : public ListSource {
+class NameSource final : public IndexedListSource<NameRecord> {
  public:
   NameSource(App& app, const NameOrder& order, bool filtered)
-      : app_(app), order_(order), filtered_(filtered) {}
+      : IndexedListSource(app.names_file), app_(app), order_(order), filtered_(filtered) {}
 
-  NameKey key() const { return order_ == NameOrder::Name ? NameKey::Name : NameKey::Comp; }
-
-  void seek_start() override { app_.names_file.set_before_first(key()); }
-  void seek_end() override { app_.names_file.set_after_last(key()); }
-  void seek_before(const PageEntry& e) override { position(e, e.recno); }
-  // Past e even when e itself is gone: the first (key, record number) above e's.
-  void seek_after(const PageEntry& e) override { position(e, e.recno + 1); }
   void seek_locator(std::string_view text) override {
     NameRecord k;
     load_locator(k, text, order_);
@@ -92,11 +87,8 @@ class NameSource final : public ListSource {
   }
 
  private:
-  void position(const PageEntry& e, std::int32_t recno) {
-    NameRecord k;
-    load_keys(k, decode(e));
-    app_.names_file.set_position_at(key(), k, recno);
-  }
+  NameKey key() const override { return order_ == NameOrder::Name ? NameKey::Name : NameKey::Comp; }
+  void load_key(const PageEntry& e, NameRecord& into) const override { load_keys(into, decode(e)); }
 
   ReadResult read(bool forward, PageEntry& out) {
     NamesFile& file = app_.names_file;
@@ -124,19 +116,116 @@ class NameSource final : public ListSource {
   bool filtered_;
 };
 
-// Reads a name by its record number into the buffer, with the key copies blanked. False when
-// the name is no longer on file.
-bool fetch(App& app, std::int32_t recno) {
-  if (!app.names_file.get(recno, app.nam)) return false;
-  undo_substitutions(app.nam);
-  return true;
-}
-
 std::string count_text(App& app) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%5lld", static_cast<long long>(app.names_file.count()));
   return std::string(buf) + " Names on File";
 }
+
+// The list's records, form and own keys: the names buffer, UPDT_NME, the range marks (F2, F3),
+// the order (F7) and the selection (F9).
+class NameList final : public RecordListHandler {
+ public:
+  // start_shown and stop_shown: the legend's texts of the marked start and stop names.
+  NameList(App& app, Form& form, ListEngine& list, int mode, NameOrder& order, Text<23>& start_shown,
+           Text<23>& stop_shown)
+      : app_(app),
+        form_(form),
+        list_(list),
+        mode_(mode),
+        order_(order),
+        start_shown_(start_shown),
+        stop_shown_(stop_shown) {}
+
+  // The name with the key copies blanked.
+  bool fetch(std::int32_t recno) override {
+    if (!app_.names_file.get(recno, app_.nam)) return false;
+    undo_substitutions(app_.nam);
+    return true;
+  }
+  void clear() override { NamesFile::clear(app_.nam); }
+  void form() override { UPDT_NME(app_); }
+  // A page from the name whose key fields are in the buffer.
+  PageEntry saved(std::int32_t recno) override { return entry_for(name_keys(app_.nam, recno)); }
+  void before_wait() override { form_.refresh_displays(); }
+
+  ListStep key(const ListEngine::Event& e) override {
+    const bool chooser = mode_ >= NAME_LIST_START_STOP;
+    switch (e.key) {
+      case key::Enter:
+      case key::ShiftEnter:
+        return chooser ? ListStep::Leave : ListStep::Stay;
+      case key::F2:
+        if (mode_ == NAME_LIST_START_STOP) mark(true);
+        break;
+      case key::F3:
+        if (chooser) mark(false);
+        break;
+      case key::F4:
+      case key::F5:
+        if (fetch_highlighted(list_, *this)) {
+          app_.DATE_VIEW_MODE = e.key == key::F4 ? DATE_VIEW_NAME_NOTES : DATE_VIEW_NAME_DATES;
+          SHOW_DTE(app_);
+        }
+        break;
+      case key::F7:
+        order_ = order_ == NameOrder::Name ? NameOrder::Company : NameOrder::Name;
+        app_.name_list_company_order = order_ == NameOrder::Company;
+        list_.clear_locator();
+        list_.show_first();
+        break;
+      case key::F9:
+        if (mode_ == NAME_LIST_SELECTED) reselect();
+        break;
+      default:
+        break;
+    }
+    return ListStep::Stay;
+  }
+
+ private:
+  void mark(bool start) {
+    const PageEntry* row = list_.highlighted();
+    if (!row) return;
+    if (start) {
+      start_shown_ = row->extra;
+      app_.name_list_start = row->recno;
+      if (app_.RANGE_STATE <= 1) {
+        app_.RANGE_STATE = 1;
+        app_.RANGE_LABEL = "Start Name";
+      } else {
+        app_.RANGE_STATE = 3;
+      }
+    } else {
+      stop_shown_ = row->extra;
+      app_.STOP_NAME_PTR = row->recno;
+      app_.RANGE_STATE = app_.RANGE_STATE == 1 || app_.RANGE_STATE == 3 ? 3 : 2;
+      if (mode_ == NAME_LIST_START_STOP) app_.RANGE_LABEL = "Stop Name";
+    }
+  }
+
+  // F9: the Selection screen; a changed category rebuilds the list from its first page.
+  void reselect() {
+    const Text<4> before = app_.set.SET_CATEGORY;
+    PARMS(app_);
+    app_.setup_file.read(app_.set);
+    if (app_.set.SET_CATEGORY == before) return;
+    app_.STATUS_MESSAGE = "Working...";
+    form_.refresh_displays();
+    app_.screen.present();
+    list_.clear_locator();
+    list_.show_first();
+    app_.STATUS_MESSAGE.clear();
+  }
+
+  App& app_;
+  Form& form_;
+  ListEngine& list_;
+  int mode_;
+  NameOrder& order_;
+  Text<23>& start_shown_;
+  Text<23>& stop_shown_;
+};
 
 }  // namespace
 
@@ -146,7 +235,6 @@ void SHOW_NME(App& app) {
                        : NAME_LIST_ALL;
   const bool filtered = mode >= NAME_LIST_SELECTED;
   const bool chooser = mode >= NAME_LIST_START_STOP;
-  const std::int16_t caller_action = app.ACTION;
   app.STATUS_MESSAGE.clear();
   if (chooser) {
     app.RANGE_STATE = 0;
@@ -243,115 +331,20 @@ void SHOW_NME(App& app) {
   ListEngine list(f, list_field, source, lo);
   f.open();
 
-  // A page from the name whose key fields are in the buffer (after an add or a change).
-  auto show_buffer_name = [&](std::int32_t recno) {
-    return list.show_at(entry_for(name_keys(app.nam, recno)));
-  };
-  auto mark = [&](bool start) {
-    const PageEntry* row = list.highlighted();
-    if (!row) return;
-    if (start) {
-      start_shown = row->extra;
-      app.name_list_start = row->recno;
-      if (app.RANGE_STATE <= 1) {
-        app.RANGE_STATE = 1;
-        app.RANGE_LABEL = "Start Name";
-      } else {
-        app.RANGE_STATE = 3;
-      }
-    } else {
-      stop_shown = row->extra;
-      app.STOP_NAME_PTR = row->recno;
-      app.RANGE_STATE = app.RANGE_STATE == 1 || app.RANGE_STATE == 3 ? 3 : 2;
-      if (mode == NAME_LIST_START_STOP) app.RANGE_LABEL = "Stop Name";
-    }
-  };
-
-  if (!list.show_first()) return;
-  for (;;) {
-    app.ACTION = caller_action;
-    f.refresh_displays();
-    if (list.empty()) {
-      if (chooser) return;
-      NamesFile::clear(app.nam);
-      app.ACTION = ACTION_ADD;
-      UPDT_NME(app);
-      if (app.ACTION != ACTION_DONE) return;
-      if (!show_buffer_name(0)) return;
-      continue;
-    }
-
-    const ListEngine::Event e = list.accept();
-    if (e.aborted) return;  // the user stopped a filtered read: leave as things are
-    const KeyCode k = e.key;
-    if (k == key::Esc || k == key::ShiftEsc) {
-      app.RANGE_STATE = 0;
-      app.RANGE_LABEL.clear();
-      break;
-    }
-    const PageEntry* row = list.highlighted();
-    const std::int32_t recno = row ? row->recno : 0;
-    bool ok = true;
-    if (k == key::Enter || k == key::ShiftEnter) {
-      if (chooser) break;
-      if (!fetch(app, recno)) {
-        ok = list.refresh();  // the row is gone: show the file as it is now
-      } else {
-        app.ACTION = ACTION_CHANGE;
-        UPDT_NME(app);
-        if (app.ACTION == ACTION_DONE) ok = show_buffer_name(recno);
-      }
-    } else if (k == key::Ins && !chooser) {
-      NamesFile::clear(app.nam);
-      app.ACTION = ACTION_ADD;
-      UPDT_NME(app);
-      if (app.ACTION == ACTION_DONE) ok = show_buffer_name(0);
-    } else if (k == key::Del && !chooser) {
-      const PageEntry first = list.page().front();
-      const int was_row = list.row();
-      const bool only_row = list.filled() == 1;
-      if (!fetch(app, recno)) {
-        ok = list.refresh();
-      } else {
-        app.ACTION = ACTION_DELETE;
-        UPDT_NME(app);
-        if (app.ACTION == ACTION_DONE) {
-          ok = only_row ? list.show_first() : list.show_at(first);
-          if (ok) list.set_row(was_row);
-        }
-      }
-    } else if (k == key::F2) {
-      if (mode == NAME_LIST_START_STOP) mark(true);
-    } else if (k == key::F3) {
-      if (chooser) mark(false);
-    } else if (k == key::F4 || k == key::F5) {
-      if (fetch(app, recno)) {
-        app.DATE_VIEW_MODE = k == key::F4 ? DATE_VIEW_NAME_NOTES : DATE_VIEW_NAME_DATES;
-        SHOW_DTE(app);
-      }
-    } else if (k == key::F7) {
-      order = order == NameOrder::Name ? NameOrder::Company : NameOrder::Name;
-      app.name_list_company_order = order == NameOrder::Company;
-      list.clear_locator();
-      ok = list.show_first();
-    } else if (k == key::F9 && mode == NAME_LIST_SELECTED) {
-      const Text<4> before = app.set.SET_CATEGORY;
-      PARMS(app);
-      app.setup_file.read(app.set);
-      if (!(app.set.SET_CATEGORY == before)) {
-        app.STATUS_MESSAGE = "Working...";
-        f.refresh_displays();
-        app.screen.present();
-        list.clear_locator();
-        ok = list.show_first();
-        app.STATUS_MESSAGE.clear();
-      }
-    }
-    if (!ok) return;
+  NameList handler(app, f, list, mode, order, start_shown, stop_shown);
+  list.show_first();
+  const ListEnd end = browse_records(
+      list,
+      {.after_delete = RecordListSpec::AfterDelete::SamePage, .adds_when_empty = !chooser, .edits = !chooser},
+      handler, app.ACTION);
+  if (end == ListEnd::Escaped) {
+    app.RANGE_STATE = 0;
+    app.RANGE_LABEL.clear();
+  } else if (end != ListEnd::Left) {
+    return;  // empty, or the user stopped a filtered read: leave as things are
   }
-
   if (app.RANGE_STATE == 3) app.RANGE_LABEL = "Start/Stop";
-  if (app.RANGE_STATE == 1 || app.RANGE_STATE == 3) fetch(app, app.name_list_start);
+  if (app.RANGE_STATE == 1 || app.RANGE_STATE == 3) handler.fetch(app.name_list_start);
 }
 
 }  // namespace rostella

@@ -184,6 +184,13 @@ bool ListEngine::locate(std::string_view text) {
   return true;
 }
 
+ReadResult ListEngine::read_before(const PageEntry& e, PageEntry& out) {
+  source_.seek_before(e);
+  const ReadResult r = source_.prev(out);
+  if (r == ReadResult::Abort) aborted_ = true;
+  return r;
+}
+
 bool ListEngine::page_down() {
   if (page_.empty()) return true;
   source_.seek_after(page_.back());

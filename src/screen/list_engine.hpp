@@ -3,6 +3,8 @@
 // the rebuild rules, and the typed locator (a paste goes into it as typed). A list's own reads
 // come from its ListSource; the keys the list does not handle itself (Ins, Enter, Del, F-keys,
 // Esc...) go back to its procedure.
+// A list of records with an add/change/delete form hands those keys to the list loop
+// (screen/record_list.hpp: browse_records) instead of the loop below.
 //
 //   Form f(win, "SH_CATS");
 //   f.stop();                                                       // field 1
@@ -92,6 +94,9 @@ class ListEngine {
   bool refresh();                         // rebuild from the current first row, same highlight
   bool locate(std::string_view text);     // the page from the first record >= text; past the
                                           // last record: the last record alone
+  // The record before e in the list's order (e itself may be gone): Ok and out, End when e
+  // was the first, Abort (aborted() is then true).
+  ReadResult read_before(const PageEntry& e, PageEntry& out);
 
   struct Event {
     KeyCode key = 0;       // the key the list did not handle

@@ -7,6 +7,7 @@
 //   #include "screen/form.hpp"          // Form: the element table and accept()
 //   #include "screen/update_protocol.hpp"  // update_record(): the add/change/delete protocol
 //   #include "screen/list_engine.hpp"   // ListEngine: paging, scrolling, locator
+//   #include "screen/record_list.hpp"   // browse_records(): the list loop of the record lists
 //
 //   Window win(app.screen, {.rows = 10, .cols = 51, .attr = kFormAttr, .frame = Frame::Double});
 //   Form f(win, "UP_CATS");                       // window + the screen's help topic

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "demo_screen.hpp"
+#include "list_window.hpp"
 
 namespace rostella::test {
 namespace {
@@ -58,36 +58,12 @@ struct VectorSource : ListSource {
   void page_changed(std::vector<PageEntry>&, Change how) override { changes.push_back(how); }
 };
 
-constexpr int N = 4;
-
-struct ListRig {
-  Rig rig;
-  Window win{rig.screen, {.rows = 12, .cols = 30, .attr = 0x07, .row = 1, .col = 1}};
-  Form form{win, "SH_CATS"};
-  int first = form.stop();
-  int lst = form.list({.top_row = 3, .rows = N, .bar_col = 2, .bar_width = 10});
+struct ListRig : ListWindow {
   VectorSource src;
   ListEngine list;
 
   explicit ListRig(int records, ListOptions opt = {}) : src(records), list(form, lst, src, opt) {}
 
-  // The keys shown on the page, top to bottom ("" for a blank row), and the highlighted row.
-  std::string shown() {
-    rig.screen.present();
-    std::string s;
-    for (int r = 0; r < N; ++r) {
-      std::string t = rig.term.text(3 + r, 2, 3);
-      if (t == "   ") t = "-";
-      s += (r ? " " : "") + t;
-    }
-    return s;
-  }
-  int bar_row() {
-    rig.screen.present();
-    for (int r = 0; r < N; ++r)
-      if (rig.term.attr(3 + r, 2) == 0x70) return r + 1;
-    return 0;
-  }
   // Feeds keys and runs the list until they are used up.
   void keys(std::initializer_list<KeyCode> ks) {
     rig.term.push_keys(ks);
