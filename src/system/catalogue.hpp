@@ -51,6 +51,8 @@ void ADDR_FMT(App& app);         // the "Show Formats" window
 // The name iterator: set ITER_ORDER, then call until ITER_DONE is 1; each call leaves the next
 // name of the selection (range, category, changed-after date, scan) in the name buffer.
 void IO_SUB(App& app);
+void REPT_DTE(App& app);  // the date (NAME_LIST_MODE 1) or note (2) report of the selection's months
+void SETUP_PT(App& app);  // the "Custom Printer Setup Commands" window: sends one code, keeps the device
 
 // ---- dates/ -------------------------------------------------------------------------------
 
@@ -60,6 +62,7 @@ void UPDT_DTE(App& app);         // the date and note form, in the mode of ACTIO
 void AGE_CALC(App& app);         // AGE_TEXT for the date in the date buffer
 std::string ALARM_CK(App& app);  // the start-up alarm text: the dates of the next SET_ALARM_DAYS days
 void SHOW_CAL(App& app);         // the calendar view, from today's month
+void PRNT_CAL(App& app);         // printed calendars, a page a month of the selection's month range
 
 // ---- settings/ ----------------------------------------------------------------------------
 
