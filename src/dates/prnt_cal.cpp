@@ -64,7 +64,7 @@ void place_dates(App& app, const Page& page, WeekRow& week, int day, int start_c
   probe.DAT_MONTH = two_digits(page.month);
   probe.DAT_DAY = two_digits(day);
   app.dates_file.set_position(DateKey::Date, probe);
-  Text<2> previous_day = "00";
+  Text<2> previous_day("00");
   int column = 0, line = 4;
   while (next_candidate(app, page, last_day)) {
     const DateRecord& d = app.dat;
@@ -87,14 +87,20 @@ void print_row(OutputJob& job, const WeekRow& row) {
   for (int i = 1; i <= row.lines(); ++i) job.print(LineBuilder().at(4, row.printed(i)).eol().build());
 }
 
-void end_page(OutputJob& job) {
+// Ends a month's page. Every month is an output of its own, but the months before the last keep
+// the device open for the next: on a file, opening it again would empty it and leave only the
+// last month; on a printer, the months go as one job.
+void end_page(OutputJob& job, bool last) {
   job.control("\f");
   job.send_codes(PrinterOccasion::CalendarEnd);
-  job.close();
+  if (last)
+    job.close();
+  else
+    job.close_keeping_device();
 }
 
 // Prints one month; false when the user stopped the print (or the device could not be opened).
-bool print_month(App& app, const Page& page, const std::string& label, const std::string& value,
+bool print_month(App& app, const Page& page, bool last, const std::string& label, const std::string& value,
                  const std::string& title) {
   const FrameChars& frame = frame_for(app.set.SET_PRINTER_TYPE);
   const int days = days_in_month(page.year, page.month);
@@ -115,7 +121,7 @@ bool print_month(App& app, const Page& page, const std::string& label, const std
   int day = 1;
   while (day <= days) {
     if (job.quit_requested()) {
-      end_page(job);
+      end_page(job, true);
       return false;
     }
     WeekRow week(page.lines, frame, Border::Between);
@@ -125,7 +131,7 @@ bool print_month(App& app, const Page& page, const std::string& label, const std
     print_row(job, week);
   }
   job.print(LineBuilder().at(4, bottom_line(frame)).eol().build());
-  end_page(job);
+  end_page(job, last);
   return true;
 }
 
@@ -156,8 +162,8 @@ void PRNT_CAL(App& app) {
   if (page.year == 0) page.year = app.current_year();
   page.lines = week_lines(s.SET_PRINTER_TYPE);
   for (;;) {
-    if (!print_month(app, page, label, value, title)) return;
-    if (last_pass && page.month >= to) return;
+    const bool last = last_pass && page.month >= to;
+    if (!print_month(app, page, last, label, value, title) || last) return;
     if (++page.month > 12) {
       page.month = 1;
       ++page.year;
