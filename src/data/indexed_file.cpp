@@ -144,7 +144,6 @@ struct IndexedFile<R>::Impl {
     p(insert, "INSERT INTO " + t + " (" + insert_cols + ") VALUES (" + insert_vals + ")");
     p(update, "UPDATE " + t + " SET " + update_set + " WHERE rowid = ?");
     p(erase, "DELETE FROM " + t + " WHERE rowid = ?1");
-    p(count, "SELECT count(*) FROM " + t);
     p(begin, "BEGIN IMMEDIATE");
     p(commit, "COMMIT");
     p(rollback, "ROLLBACK");
@@ -265,6 +264,25 @@ struct IndexedFile<R>::Impl {
     ResetOnExit reset{s};
     const int rc = sqlite3_step(s);
     return rc == SQLITE_DONE || rc == SQLITE_ROW ? true : fail_sqlite(rc);
+  }
+
+  // Prepares the read of the kept count; a file of version 1 gets its count first, in one
+  // transaction (the one time its records are counted).
+  bool prepare_count() {
+    int rc = SQLITE_OK;
+    count = prepare("SELECT n FROM " + count_table<R>(), rc);
+    if (rc == SQLITE_OK) return true;
+    if ((rc & 0xFF) != SQLITE_ERROR) return fail_sqlite(rc);
+    const std::string sql = "BEGIN IMMEDIATE;\n" + count_sql<R>() + "PRAGMA user_version = " +
+                            std::to_string(data_file_schema_version) + ";\nCOMMIT;";
+    rc = exec(db.get(), sql);
+    if (rc != SQLITE_OK) {
+      fail_sqlite(rc);
+      roll_back();
+      return false;
+    }
+    count = prepare("SELECT n FROM " + count_table<R>(), rc);
+    return rc == SQLITE_OK ? true : fail_sqlite(rc);
   }
 
   // Ends the write transaction without its writes. SQLite may have rolled it back already (a
@@ -444,6 +462,7 @@ bool IndexedFile<R>::open(const std::filesystem::path& path) {
     m.fail_sqlite(rc);
     return m.abandon();
   }
+  if (!m.prepare_count()) return m.abandon();
   m.set(Key{}, {}, 0);
   m.read = {};
   return m.ok();

@@ -57,6 +57,26 @@ std::string field_list() {
   return s;
 }
 
+// The kept number of records: a one-row table <table>_count that triggers keep current in the
+// transaction of every insert and delete, whoever makes it (a second ROSTELLA, sqlite3), so it
+// is right after a crash and after changes by hand, and no count ever reads a whole index.
+// A file of version 1 gets it when opened.
+template <class R>
+std::string count_table() {
+  return std::string(RecordSchema<R>::table) + "_count";
+}
+template <class R>
+std::string count_sql() {
+  const std::string t = RecordSchema<R>::table;
+  const std::string c = count_table<R>();
+  auto trigger = [&](const char* name, const char* event, const char* change) {
+    return "CREATE TRIGGER " + t + name + " AFTER " + event + " ON " + t + " BEGIN UPDATE " + c +
+           " SET n = n " + change + "; END;\n";
+  };
+  return "CREATE TABLE " + c + " (n INTEGER NOT NULL);\n" + "INSERT INTO " + c + " (n) SELECT count(*) FROM " + t +
+         ";\n" + trigger("_counted_add", "INSERT", "+ 1") + trigger("_counted_remove", "DELETE", "- 1");
+}
+
 // The table and key indexes of a new file of R.
 template <class R>
 std::string create_sql() {
@@ -76,7 +96,7 @@ std::string create_sql() {
     else
       sql += "CREATE INDEX " + std::string(S::table) + "_" + k + " ON " + S::table + "(" + k + ", rowid);\n";
   }
-  return sql;
+  return sql + count_sql<R>();
 }
 
 }  // namespace rostella

@@ -66,6 +66,7 @@ TEST(CrashSafety, KilledBulkWriterKeepsEveryAcknowledgedRecord) {
   while (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) acknowledged = v;  // written before the kill
   ::close(fds[0]);
 
+  std::int64_t stored = 0;  // the records in the file, counted
   {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
@@ -74,12 +75,17 @@ TEST(CrashSafety, KilledBulkWriterKeepsEveryAcknowledgedRecord) {
     ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
     sqlite3_finalize(s);
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT count(*) FROM names", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    stored = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
     sqlite3_close(raw);
   }
 
   NamesFile f;
   ASSERT_TRUE(f.open(file)) << f.error_text();
-  EXPECT_GE(f.count(), acknowledged);
+  EXPECT_GE(stored, acknowledged);
+  EXPECT_EQ(f.count(), stored);  // the kept count survived the kill with the records
   NameRecord r;
   for (std::int64_t i = 0; i < acknowledged; ++i) {
     ASSERT_TRUE(f.get(static_cast<std::int32_t>(i + 1), r)) << "record " << i + 1 << " of " << acknowledged;

@@ -351,8 +351,15 @@ TEST(FullDisk, ABatchThatRunsOutOfRoomKeepsExactlyItsAcknowledgedCommits) {
   ASSERT_LT(added, 5000);
   EXPECT_EQ(f.error_message(), "NAMES File System Error (database or disk is full)");
   EXPECT_GT(f.committed_writes(), 0);
-  EXPECT_EQ(f.count(), 10 + f.committed_writes());
-  EXPECT_TRUE(f.end_batch()) << f.error_text();
+  f.end_batch();  // commits what the failure left of the batch, if it can
+  const std::int64_t committed = f.committed_writes();
+  f.close();
+  ASSERT_TRUE(f.open(p)) << f.error_text();
+  std::int64_t stored = 0;
+  f.set_before_first(NameKey::Zip);
+  while (f.next(n)) ++stored;
+  EXPECT_EQ(stored, 10 + committed);
+  EXPECT_EQ(f.count(), stored);
 }
 }  // namespace
 }  // namespace rostella

@@ -305,6 +305,54 @@ TEST_F(NamesFileTest, PutAndDeleteNeedARecordReadAndKeepTheKeysCurrent) {
   EXPECT_EQ(r.NAM_LAST, "Adams");
 }
 
+// The count is kept, not counted: it must follow every way records come and go.
+TEST_F(NamesFileTest, TheKeptCountFollowsAddsDeletesAndChangesMadeByHand) {
+  for (const char* id : {"a", "b", "c", "d"}) add(name(id, id));
+  NameRecord r;
+  ASSERT_TRUE(f.get(2, r));
+  ASSERT_TRUE(f.remove());
+  EXPECT_EQ(f.count(), 3);
+
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "NAMES.FIL").c_str(), &raw), SQLITE_OK);
+  const char* by_hand =
+      "INSERT INTO names (NAM_LAST, NAM_NAMEKEY, NAM_COMPKEY, NAM_ZIPKEY) VALUES ('x', x'', x'', x''), "
+      "('y', x'', x'', x''); DELETE FROM names WHERE rowid IN (1, 3); DELETE FROM names WHERE rowid = 99";
+  ASSERT_EQ(sqlite3_exec(raw, by_hand, nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(f.count(), 3);
+  ASSERT_EQ(sqlite3_exec(raw, "DELETE FROM names", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(f.count(), 0);
+  sqlite3_close(raw);
+}
+
+TEST(IndexedFileOpen, AFileWithoutAKeptCountGetsOneWhenOpened) {
+  TempDir dir;
+  const auto p = dir / "NAMES.FIL";
+  {
+    NamesFile f;
+    create_and_open(f, p);
+    for (const char* id : {"a", "b", "c"}) ASSERT_TRUE(f.add(name(id, id)));
+  }
+  // The file as the first version of the program wrote it: the table and its key indexes.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "DROP TRIGGER names_counted_add; DROP TRIGGER names_counted_remove; DROP TABLE names_count; "
+                         "PRAGMA user_version = 1",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+
+  NamesFile f;
+  ASSERT_TRUE(f.open(p)) << f.error_text();
+  EXPECT_EQ(f.count(), 3);
+  ASSERT_TRUE(f.add(name("d", "d")));
+  EXPECT_EQ(f.count(), 4);
+  f.close();
+  ASSERT_TRUE(f.open(p)) << f.error_text();
+  EXPECT_EQ(f.count(), 4);
+}
+
 TEST_F(NamesFileTest, TextsAreStoredAsUtf8AndComeBackAsCodePage437) {
   NameRecord n = name("Herr", "M\x81ller", "J\x81rgen", "Caf\x82 \x11\xC4\xD9 \xE1");
   n.NAM_CATS[0] = "CUST";
