@@ -48,7 +48,7 @@ std::string weekday_text(const DateRecord& d, int current_year) {
 
 class DateFormHandler final : public FormHandler {
  public:
-  DateFormHandler(App& app, Form& form, Text<31>& desc, Text<11>& weekday, std::int32_t editing,
+  DateFormHandler(App& app, Form& form, Text<31>& desc, Text<11>& weekday, const DatesFile::Seen& editing,
                   bool name_found)
       : app_(app), form_(form), desc_(desc), weekday_(weekday), editing_(editing), name_found_(name_found) {}
 
@@ -97,15 +97,16 @@ class DateFormHandler final : public FormHandler {
     app_.dat.DAT_TIME = is_note() ? app_.clock.now().hundredths : 0;
     app_.dat.DAT_CHANGED = app_.today();
     DatesFile& file = app_.dates_file;
-    bool ok = true;
-    if (app_.ACTION == ACTION_ADD) {
-      ok = file.add(app_.dat);
-    } else {
-      // The record to rewrite or delete is the one the caller read.
-      DateRecord current;
-      ok = file.get(editing_, current) && (app_.ACTION == ACTION_CHANGE ? file.put(app_.dat) : file.remove());
+    // A change or delete lands on the record as the caller read it, and only if it is still
+    // stored so.
+    const bool ok = app_.ACTION == ACTION_ADD      ? file.add(app_.dat)
+                    : app_.ACTION == ACTION_CHANGE ? file.put(app_.dat, editing_)
+                                                   : file.remove(editing_);
+    if (!ok) {
+      // Nothing was written: the form stays with what was typed, to try again.
+      stop_dialog(app_.screen, file.error_text());
+      return SaveResult::Failed;
     }
-    if (!ok) stop_dialog(app_.screen, file.error_text());
     return SaveResult::Close;
   }
 
@@ -153,7 +154,7 @@ class DateFormHandler final : public FormHandler {
   Form& form_;
   Text<31>& desc_;
   Text<11>& weekday_;
-  std::int32_t editing_;
+  const DatesFile::Seen& editing_;
   bool name_found_;
 };
 
@@ -163,7 +164,8 @@ void UPDT_DTE(App& app) {
   app.STATUS_MESSAGE.clear();
   DateRecord& d = app.dat;
   const std::uint8_t mode = app.DATE_VIEW_MODE;
-  const std::int32_t editing = app.ACTION == ACTION_ADD ? 0 : app.dates_file.record_number();
+  // The record the caller read to change or delete, as it was stored then.
+  const DatesFile::Seen editing = app.ACTION == ACTION_ADD ? DatesFile::Seen{} : app.dates_file.seen();
 
   if (app.ACTION == ACTION_ADD) {
     d.DAT_SPARE = 0;

@@ -165,6 +165,43 @@ TEST(DateForm, DeleteAsksForEnterAndBeepsAtAnyOtherKey) {
   EXPECT_EQ(t.app.dates_file.count(), 0);
 }
 
+TEST(DateForm, AChangeToADateChangedElsewhereIsRefusedAndTheFormStays) {
+  TestApp t;
+  const std::int32_t recno = add_date(t.app, {"0505", "80", "Birthday"});
+  ASSERT_TRUE(t.app.dates_file.get(recno, t.app.dat));
+  t.app.ACTION = ACTION_CHANGE;
+  int stage = 0;
+  t.term.on_idle = [&](HeadlessTerminal& term) {
+    switch (stage++) {
+      case 0: {
+        // Another writer changes the record while the form is open.
+        DateRecord other;
+        ASSERT_TRUE(t.app.dates_file.get(recno, other));
+        other.DAT_LINE1 = "Changed there";
+        ASSERT_TRUE(t.app.dates_file.put(other));
+        term.push_key(key::ShiftEnter);
+        break;
+      }
+      case 1:
+        EXPECT_TRUE(on_screen(term, "Record changed elsewhere")) << term.dump();
+        term.push_key(key::Enter);  // go on: back on the form
+        break;
+      case 2:
+        EXPECT_TRUE(on_screen(term, "Record will be Changed"));
+        term.push_key(key::ShiftEsc);
+        break;
+      default:
+        break;
+    }
+  };
+  t.call(UPDT_DTE);
+  EXPECT_EQ(stage, 3);
+  EXPECT_EQ(t.app.ACTION, ACTION_CHANGE);
+  DateRecord stored;
+  ASSERT_TRUE(t.app.dates_file.get(recno, stored));
+  EXPECT_EQ(stored.DAT_LINE1.clipped(), "Changed there");
+}
+
 TEST(DateForm, NoAddsFromTheSelectionLists) {
   TestApp t;
   t.app.DATE_VIEW_MODE = DATE_VIEW_SELECTED_NOTES;
