@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_terminal.hpp"
 #include "data/data_files.hpp"
 #include "platform/clock.hpp"
 #include "rules/name_rules.hpp"
@@ -23,7 +24,9 @@
 
 namespace fs = std::filesystem;
 using namespace rostella;
-using Steady = std::chrono::steady_clock;
+using bench::BenchTerminal;
+using bench::ms_between;
+using bench::Steady;
 
 namespace {
 
@@ -45,43 +48,6 @@ NameRecord generated(std::size_t i) {
   r.NAM_CATS[0] = i % 2 ? "CUST" : "VEND";
   fix_keys(r);
   return r;
-}
-
-// A terminal for timing: presents nothing, and hands out its script one event at a time. An
-// event may be held back until a moment on the steady clock, to press a key in the middle of a
-// long read. `on_idle` runs when the program waits and nothing is left.
-class BenchTerminal final : public Terminal {
- public:
-  struct Event {
-    KeyCode key;
-    Steady::time_point not_before{};
-  };
-  std::deque<Event> events;
-  std::function<void()> on_idle;
-  Steady::time_point first_read_of_held{};
-
-  void present(const CellGrid&, const CursorState&) override {}
-  void beep() override {}
-  bool event_waiting() override { return !events.empty() && Steady::now() >= events.front().not_before; }
-  std::optional<InputEvent> read_event(int timeout_ms) override {
-    if (events.empty() && timeout_ms < 0 && on_idle) on_idle();
-    if (events.empty()) {
-      if (timeout_ms >= 0) return std::nullopt;
-      throw std::runtime_error("script used up");
-    }
-    while (Steady::now() < events.front().not_before) {
-    }
-    InputEvent e;
-    e.key = events.front().key;
-    if (events.front().not_before != Steady::time_point{} && first_read_of_held == Steady::time_point{})
-      first_read_of_held = Steady::now();
-    events.pop_front();
-    return e;
-  }
-};
-
-double ms_between(Steady::time_point a, Steady::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
 bool prepare(const fs::path& dir, std::size_t n) {

@@ -47,6 +47,7 @@ struct IndexedFile<R>::Impl {
 
   Stmt by_rowid, insert, update, erase, count, begin, commit, rollback;
   std::array<Stmt, nkeys> next, prev, next_pos, prev_pos, by_key;
+  std::array<Stmt, nkeys> count_range;  // prepared when first used
   sqlite3_stmt* stream = nullptr;  // the statement a run of reads is stepping, if any
 
   Key key{};
@@ -679,6 +680,41 @@ std::int64_t IndexedFile<R>::count() {
   m.end_stream();
   sqlite3_stmt* s = m.count.get();
   ResetOnExit reset{s};
+  const int rc = sqlite3_step(s);
+  if (rc != SQLITE_ROW) {
+    m.fail_sqlite(rc);
+    return -1;
+  }
+  m.ok();
+  return sqlite3_column_int64(s, 0);
+}
+
+template <class R>
+std::int64_t IndexedFile<R>::count_between(Key k, const R& from, const R& to) {
+  Impl& m = *impl_;
+  if (!m.db) {
+    m.fail(FileError::NotOpen);
+    return -1;
+  }
+  m.end_stream();
+  // Counted on the key's index alone: the records between the two keys are not read.
+  Stmt& stmt = m.count_range[m.ki(k)];
+  if (!stmt) {
+    const std::string col = Impl::T::key_columns[m.ki(k)];
+    int rc = SQLITE_OK;
+    stmt = m.prepare("SELECT count(*) FROM " + std::string(Impl::T::table) + " WHERE " + col + " >= ?1 AND " + col +
+                         " < ?2",
+                     rc);
+    if (rc != SQLITE_OK) {
+      m.fail_sqlite(rc);
+      return -1;
+    }
+  }
+  sqlite3_stmt* s = stmt.get();
+  ResetOnExit reset{s};
+  const std::string lo = key_bytes(k, from), hi = key_bytes(k, to);
+  sqlite3_bind_blob(s, 1, lo.data(), static_cast<int>(lo.size()), SQLITE_STATIC);
+  sqlite3_bind_blob(s, 2, hi.data(), static_cast<int>(hi.size()), SQLITE_STATIC);
   const int rc = sqlite3_step(s);
   if (rc != SQLITE_ROW) {
     m.fail_sqlite(rc);

@@ -123,6 +123,10 @@ class IndexedFile {
 
   // The number of records; -1 (and the error) when it cannot be had.
   std::int64_t count();
+  // The number of records whose key k is at or after from's and before to's (from the key fields
+  // of the two buffers), counted without reading them; -1 (and the error) when it cannot be had.
+  // The position is left alone.
+  std::int64_t count_between(Key k, const R& from, const R& to);
 
   // Rebuilds key k from the whole file (NAM_ZIPKEY before a pass in zip order). Every key is
   // also kept current on every write, so this is a repair, never a requirement.

@@ -6,8 +6,11 @@
 
 namespace rostella {
 
-std::int32_t alarm_offset(const Text<2>& month, const Text<2>& day, int year, std::int32_t today) {
-  return day_serial(year, two_digit_value(month), two_digit_value(day)) - today;
+std::string alarm_pass_end(int year, int from_month, int from_day, std::int32_t today, int days) {
+  for (int m = from_month; m <= 12; ++m)
+    for (int d = m == from_month ? from_day : 1; d <= 31; ++d)
+      if (day_serial(year, m, d) - today >= days) return two_digits(m).str() + two_digits(d).str();
+  return "13";
 }
 
 bool alarm_reaches_next_year(std::int32_t today, int days) {

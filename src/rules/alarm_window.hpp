@@ -6,15 +6,16 @@
 #include <cstdint>
 #include <string>
 
-#include "data/text.hpp"
-
 namespace rostella {
 
 inline constexpr int kAlarmTextWidth = 15;
 
-// Days from today to the date's month and day in `year` (negative: already past). A day past
-// the end of its month rolls forward: 02/29 in a common year is March 1, 02/30 March 2.
-std::int32_t alarm_offset(const Text<2>& month, const Text<2>& day, int year, std::int32_t today);
+// Where a pass over the dates in month/day order ends: the first month/day text at or after
+// from_month/from_day ("mmdd", in the order the dates file keeps them) that falls on or after
+// today + days in `year`; "13" (after every month) when the window runs past the year's end.
+// Since a day past the end of its month rolls forward, the pass can end before the next month
+// begins: with today February 28 of a common year and 2 days, 02/30 (March 2) ends it.
+std::string alarm_pass_end(int year, int from_month, int from_day, std::int32_t today, int days);
 
 // Whether the window reaches into the year after today's, so that the dates of January on
 // have to be looked at again in the next year.

@@ -438,6 +438,25 @@ TEST(DatesFile, DateKeyOrdersKindMonthDayBlankYearFirstThenTime) {
   EXPECT_EQ(r.DAT_LINE1, "note-0315-early");
 }
 
+TEST(DatesFile, CountBetweenTwoKeysWithoutMovingThePosition) {
+  TempDir dir;
+  DatesFile f;
+  create_and_open(f, dir / "DATES.FIL");
+  for (const auto& r : {date("a", 1, "D", "03", "14", "  "), date("b", 1, "D", "03", "15", "  "),
+                        date("c", 2, "D", "03", "15", "95"), date("d", 1, "D", "03", "16", "  "),
+                        date("e", 1, "N", "03", "15", "26", 100)})
+    ASSERT_TRUE(f.add(r)) << f.error_text();
+  f.set_before_first(DateKey::Date);
+  DateRecord r;
+  ASSERT_TRUE(f.next(r));
+  // From 03/15 (blank year, the lowest) up to 03/16: both dates of the 15th, not the note.
+  EXPECT_EQ(f.count_between(DateKey::Date, date("", 0, "D", "03", "15", "  "), date("", 0, "D", "03", "16", "  ")), 2);
+  EXPECT_EQ(f.count_between(DateKey::Date, date("", 0, "D", "00", "00", "  "), date("", 0, "D", "13", "00", "  ")), 4);
+  EXPECT_EQ(f.count_between(DateKey::Date, date("", 0, "D", "03", "16", "  "), date("", 0, "D", "03", "15", "  ")), 0);
+  ASSERT_TRUE(f.next(r));
+  EXPECT_EQ(r.DAT_LINE1, "b") << "the position is left alone";
+}
+
 TEST(DatesFile, NoteTextRoundTrips) {
   TempDir dir;
   DatesFile f;

@@ -7,14 +7,18 @@
 namespace rostella {
 namespace {
 
-TEST(AlarmWindow, OffsetsRollDaysPastTheMonthForward) {
-  const std::int32_t feb28 = day_serial(2027, 2, 28);
-  EXPECT_EQ(alarm_offset(Text<2>("02"), Text<2>("28"), 2027, feb28), 0);
-  EXPECT_EQ(alarm_offset(Text<2>("02"), Text<2>("29"), 2027, feb28), 1);  // March 1 in a common year
-  EXPECT_EQ(alarm_offset(Text<2>("02"), Text<2>("30"), 2027, feb28), 2);  // March 2
-  EXPECT_EQ(alarm_offset(Text<2>("02"), Text<2>("30"), 2028, day_serial(2028, 2, 28)), 2);  // March 1 of a leap year
-  EXPECT_EQ(alarm_offset(Text<2>("02"), Text<2>("27"), 2027, feb28), -1);
-  EXPECT_EQ(alarm_offset(Text<2>("01"), Text<2>("01"), 2028, day_serial(2027, 12, 31)), 1);
+TEST(AlarmWindow, WhereAPassEnds) {
+  // Seven days from June 15: the 22nd is the first day outside.
+  EXPECT_EQ(alarm_pass_end(2026, 6, 15, day_serial(2026, 6, 15), 7), "0622");
+  // From June 28, 4 days (to July 1): 06/31 is July 1, inside; July 2 is the first outside.
+  EXPECT_EQ(alarm_pass_end(2026, 6, 28, day_serial(2026, 6, 28), 4), "0702");
+  EXPECT_EQ(alarm_pass_end(2026, 6, 28, day_serial(2026, 6, 28), 3), "0631");
+  // February 28 of a common year, 2 days: 02/29 is March 1 (inside), 02/30 March 2 ends the pass.
+  EXPECT_EQ(alarm_pass_end(2027, 2, 28, day_serial(2027, 2, 28), 2), "0230");
+  // Past the year's end the pass runs to the last date; the next year's pass from January 1.
+  EXPECT_EQ(alarm_pass_end(2026, 12, 30, day_serial(2026, 12, 30), 5), "13");
+  EXPECT_EQ(alarm_pass_end(2027, 1, 1, day_serial(2026, 12, 30), 5), "0104");
+  EXPECT_EQ(alarm_pass_end(2027, 1, 1, day_serial(2026, 12, 31), 1), "0101");
 }
 
 TEST(AlarmWindow, TheWindowReachesTheNextYearOnlyWhenItsLastDayDoes) {
