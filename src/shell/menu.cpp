@@ -51,6 +51,9 @@ void call_item(App& app, int item) {
     case kDates:
       SHOW_DAT(app);
       break;
+    case kUtilities:
+      UTL_MENU(app);
+      break;
     default:
       break;
   }

@@ -1,0 +1,59 @@
+// The Utilities window: what it shows, the setup screens reached from it, and the range and
+// scan cleared after an item.
+#include <gtest/gtest.h>
+
+#include "support/test_app.hpp"
+#include "system/catalogue.hpp"
+
+namespace rostella {
+namespace {
+
+using testing::TestApp;
+
+bool on_screen(const HeadlessTerminal& term, std::string_view text) { return term.dump().find(text) != std::string::npos; }
+
+TEST(UtilitiesMenu, ShowsTheSelectionAndReachesBothSetupScreens) {
+  TestApp t;
+  t.call(UTL_MENU, false);
+  EXPECT_TRUE(on_screen(t.term, "** All Names **")) << t.term.dump();
+  EXPECT_TRUE(on_screen(t.term, "Change categorys"));
+
+  // The item's key, or the highlight and Enter; leaving the screen comes back to the window.
+  for (auto [keys, title] : {std::pair{std::vector<KeyCode>{'1'}, "Setup 1"},
+                             std::pair{std::vector<KeyCode>{key::Down, key::Enter}, "Setup 2"}}) {
+    TestApp u;
+    for (KeyCode k : keys) u.term.push_key(k);
+    u.call(UTL_MENU, false);
+    EXPECT_TRUE(on_screen(u.term, title)) << u.term.dump();
+    TestApp v;
+    for (KeyCode k : keys) v.term.push_key(k);
+    v.term.push_key(key::ShiftEsc);
+    v.call(UTL_MENU, false);
+    EXPECT_FALSE(on_screen(v.term, title)) << v.term.dump();
+    EXPECT_TRUE(on_screen(v.term, "Change categorys"));
+  }
+}
+
+TEST(UtilitiesMenu, ARangeShowsUntilAnItemRuns) {
+  TestApp t;
+  t.app.RANGE_STATE = 1;
+  t.app.RANGE_LABEL = "Start Name";
+  t.app.SCAN_ON = 1;
+  t.term.push_keys({'2', key::ShiftEsc});
+  t.call(UTL_MENU, false);
+  EXPECT_EQ(t.app.RANGE_STATE, 0);
+  EXPECT_EQ(t.app.SCAN_ON, 0);
+  EXPECT_FALSE(on_screen(t.term, "Start Name")) << t.term.dump();
+
+  TestApp u;
+  u.app.RANGE_STATE = 1;
+  u.app.RANGE_LABEL = "Start Name";
+  u.app.SCAN_ON = 1;
+  u.call(UTL_MENU, false);
+  EXPECT_TRUE(on_screen(u.term, "Start Name   Scan Names")) << u.term.dump();
+  u.term.push_key(key::Esc);
+  u.call(UTL_MENU);
+}
+
+}  // namespace
+}  // namespace rostella
