@@ -8,7 +8,7 @@
 #include "dates/dates.hpp"
 #include "screen/form.hpp"
 #include "screen/list_engine.hpp"
-#include "screen/update_protocol.hpp"
+#include "screen/record_list.hpp"
 #include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
@@ -19,28 +19,26 @@ constexpr int kListRows = 16;
 
 // Reads the dates (kind "D") of DAT_DATEKEY; the notes after them end the list. A page entry
 // keeps the record's key values: month/day, year and time.
-class AllDatesSource final : public ListSource {
+class AllDatesSource final : public IndexedListSource<DateRecord> {
  public:
-  explicit AllDatesSource(DatesFile& file) : file_(file) {}
+  explicit AllDatesSource(DatesFile& file) : IndexedListSource(file) {}
 
-  void seek_start() override { seek_month_day("00", 0); }
+  void seek_start() override { seek_month_day("00"); }
   // After every date: month "13" sorts after every month and before the notes.
-  void seek_end() override { seek_month_day("13", 0); }
-  void seek_before(const PageEntry& e) override { position(e, e.recno); }
-  void seek_after(const PageEntry& e) override { position(e, e.recno + 1); }
+  void seek_end() override { seek_month_day("13"); }
   // The typed month/day, padded with blanks: "1" finds the first date of October.
-  void seek_locator(std::string_view text) override { seek_month_day(text, 0); }
+  void seek_locator(std::string_view text) override { seek_month_day(text); }
 
   ReadResult next(PageEntry& out) override {
-    if (!file_.next(buf_)) return ReadResult::End;
+    if (!file().next(buf_)) return ReadResult::End;
     if (!(buf_.DAT_KIND == "D")) {
-      file_.previous(buf_);  // step back over the first note
+      file().previous(buf_);  // step back over the first note
       return ReadResult::End;
     }
     return fill(out);
   }
   ReadResult prev(PageEntry& out) override {
-    if (!file_.previous(buf_) || !(buf_.DAT_KIND == "D")) return ReadResult::End;
+    if (!file().previous(buf_) || !(buf_.DAT_KIND == "D")) return ReadResult::End;
     return fill(out);
   }
 
@@ -51,38 +49,54 @@ class AllDatesSource final : public ListSource {
     return e;
   }
 
- private:
-  void seek_month_day(std::string_view month_day, std::int32_t time) {
-    DateRecord key;
-    key.DAT_KIND = "D";
-    key.DAT_MONTH = month_day.substr(0, std::min<std::size_t>(2, month_day.size()));
-    key.DAT_DAY = month_day.size() > 2 ? month_day.substr(2) : std::string_view();
-    key.DAT_TIME = time;
-    file_.set_position(DateKey::Date, key);
+ protected:
+  DateKey key() const override { return DateKey::Date; }
+  void load_key(const PageEntry& e, DateRecord& into) const override {
+    into.DAT_KIND = "D";
+    into.DAT_MONTH = e.keys.substr(0, 2);
+    into.DAT_DAY = e.keys.substr(2, 2);
+    into.DAT_YEAR = e.keys.substr(4, 2);
+    into.DAT_TIME = static_cast<std::int32_t>(std::strtol(e.keys.c_str() + 6, nullptr, 10));
   }
-  void position(const PageEntry& e, std::int32_t recno) {
-    DateRecord key;
-    key.DAT_KIND = "D";
-    key.DAT_MONTH = e.keys.substr(0, 2);
-    key.DAT_DAY = e.keys.substr(2, 2);
-    key.DAT_YEAR = e.keys.substr(4, 2);
-    key.DAT_TIME = static_cast<std::int32_t>(std::strtol(e.keys.c_str() + 6, nullptr, 10));
-    file_.set_position_at(DateKey::Date, key, recno);
+
+ private:
+  void seek_month_day(std::string_view month_day) {
+    DateRecord k;
+    k.DAT_KIND = "D";
+    k.DAT_MONTH = month_day.substr(0, std::min<std::size_t>(2, month_day.size()));
+    k.DAT_DAY = month_day.size() > 2 ? month_day.substr(2) : std::string_view();
+    k.DAT_TIME = 0;
+    file().set_position(DateKey::Date, k);
   }
   ReadResult fill(PageEntry& out) {
-    out = entry_of(file_.record_number(), buf_);
+    out = entry_of(file().record_number(), buf_);
     out.text = date_list_line(buf_);
     return ReadResult::Ok;
   }
 
-  DatesFile& file_;
   DateRecord buf_;
+};
+
+// The list's records and its form: dates added here are tied to no name (DATE_VIEW_ALL).
+class AllDatesList final : public RecordListHandler {
+ public:
+  AllDatesList(App& app, Form& form) : app_(app), form_(form) {}
+  bool fetch(std::int32_t recno) override { return app_.dates_file.get(recno, app_.dat); }
+  void clear() override { DatesFile::clear(app_.dat); }
+  void form() override { UPDT_DTE(app_); }
+  PageEntry saved(std::int32_t recno) override {
+    return AllDatesSource::entry_of(recno ? recno : app_.dates_file.record_number(), app_.dat);
+  }
+  void before_wait() override { form_.take_keys({key::ShiftEsc, key::ShiftEnter}); }
+
+ private:
+  App& app_;
+  Form& form_;
 };
 
 }  // namespace
 
 void SHOW_DAT(App& app) {
-  const std::int16_t saved_action = app.ACTION;
   app.DATE_VIEW_MODE = DATE_VIEW_ALL;
   app.STATUS_MESSAGE.clear();
 
@@ -124,54 +138,8 @@ void SHOW_DAT(App& app) {
   const LocalDateTime now = app.clock.now();
   list.locate(two_digits(now.month).str() + two_digits(now.day).str());
 
-  // Runs the form on the date buffer; true when it saved.
-  auto form = [&](std::int16_t action) {
-    app.ACTION = action;
-    UPDT_DTE(app);
-    const bool saved = app.ACTION == ACTION_DONE;
-    app.ACTION = saved_action;
-    return saved;
-  };
-
-  for (;;) {
-    if (list.empty()) {
-      DatesFile::clear(app.dat);
-      if (!form(ACTION_ADD)) return;
-      list.show_first();
-      continue;
-    }
-    f.clear_keys();
-    f.take_keys({key::ShiftEsc, key::ShiftEnter});
-    const ListEngine::Event e = list.accept();
-    if (e.key == key::Esc || e.key == key::ShiftEsc) break;
-    const PageEntry* row = list.highlighted();
-    if (!row) continue;
-    const PageEntry chosen = *row;
-    switch (e.key) {
-      case key::Ins:
-        DatesFile::clear(app.dat);
-        if (form(ACTION_ADD)) list.show_at(AllDatesSource::entry_of(app.dates_file.record_number(), app.dat));
-        break;
-      case key::Enter:
-      case key::ShiftEnter:
-        if (!app.dates_file.get(chosen.recno, app.dat)) {
-          list.refresh();
-          break;
-        }
-        if (form(ACTION_CHANGE)) list.show_at(AllDatesSource::entry_of(chosen.recno, app.dat));
-        break;
-      case key::Del:
-        if (!app.dates_file.get(chosen.recno, app.dat)) {
-          list.refresh();
-          break;
-        }
-        if (form(ACTION_DELETE)) list.refresh();
-        break;
-      default:
-        break;
-    }
-  }
-  app.ACTION = saved_action;
+  AllDatesList handler(app, f);
+  browse_records(list, {.after_delete = RecordListSpec::AfterDelete::SamePage}, handler, app.ACTION);
 }
 
 }  // namespace rostella

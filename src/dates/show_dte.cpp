@@ -3,6 +3,7 @@
 // matching records into a list of record numbers once, then pages through that list with the
 // list engine; edits made through UPDT_DTE are put into the list (or taken out of it) at once.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "dates/dates.hpp"
 #include "screen/form.hpp"
 #include "screen/list_engine.hpp"
+#include "screen/record_list.hpp"
 #include "screen/update_protocol.hpp"
 #include "system/catalogue.hpp"
 #include "system/colours.hpp"
@@ -175,10 +177,47 @@ class SelectionSource final : public ListSource {
   std::unordered_map<std::int32_t, std::string> shown_;
 };
 
+// The list's records and its form. Each completed form puts the record it saved into the
+// collected list, where it now belongs, or takes it out.
+class SelectionList final : public RecordListHandler {
+ public:
+  SelectionList(App& app, DateSelection& sel) : app_(app), sel_(sel) {}
+
+  bool fetch(std::int32_t recno) override {
+    fetched_ = recno;
+    return app_.dates_file.get(recno, app_.dat);
+  }
+  void clear() override { DatesFile::clear(app_.dat); }
+  void form() override {
+    const std::int16_t action = app_.ACTION;
+    UPDT_DTE(app_);
+    if (app_.ACTION != ACTION_DONE) return;
+    if (action == ACTION_DELETE) {
+      sel_.remove(fetched_);
+      return;
+    }
+    const std::int32_t recno = action == ACTION_ADD ? app_.dates_file.record_number() : fetched_;
+    const DateRecord saved = app_.dat;
+    sel_.remove(recno);
+    if (sel_.passes(saved)) sel_.add(recno, saved);  // a date moved to another month leaves
+  }
+  PageEntry saved(std::int32_t recno) override {
+    return SelectionSource::entry_of(recno ? recno : app_.dates_file.record_number(), app_.dat);
+  }
+  std::function<void()> on_wait;
+  std::function<ListStep(const ListEngine::Event&)> on_key;
+  void before_wait() override { on_wait(); }
+  ListStep key(const ListEngine::Event& e) override { return on_key(e); }
+
+ private:
+  App& app_;
+  DateSelection& sel_;
+  std::int32_t fetched_ = 0;
+};
+
 }  // namespace
 
 void SHOW_DTE(App& app) {
-  const std::int16_t saved_action = app.ACTION;
   const std::uint8_t mode = app.DATE_VIEW_MODE;
   const bool notes = date_view_lists_notes(mode);
   const bool selected = mode == DATE_VIEW_SELECTED_DATES || mode == DATE_VIEW_SELECTED_NOTES;
@@ -249,87 +288,27 @@ void SHOW_DTE(App& app) {
     f.refresh_displays();
     return done && list.show_first();
   };
-  if (!build()) {
-    app.ACTION = saved_action;
-    return;
-  }
+  if (!build()) return;
 
-  auto form = [&](std::int16_t action) {
-    app.ACTION = action;
-    UPDT_DTE(app);
-    const bool saved = app.ACTION == ACTION_DONE;
-    app.ACTION = saved_action;
-    return saved;
-  };
-  // A record just saved: out of the list, and back in where it now belongs when it still does.
-  auto relist = [&](std::int32_t was, std::int32_t recno) {
-    const DateRecord saved = app.dat;
-    sel.remove(was);
-    if (sel.passes(saved)) {
-      sel.add(recno, saved);
-      list.show_at(SelectionSource::entry_of(recno, saved));
-    } else {
-      list.refresh();
-    }
-  };
-
-  for (;;) {
-    if (list.empty()) {
-      DatesFile::clear(app.dat);
-      if (form(ACTION_ADD)) relist(0, app.dates_file.record_number());
-      if (list.empty()) break;
-      continue;
-    }
-    f.clear_keys();
-    f.take_keys({key::ShiftEsc, key::ShiftEnter});
-    if (selected) f.take_key(key::F9);
-    const ListEngine::Event e = list.accept();
+  SelectionList handler(app, sel);
+  handler.on_wait = [&] {
     app.MESSAGE.clear();
-    if (e.aborted || e.key == key::Esc || e.key == key::ShiftEsc) break;
-    const PageEntry* row = list.highlighted();
-    if (!row) continue;
-    const PageEntry chosen = *row;
-    switch (e.key) {
-      case key::Ins:
-        DatesFile::clear(app.dat);
-        if (form(ACTION_ADD)) relist(0, app.dates_file.record_number());
-        break;
-      case key::Enter:
-      case key::ShiftEnter:
-        if (!app.dates_file.get(chosen.recno, app.dat)) break;
-        if (form(ACTION_CHANGE)) relist(chosen.recno, chosen.recno);
-        break;
-      case key::Del:
-        if (!app.dates_file.get(chosen.recno, app.dat)) break;
-        if (form(ACTION_DELETE)) {
-          sel.remove(chosen.recno);
-          list.refresh();
-        }
-        break;
-      case key::F9: {
-        const Text<4> before = app.set.SET_CATEGORY;
-        PARMS(app);
-        app.setup_file.read(app.set);
-        if (!(app.set.SET_CATEGORY == before)) {
-          find_subject();
-          if (!build()) {
-            app.ACTION = saved_action;
-            return;
-          }
-          if (list.empty()) {
-            app.ACTION = saved_action;
-            return;
-          }
-        }
-        break;
-      }
-      default:
-        break;
-    }
     if (by_name) find_subject();
     f.refresh_displays();
-  }
-  app.ACTION = saved_action;
+    f.take_keys({key::ShiftEsc, key::ShiftEnter});
+    if (selected) f.take_key(key::F9);
+  };
+  // F9 in the selection lists: the Selection screen; a new category collects the list again.
+  handler.on_key = [&](const ListEngine::Event& e) {
+    if (!selected || e.key != key::F9) return ListStep::Stay;
+    const Text<4> before = app.set.SET_CATEGORY;
+    PARMS(app);
+    app.setup_file.read(app.set);
+    if (app.set.SET_CATEGORY == before) return ListStep::Stay;
+    find_subject();
+    return build() && !list.empty() ? ListStep::Stay : ListStep::Leave;
+  };
+  browse_records(list, {.after_delete = RecordListSpec::AfterDelete::SamePage}, handler, app.ACTION);
 }
 
 }  // namespace rostella

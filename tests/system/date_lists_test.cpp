@@ -221,6 +221,49 @@ TEST(FilteredList, TheSelectionListsShowOnlyTiedRecordsOfNamesInTheCategory) {
   u.call(SHOW_DTE);
 }
 
+TEST(FilteredList, F9CollectsTheSelectionAgainOnlyWhenTheCategoryChanged) {
+  TestApp t;
+  add_category(t.app, "FAM", "Family");
+  const std::int32_t fam = add_name(t.app, {.last = "Kin", .cats = {"FAM"}});
+  const std::int32_t other = add_name(t.app, {.last = "Other"});
+  add_date(t.app, {"0202", "", "Kin's date", fam});
+  t.app.set.SET_CATEGORY = "FAM";
+  ASSERT_TRUE(t.app.setup_file.write(t.app.set));
+  t.app.DATE_VIEW_MODE = DATE_VIEW_SELECTED_DATES;
+  int stage = 0;
+  t.term.on_idle = [&](HeadlessTerminal& term) {
+    switch (stage++) {
+      case 0:
+        add_date(t.app, {"0303", "", "Other's date", other});  // written behind the list's back
+        term.push_key(key::F9);
+        break;
+      case 1:  // the Selection screen, left as it was
+        term.push_key(key::ShiftEsc);
+        break;
+      case 2:
+        EXPECT_EQ(date_rows(term, 14), (std::vector<std::string>{line("02/02---", "Kin's date", 'Y')}));
+        term.push_key(key::F9);
+        break;
+      case 3: {  // the selection is made all names meanwhile
+        SettingsRecord all = t.app.set;
+        all.SET_CATEGORY.clear();
+        ASSERT_TRUE(t.app.setup_file.write(all));
+        term.push_key(key::ShiftEsc);
+        break;
+      }
+      case 4:
+        EXPECT_EQ(date_rows(term, 14), (std::vector<std::string>{line("02/02---", "Kin's date", 'Y'),
+                                                                 line("03/03---", "Other's date", 'Y')}));
+        term.push_key(key::Esc);
+        break;
+      default:
+        break;
+    }
+  };
+  t.call(SHOW_DTE);
+  EXPECT_EQ(stage, 5);
+}
+
 TEST(FilteredList, AnEmptySelectionClosesAtOnceWithTheRefusal) {
   TestApp t;
   add_date(t.app, {"0101", "", "Untied"});
