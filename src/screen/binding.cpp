@@ -1,8 +1,9 @@
+#include "screen/binding.hpp"
+
 #include <charconv>
 #include <limits>
 
 #include "data/day_serial.hpp"
-#include "screen/form.hpp"
 
 namespace rostella {
 

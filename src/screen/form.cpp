@@ -9,8 +9,6 @@ namespace rostella {
 
 namespace {
 
-enum class FieldKind { Entry, Stop, Confirm, Menu, List, Repeated, Block };
-
 struct Paint {
   enum class Kind { Text, Down, Color, Separator } kind;
   int row, col;
@@ -140,7 +138,7 @@ int Form::stop() {
 }
 
 int Form::confirm_stop() {
-  impl_->fields.push_back(make_field(FieldKind::Confirm, 0, 0));
+  impl_->fields.push_back(make_field(FieldKind::ConfirmStop, 0, 0));
   return field_count();
 }
 
@@ -180,7 +178,7 @@ int Form::repeated_entry(int row, int col, int step, std::vector<Binding> cells,
 }
 
 int Form::text_block_entry(int row, int col, std::vector<Binding> lines, Entry opts) {
-  FieldState f = make_field(FieldKind::Block, row, col);
+  FieldState f = make_field(FieldKind::TextBlock, row, col);
   f.width = opts.shown_width() > 0 ? opts.shown_width() : (lines.empty() ? 0 : lines.front().width());
   f.attr = opts.has_color() ? opts.attr() : entry_attr_;
   f.opts = std::move(opts);
@@ -196,24 +194,8 @@ int Form::field_count() const {
   return static_cast<int>(impl_->fields.size());
 }
 
-Form::FieldType Form::field_type(int field) const {
-  switch (impl_->fields.at(static_cast<std::size_t>(field - 1)).kind) {
-    case FieldKind::Entry:
-      return FieldType::Entry;
-    case FieldKind::Stop:
-      return FieldType::Stop;
-    case FieldKind::Confirm:
-      return FieldType::ConfirmStop;
-    case FieldKind::Menu:
-      return FieldType::Menu;
-    case FieldKind::List:
-      return FieldType::List;
-    case FieldKind::Repeated:
-      return FieldType::Repeated;
-    case FieldKind::Block:
-      return FieldType::TextBlock;
-  }
-  return FieldType::Entry;
+FieldKind Form::field_kind(int field) const {
+  return impl_->fields.at(static_cast<std::size_t>(field - 1)).kind;
 }
 
 int Form::repeat_count(int field) const {
@@ -229,7 +211,7 @@ int cell_col(const FieldState& f, int i) {
   return f.col + i * f.step;
 }
 int cell_row(const FieldState& f, int i) {
-  return f.kind == FieldKind::Block ? f.row + i : f.row;
+  return f.kind == FieldKind::TextBlock ? f.row + i : f.row;
 }
 
 void draw_cell(Window& w, const FieldState& f, int i) {
@@ -279,7 +261,7 @@ void draw_field(Window& w, const FieldState& f) {
   switch (f.kind) {
     case FieldKind::Entry:
     case FieldKind::Repeated:
-    case FieldKind::Block:
+    case FieldKind::TextBlock:
       for (std::size_t i = 0; i < f.shown.size(); ++i) draw_cell(w, f, static_cast<int>(i));
       break;
     case FieldKind::Menu:
@@ -491,14 +473,162 @@ void Form::select_previous() {
 
 namespace {
 
-// Where an edit of one cell stands when a key ends it.
-enum class Outcome { Continue, Complete, Back };
-
 bool word_char(char c) {
   return c != ' ';
 }
 
+// One line of text being edited (an entry cell or a line of a text block) and the keys every
+// such line shares: typing, the cursor keys, Ins, and Backspace and Del inside the line.
+struct LineEdit {
+  std::string& s;
+  int width;
+  int& pos;
+  bool& insert;
+  bool date;    // MM/DD/YY: digits only, always overwrite, the cursor skips the slashes
+  bool number;  // digits, '-' and blanks only
+  bool upper;
+
+  bool slash(int p) const { return date && (p == 2 || p == 5); }
+
+  // Puts a typed character at the cursor; false when refused (the picture, a full line).
+  bool type(char ch) {
+    if (upper) ch = upper_of(ch);
+    if (date && (ch < '0' || ch > '9') && ch != ' ') return false;
+    if (number && !((ch >= '0' && ch <= '9') || ch == '-' || ch == ' ')) return false;
+    if (pos >= width) return false;
+    while (slash(pos)) ++pos;
+    if (insert) {
+      if (s.back() != ' ') return false;
+      s.insert(s.begin() + pos, ch);
+      s.pop_back();
+    } else {
+      s[static_cast<std::size_t>(pos)] = ch;
+    }
+    ++pos;
+    while (pos < width && slash(pos)) ++pos;
+    return true;
+  }
+
+  // The cursor and deleting keys; false when k is none of them.
+  bool key(KeyCode k) {
+    if (k == key::Left) {
+      if (pos > 0) --pos;
+      while (pos > 0 && slash(pos)) --pos;
+    } else if (k == key::Right) {
+      if (pos < width - 1) ++pos;
+      while (pos < width - 1 && slash(pos)) ++pos;
+    } else if (k == key::Home) {
+      pos = 0;
+    } else if (k == key::End) {
+      pos = std::min(text_end(), width - 1);
+    } else if (k == key::CtrlLeft) {
+      int p = pos;
+      while (p > 0 && !word_char(s[static_cast<std::size_t>(p - 1)])) --p;
+      while (p > 0 && word_char(s[static_cast<std::size_t>(p - 1)])) --p;
+      pos = p;
+    } else if (k == key::CtrlRight) {
+      int p = pos;
+      while (p < width && word_char(s[static_cast<std::size_t>(p)])) ++p;
+      while (p < width && !word_char(s[static_cast<std::size_t>(p)])) ++p;
+      if (p >= width) p = std::max(text_end(), pos);  // no word after: the end of the text
+      pos = std::min(p, width - 1);
+    } else if (k == key::Ins) {
+      if (!date) insert = !insert;
+    } else if (k == key::Backspace) {
+      if (pos > 0) {
+        --pos;
+        while (pos > 0 && slash(pos)) --pos;
+        if (date) {
+          s[static_cast<std::size_t>(pos)] = ' ';
+        } else {
+          s.erase(s.begin() + pos);
+          s.push_back(' ');
+        }
+      }
+    } else if (k == key::Del) {
+      if (date) {
+        if (!slash(pos)) s[static_cast<std::size_t>(pos)] = ' ';
+      } else {
+        s.erase(s.begin() + pos);
+        s.push_back(' ');
+      }
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // Types the characters of a paste; false when any was lost (no room, not for this picture).
+  bool paste(std::string_view text) {
+    bool all = true;
+    for (char ch : text)
+      if (!key::printable(static_cast<unsigned char>(ch)) || !type(ch)) all = false;
+    if (pos >= width) pos = width - 1;
+    return all;
+  }
+
+  int text_end() const {
+    int e = width;
+    while (e > 0 && s[static_cast<std::size_t>(e - 1)] == ' ') --e;
+    return e;
+  }
+};
+
 }  // namespace
+
+struct Form::Event {
+  std::optional<KeyCode> key;    // a key for the field to handle
+  std::optional<KeyCode> taken;  // a taken key ended the wait
+  std::optional<InputEvent> paste;
+};
+
+Accepted Form::finish(int field, KeyCode k, int item) {
+  last_completed_ = field;
+  screen().hide_cursor();
+  return Accepted{field, k, item};
+}
+
+void Form::go_next(int field) {
+  Impl& m = *impl_;
+  if (field >= field_count()) return;
+  current_ = field + 1;
+  m.arrive_key = key::Enter;
+  FieldState& nf = m.fields[static_cast<std::size_t>(current_ - 1)];
+  if (nf.kind == FieldKind::Repeated && nf.index) *nf.index = 1;
+}
+
+bool Form::go_back() {
+  Impl& m = *impl_;
+  if (current_ <= 1) return false;
+  --current_;
+  m.arrive_key = key::Esc;
+  FieldState& pf = m.fields[static_cast<std::size_t>(current_ - 1)];
+  if (pf.kind == FieldKind::Repeated && pf.index) *pf.index = static_cast<int>(pf.cells.size());
+  return true;
+}
+
+Form::Event Form::wait(int field, int block_line) {
+  const FieldState& f = impl_->fields[static_cast<std::size_t>(field - 1)];
+  InputEvent e = screen().read_event();
+  if (e.kind == InputEvent::Kind::Paste) return {.paste = std::move(e)};
+  const KeyCode k = e.key;
+  if (taken(k) && !(k == key::Up && block_line > 0)) return {.taken = k};
+  if (k == key::F1) {
+    const std::string& own = f.kind == FieldKind::Menu ? f.menu.help_topic : f.opts.help_topic();
+    const CursorState c = screen().cursor();
+    show_help(screen(), own.empty() ? help_topic_ : own);
+    if (c.visible)
+      screen().place_cursor(c.row, c.col);
+    else
+      screen().hide_cursor();
+    return {};
+  }
+  if (k == key::Unmappable) {
+    beep();
+    return {};
+  }
+  return {.key = k};
+}
 
 Accepted Form::accept() {
   Impl& m = *impl_;
@@ -519,409 +649,342 @@ Accepted Form::accept() {
     }
   }
 
-  auto finish = [&](int field, KeyCode k, int item) {
-    last_completed_ = field;
-    screen().hide_cursor();
-    return Accepted{field, k, item};
-  };
-  auto go_next = [&](int field) {
-    if (field < field_count()) {
-      current_ = field + 1;
-      m.arrive_key = key::Enter;
-      FieldState& nf = m.fields[static_cast<std::size_t>(current_ - 1)];
-      if (nf.kind == FieldKind::Repeated && nf.index) *nf.index = 1;
+  for (;;) {
+    const int n = current_;
+    std::optional<Accepted> a;
+    switch (m.fields[static_cast<std::size_t>(n - 1)].kind) {
+      case FieldKind::Stop:
+        a = accept_stop(n);
+        break;
+      case FieldKind::ConfirmStop:
+        a = accept_confirm(n);
+        break;
+      case FieldKind::Menu:
+        a = accept_menu(n);
+        break;
+      case FieldKind::List:
+        a = accept_list(n);
+        break;
+      case FieldKind::Entry:
+      case FieldKind::Repeated:
+        a = accept_cell(n);
+        break;
+      case FieldKind::TextBlock:
+        a = accept_text_block(n);
+        break;
     }
+    if (a) return *a;
+  }
+}
+
+std::optional<Accepted> Form::accept_stop(int n) {
+  Impl& m = *impl_;
+  const KeyCode k = m.arrive_key;
+  // A stop reached going back lets the next accept go on backwards (the first field has nothing
+  // before it: the next accept takes it as reached afresh); otherwise forwards.
+  if (k == key::Esc) {
+    last_completed_ = n;
+    screen().hide_cursor();
+    if (!go_back()) m.arrive_key = 0;
+    return Accepted{n, k, 0};
+  }
+  Accepted a = finish(n, k, 0);
+  go_next(n);
+  if (current_ == n) m.arrive_key = 0;
+  return a;
+}
+
+std::optional<Accepted> Form::accept_confirm(int n) {
+  screen().hide_cursor();
+  for (;;) {
+    const Event e = wait(n);
+    if (e.taken) return finish(n, *e.taken, 0);
+    if (e.key) return finish(n, *e.key, 0);
+  }
+}
+
+std::optional<Accepted> Form::accept_menu(int n) {
+  FieldState& f = impl_->fields[static_cast<std::size_t>(n - 1)];
+  screen().hide_cursor();
+  draw_menu(window_, f);
+  const int count = static_cast<int>(f.menu.items.size());
+  const KeyCode prev = f.menu.vertical ? key::Up : key::Left;
+  const KeyCode next = f.menu.vertical ? key::Down : key::Right;
+  auto chosen = [&](KeyCode k) {
+    Accepted a = finish(n, k, f.menu_item);
+    go_next(n);
+    return a;
   };
-  // Esc: back one field; false when there is none.
-  auto go_back = [&]() {
-    if (current_ <= 1) return false;
-    --current_;
-    m.arrive_key = key::Esc;
-    FieldState& pf = m.fields[static_cast<std::size_t>(current_ - 1)];
-    if (pf.kind == FieldKind::Repeated && pf.index) *pf.index = static_cast<int>(pf.cells.size());
-    return true;
+  for (;;) {
+    const Event e = wait(n);
+    if (e.taken) return finish(n, *e.taken, f.menu_item);
+    if (!e.key || count == 0) continue;
+    const KeyCode k = *e.key;
+    if (k == prev) {
+      f.menu_item = f.menu_item > 1 ? f.menu_item - 1 : count;
+    } else if (k == next) {
+      f.menu_item = f.menu_item < count ? f.menu_item + 1 : 1;
+    } else if (k == key::Home) {
+      f.menu_item = 1;
+    } else if (k == key::End) {
+      f.menu_item = count;
+    } else if (k == key::Enter) {
+      return chosen(k);
+    } else if (k == key::Esc) {
+      if (go_back()) return std::nullopt;
+      return finish(n, k, f.menu_item);
+    } else if (key::printable(k)) {
+      const char c = upper_of(static_cast<char>(k));
+      for (int i = 0; i < count; ++i) {
+        const char letter = f.menu.items[static_cast<std::size_t>(i)].letter;
+        if (letter != 0 && upper_of(letter) == c) {
+          f.menu_item = i + 1;
+          draw_menu(window_, f);
+          return chosen(key::Enter);
+        }
+      }
+    }
+    draw_menu(window_, f);
+  }
+}
+
+std::optional<Accepted> Form::accept_list(int n) {
+  FieldState& f = impl_->fields[static_cast<std::size_t>(n - 1)];
+  // The cursor is the list's (a locator shows it after its text).
+  for (;;) {
+    Event e = wait(n);
+    if (e.taken) return finish(n, *e.taken, f.list_row);
+    if (e.paste) {
+      Accepted a = finish(n, key::Paste, f.list_row);
+      a.pasted = std::move(e.paste->text);
+      a.dropped = e.paste->dropped;
+      return a;
+    }
+    if (!e.key) continue;
+    const KeyCode k = *e.key;
+    if (k == key::Up && f.list_row > 1) {
+      set_list_row(n, f.list_row - 1);
+    } else if (k == key::Down && f.list_row < f.list_filled) {
+      set_list_row(n, f.list_row + 1);
+    } else if (k == key::Esc) {
+      if (go_back()) return std::nullopt;
+      return finish(n, k, f.list_row);
+    } else {
+      return finish(n, k, f.list_row);
+    }
+  }
+}
+
+namespace {
+
+// Shows the edited cell's text as it is edited (numbers from the left) and puts a valid text
+// into its variable, shown again as the variable gives it.
+void start_editing(Window& w, FieldState& f, int i) {
+  std::string& s = f.shown[static_cast<std::size_t>(i)];
+  s = editing_text(f.cells[static_cast<std::size_t>(i)], s);
+  draw_cell(w, f, i);
+}
+void store(Window& w, FieldState& f, int i) {
+  const Binding& b = f.cells[static_cast<std::size_t>(i)];
+  std::string& s = f.shown[static_cast<std::size_t>(i)];
+  if (b.valid(s)) b.parse(s);
+  s = shown_of(f, b);
+  draw_cell(w, f, i);
+}
+
+}  // namespace
+
+std::optional<Accepted> Form::accept_cell(int n) {
+  Impl& m = *impl_;
+  FieldState& f = m.fields[static_cast<std::size_t>(n - 1)];
+  const bool repeated = f.kind == FieldKind::Repeated;
+  if (f.cells.empty()) {
+    Accepted a = finish(n, m.arrive_key, 0);
+    go_next(n);
+    return a;
+  }
+  int ci = 0;  // the cell edited: the repetition of a repeated entry
+  if (repeated && f.index) {
+    *f.index = std::clamp(*f.index, 1, static_cast<int>(f.cells.size()));
+    ci = *f.index - 1;
+  }
+  const int idx = repeated ? ci + 1 : 0;  // what Accepted::item reports
+  const int width = f.width;
+  const Binding& b = f.cells[static_cast<std::size_t>(ci)];
+  const bool date = b.kind() == Binding::Kind::Date;
+  m.insert = f.opts.is_insert() && !date;
+  m.pos = 0;
+  start_editing(window_, f, ci);
+  std::string& s = f.shown[static_cast<std::size_t>(ci)];
+  LineEdit ed{s, width, m.pos, m.insert, date, b.kind() == Binding::Kind::Number, f.opts.is_upper()};
+
+  for (;;) {
+    draw_cell(window_, f, ci);
+    window_.place_cursor(f.row, (repeated ? cell_col(f, ci) : f.col) + std::min(m.pos, width - 1));
+    Event e = wait(n);
+    if (e.taken) {
+      store(window_, f, ci);
+      return finish(n, *e.taken, idx);
+    }
+    if (e.paste) {
+      // The characters as typed, cut where the field is full; one beep for a paste that lost
+      // any (no room, not for this picture, nothing near in the code page).
+      if (!ed.paste(e.paste->text) || e.paste->dropped > 0) beep();
+      continue;
+    }
+    if (!e.key) continue;
+    const KeyCode k = *e.key;
+    bool complete = false;
+    if (key::printable(k)) {
+      if (!ed.type(static_cast<char>(k))) {
+        beep();
+      } else if (m.pos >= width) {
+        if (f.opts.is_auto_exit())
+          complete = true;
+        else
+          m.pos = width - 1;
+      }
+    } else if (ed.key(k)) {
+    } else if (k == key::Enter) {
+      complete = true;
+    } else if (k == key::Esc) {
+      store(window_, f, ci);
+      if (repeated && ci > 0) {
+        --*f.index;
+        return std::nullopt;
+      }
+      if (go_back()) return std::nullopt;
+      return finish(n, k, idx);
+    }
+    if (!complete) continue;
+    if (!valid(n, idx) || !b.valid(s)) {
+      beep();
+      // A refused automatic exit leaves the cursor past the last position: back onto it.
+      m.pos = std::min(m.pos, width - 1);
+      continue;
+    }
+    store(window_, f, ci);
+    Accepted a = finish(n, k, idx);
+    if (repeated) {
+      m.pending_advance = true;
+      m.pending_from = n;
+    } else {
+      go_next(n);
+    }
+    return a;
+  }
+}
+
+std::optional<Accepted> Form::accept_text_block(int n) {
+  Impl& m = *impl_;
+  FieldState& f = m.fields[static_cast<std::size_t>(n - 1)];
+  const int lines = static_cast<int>(f.cells.size());
+  if (m.arrive_key == key::Esc) f.block_line = lines - 1;
+  f.block_line = std::clamp(f.block_line, 0, std::max(0, lines - 1));
+  if (f.cells.empty()) {
+    Accepted a = finish(n, m.arrive_key, 0);
+    go_next(n);
+    return a;
+  }
+  const int width = f.width;
+  const Binding& b = f.cells.front();
+  const bool date = b.kind() == Binding::Kind::Date;
+  m.insert = f.opts.is_insert() && !date;
+  int line = f.block_line;
+  start_editing(window_, f, line);
+  m.pos = std::clamp(f.block_col, 0, width - 1);
+  auto store_all = [&] {
+    for (int i = 0; i < lines; ++i) store(window_, f, i);
   };
-  auto help_topic_of = [&](const FieldState& f) {
-    const std::string& own = f.kind == FieldKind::Menu ? f.menu.help_topic : f.opts.help_topic();
-    return own.empty() ? help_topic_ : own;
+  auto redraw = [&] {
+    for (int i = 0; i < lines; ++i) draw_cell(window_, f, i);
+  };
+  // Where the cursor was, for the next accept on the block.
+  auto keep_place = [&] {
+    f.block_line = line;
+    f.block_col = m.pos;
   };
 
   for (;;) {
-    const int n = current_;
-    FieldState& f = m.fields[static_cast<std::size_t>(n - 1)];
-
-    if (f.kind == FieldKind::Stop) {
-      const KeyCode k = m.arrive_key;
-      // A stop reached going back lets the next accept go on backwards (the first field has
-      // nothing before it: the next accept takes it as reached afresh); otherwise forwards.
-      if (k == key::Esc) {
-        last_completed_ = n;
-        screen().hide_cursor();
-        if (!go_back()) m.arrive_key = 0;
-        return Accepted{n, k, 0};
-      }
-      Accepted a = finish(n, k, 0);
-      go_next(n);
-      if (current_ == n) m.arrive_key = 0;
-      return a;
+    draw_cell(window_, f, line);
+    window_.place_cursor(cell_row(f, line), f.col + std::min(m.pos, width - 1));
+    Event e = wait(n, line);
+    if (e.taken) {
+      store_all();
+      keep_place();
+      return finish(n, *e.taken, 0);
     }
-
-    // Reads one event; handles help, unmappable keys and taken keys. Returns the key to handle,
-    // or nothing when the event was used up here; sets `taken_key` when a taken key ended the wait.
-    std::optional<KeyCode> taken_key;
-    // Inside a text block Up moves between its lines even where the form takes Up (to go back a
-    // field): only on the block's first line does a taken Up end the wait.
-    int block_line_now = -1;
-    auto next_key = [&](InputEvent* paste) -> std::optional<KeyCode> {
-      InputEvent e = screen().read_event();
-      if (e.kind == InputEvent::Kind::Paste) {
-        if (paste) *paste = std::move(e);
-        return std::nullopt;
-      }
-      const KeyCode k = e.key;
-      if (taken(k) && !(k == key::Up && block_line_now > 0)) {
-        taken_key = k;
-        return std::nullopt;
-      }
-      if (k == key::F1) {
-        CursorState c = screen().cursor();
-        show_help(screen(), help_topic_of(f));
-        if (c.visible)
-          screen().place_cursor(c.row, c.col);
-        else
-          screen().hide_cursor();
-        return std::nullopt;
-      }
-      if (k == key::Unmappable) {
+    std::string& s = f.shown[static_cast<std::size_t>(line)];
+    LineEdit ed{s, width, m.pos, m.insert, date, b.kind() == Binding::Kind::Number, f.opts.is_upper()};
+    if (e.paste) {
+      if (!ed.paste(e.paste->text) || e.paste->dropped > 0) beep();
+      continue;
+    }
+    if (!e.key) continue;
+    const KeyCode k = *e.key;
+    const bool last_line = line + 1 >= lines;
+    if (key::printable(k)) {
+      if (!ed.type(static_cast<char>(k))) beep();
+    } else if (k == key::Backspace && m.pos == 0 && line > 0) {
+      // Join this line to the end of the previous one when it fits.
+      const int joined_at = join_lines(window_, f, line - 1, width);
+      if (joined_at >= 0) {
+        --line;
+        m.pos = std::min(joined_at, width - 1);
+      } else {
         beep();
-        return std::nullopt;
       }
-      return k;
-    };
-
-    if (f.kind == FieldKind::Confirm) {
-      screen().hide_cursor();
-      for (;;) {
-        std::optional<KeyCode> k = next_key(nullptr);
-        if (taken_key) return finish(n, *taken_key, 0);
-        if (k) return finish(n, *k, 0);
+    } else if (k == key::Del && !date && !last_line &&
+               s.find_first_not_of(' ', static_cast<std::size_t>(m.pos)) == std::string::npos) {
+      // Del at the end of a line's text joins the next line to it when it fits.
+      if (join_lines(window_, f, line, width) < 0) beep();
+    } else if (ed.key(k)) {
+    } else if (k == key::Up) {
+      if (line > 0) --line;
+    } else if (k == key::Down) {
+      if (!last_line) ++line;
+    } else if (k == key::PgUp) {
+      line = 0;
+    } else if (k == key::PgDn) {
+      line = lines - 1;
+    } else if (k == key::ctrl('Y')) {
+      for (int i = line; i + 1 < lines; ++i)
+        f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i + 1)];
+      f.shown.back() = std::string(static_cast<std::size_t>(width), ' ');
+      redraw();
+      m.pos = 0;
+    } else if (k == key::Enter && !last_line) {
+      // Insert mode splits the line when the last line is free; otherwise go to the next line.
+      if (m.insert && is_blank(f.shown.back())) {
+        for (int i = lines - 1; i > line + 1; --i)
+          f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i - 1)];
+        std::string tail = s.substr(static_cast<std::size_t>(m.pos));
+        s.replace(static_cast<std::size_t>(m.pos), std::string::npos, std::string(tail.size(), ' '));
+        tail.resize(static_cast<std::size_t>(width), ' ');
+        f.shown[static_cast<std::size_t>(line + 1)] = tail;
+        redraw();
       }
-    }
-
-    if (f.kind == FieldKind::Menu) {
-      screen().hide_cursor();
-      draw_menu(window_, f);
-      const int count = static_cast<int>(f.menu.items.size());
-      for (;;) {
-        std::optional<KeyCode> k = next_key(nullptr);
-        if (taken_key) return finish(n, *taken_key, f.menu_item);
-        if (!k || count == 0) continue;
-        const KeyCode prev = f.menu.vertical ? key::Up : key::Left;
-        const KeyCode nextk = f.menu.vertical ? key::Down : key::Right;
-        if (*k == prev)
-          f.menu_item = f.menu_item > 1 ? f.menu_item - 1 : count;
-        else if (*k == nextk)
-          f.menu_item = f.menu_item < count ? f.menu_item + 1 : 1;
-        else if (*k == key::Home)
-          f.menu_item = 1;
-        else if (*k == key::End)
-          f.menu_item = count;
-        else if (*k == key::Enter) {
-          Accepted a = finish(n, *k, f.menu_item);
-          go_next(n);
-          return a;
-        } else if (*k == key::Esc) {
-          if (go_back()) break;
-          return finish(n, *k, f.menu_item);
-        } else if (key::printable(*k)) {
-          const char c = upper_of(static_cast<char>(*k));
-          for (int i = 0; i < count; ++i)
-            if (f.menu.items[static_cast<std::size_t>(i)].letter != 0 &&
-                upper_of(f.menu.items[static_cast<std::size_t>(i)].letter) == c) {
-              f.menu_item = i + 1;
-              draw_menu(window_, f);
-              Accepted a = finish(n, key::Enter, f.menu_item);
-              go_next(n);
-              return a;
-            }
-        }
-        draw_menu(window_, f);
-      }
-      continue;
-    }
-
-    if (f.kind == FieldKind::List) {
-      // The cursor is the list's (a locator shows it after its text).
-      for (;;) {
-        InputEvent paste;
-        std::optional<KeyCode> k = next_key(&paste);
-        if (taken_key) return finish(n, *taken_key, f.list_row);
-        if (paste.kind == InputEvent::Kind::Paste) {
-          Accepted a = finish(n, key::Paste, f.list_row);
-          a.pasted = std::move(paste.text);
-          a.dropped = paste.dropped;
-          return a;
-        }
-        if (!k) continue;
-        if (*k == key::Up && f.list_row > 1) {
-          set_list_row(n, f.list_row - 1);
-        } else if (*k == key::Down && f.list_row < f.list_filled) {
-          set_list_row(n, f.list_row + 1);
-        } else if (*k == key::Esc) {
-          if (go_back()) break;
-          return finish(n, *k, f.list_row);
-        } else {
-          return finish(n, *k, f.list_row);
-        }
-      }
-      continue;
-    }
-
-    // Entry, repetition of a repeated entry, or text block: edit a cell.
-    const bool block = f.kind == FieldKind::Block;
-    int ci = 0;
-    if (f.kind == FieldKind::Repeated && f.index) {
-      *f.index = std::clamp(*f.index, 1, static_cast<int>(f.cells.size()));
-      ci = *f.index - 1;
-    }
-    if (block) {
-      f.block_line = m.arrive_key == key::Esc ? static_cast<int>(f.cells.size()) - 1 : f.block_line;
-      f.block_line = std::clamp(f.block_line, 0, std::max(0, static_cast<int>(f.cells.size()) - 1));
-    }
-    if (f.cells.empty()) {
-      Accepted a = finish(n, m.arrive_key, 0);
-      go_next(n);
-      return a;
-    }
-    const int width = f.width;
-    m.insert = f.opts.is_insert();
-    const bool is_date = f.cells.front().kind() == Binding::Kind::Date;
-    const bool is_number = f.cells.front().kind() == Binding::Kind::Number;
-    if (is_date) m.insert = false;
-    int line = block ? f.block_line : ci;
-    {
-      std::string& s0 = f.shown[static_cast<std::size_t>(line)];
-      s0 = editing_text(f.cells[static_cast<std::size_t>(line)], s0);
-      draw_cell(window_, f, line);
-    }
-    m.pos = block ? std::clamp(f.block_col, 0, width - 1) : 0;
-
-    auto text_of = [&]() -> std::string& { return f.shown[static_cast<std::size_t>(line)]; };
-    auto slash = [&](int p) { return is_date && (p == 2 || p == 5); };
-    auto store = [&](int i) {
-      FieldState& ff = f;
-      if (ff.cells[static_cast<std::size_t>(i)].valid(ff.shown[static_cast<std::size_t>(i)]))
-        ff.cells[static_cast<std::size_t>(i)].parse(ff.shown[static_cast<std::size_t>(i)]);
-      ff.shown[static_cast<std::size_t>(i)] = shown_of(ff, ff.cells[static_cast<std::size_t>(i)]);
-      draw_cell(window_, ff, i);
-    };
-    auto store_all = [&]() {
-      if (block) {
-        for (std::size_t i = 0; i < f.cells.size(); ++i) store(static_cast<int>(i));
-      } else {
-        store(line);
-      }
-    };
-    auto place = [&]() {
-      const int r = cell_row(f, block ? line : 0);
-      const int c = (f.kind == FieldKind::Repeated ? cell_col(f, line) : f.col) + std::min(m.pos, width - 1);
-      window_.place_cursor(r, c);
-    };
-    auto typed = [&](char ch) -> bool {  // false: refused
-      if (f.opts.is_upper()) ch = upper_of(ch);
-      if (is_date && (ch < '0' || ch > '9') && ch != ' ') return false;
-      if (is_number && !((ch >= '0' && ch <= '9') || ch == '-' || ch == ' ')) return false;
-      std::string& s = text_of();
-      if (m.pos >= width) return false;
-      while (slash(m.pos)) ++m.pos;
-      if (m.insert) {
-        if (s.back() != ' ') return false;
-        s.insert(s.begin() + m.pos, ch);
-        s.pop_back();
-      } else {
-        s[static_cast<std::size_t>(m.pos)] = ch;
-      }
-      ++m.pos;
-      while (m.pos < width && slash(m.pos)) ++m.pos;
-      return true;
-    };
-
-    Outcome out = Outcome::Continue;
-    KeyCode end_key = 0;
-    for (;;) {
-      draw_cell(window_, f, line);
-      place();
-      InputEvent paste;
-      block_line_now = block ? line : -1;
-      std::optional<KeyCode> k = next_key(&paste);
-      if (taken_key) {
-        end_key = *taken_key;
-        store_all();
-        if (block) {
-          f.block_line = line;
-          f.block_col = m.pos;
-        }
-        return finish(n, end_key, f.kind == FieldKind::Repeated ? line + 1 : 0);
-      }
-      if (paste.kind == InputEvent::Kind::Paste) {
-        // The characters as typed, cut where the field is full; one beep for a paste that lost
-        // any (no room, not for this picture, nothing near in the code page).
-        bool lost = paste.dropped > 0;
-        for (char ch : paste.text)
-          if (!key::printable(static_cast<unsigned char>(ch)) || !typed(ch)) lost = true;
-        if (lost) beep();
-        if (m.pos >= width) m.pos = width - 1;
+      ++line;
+      m.pos = 0;
+    } else if (k == key::Enter) {
+      if (!valid(n)) {
+        beep();
+        m.pos = std::min(m.pos, width - 1);
         continue;
       }
-      if (!k) continue;
-      std::string& s = text_of();
-      const KeyCode kk = *k;
-      if (key::printable(kk)) {
-        if (!typed(static_cast<char>(kk))) {
-          beep();
-        } else if (m.pos >= width) {
-          if (f.opts.is_auto_exit() && !block) {
-            out = Outcome::Complete;
-            end_key = kk;
-          } else {
-            m.pos = width - 1;
-          }
-        }
-      } else if (kk == key::Left) {
-        if (m.pos > 0) --m.pos;
-        while (m.pos > 0 && slash(m.pos)) --m.pos;
-      } else if (kk == key::Right) {
-        if (m.pos < width - 1) ++m.pos;
-        while (m.pos < width - 1 && slash(m.pos)) ++m.pos;
-      } else if (kk == key::Home) {
-        m.pos = 0;
-      } else if (kk == key::End) {
-        int e = width;
-        while (e > 0 && s[static_cast<std::size_t>(e - 1)] == ' ') --e;
-        m.pos = std::min(e, width - 1);
-      } else if (kk == key::CtrlLeft) {
-        int p = m.pos;
-        while (p > 0 && !word_char(s[static_cast<std::size_t>(p - 1)])) --p;
-        while (p > 0 && word_char(s[static_cast<std::size_t>(p - 1)])) --p;
-        m.pos = p;
-      } else if (kk == key::CtrlRight) {
-        int p = m.pos;
-        while (p < width && word_char(s[static_cast<std::size_t>(p)])) ++p;
-        while (p < width && !word_char(s[static_cast<std::size_t>(p)])) ++p;
-        if (p >= width) {  // no word after: the end of the text
-          p = width;
-          while (p > 0 && s[static_cast<std::size_t>(p - 1)] == ' ') --p;
-          p = std::max(p, m.pos);
-        }
-        m.pos = std::min(p, width - 1);
-      } else if (kk == key::Ins) {
-        if (!is_date) m.insert = !m.insert;
-      } else if (kk == key::Backspace) {
-        if (m.pos > 0) {
-          --m.pos;
-          while (m.pos > 0 && slash(m.pos)) --m.pos;
-          if (is_date)
-            s[static_cast<std::size_t>(m.pos)] = ' ';
-          else {
-            s.erase(s.begin() + m.pos);
-            s.push_back(' ');
-          }
-        } else if (block && line > 0) {
-          // Join this line to the end of the previous one when it fits.
-          const int e = join_lines(window_, f, line - 1, width);
-          if (e >= 0) {
-            --line;
-            m.pos = std::min(e, width - 1);
-          } else {
-            beep();
-          }
-        }
-      } else if (kk == key::Del) {
-        if (is_date) {
-          if (!slash(m.pos)) s[static_cast<std::size_t>(m.pos)] = ' ';
-        } else if (block && line + 1 < static_cast<int>(f.shown.size()) &&
-                   s.find_first_not_of(' ', static_cast<std::size_t>(m.pos)) == std::string::npos) {
-          // Del at the end of a line's text joins the next line to it when it fits.
-          if (join_lines(window_, f, line, width) < 0) beep();
-        } else {
-          s.erase(s.begin() + m.pos);
-          s.push_back(' ');
-        }
-      } else if (block && kk == key::Up) {
-        if (line > 0) --line;
-      } else if (block && kk == key::Down) {
-        if (line + 1 < static_cast<int>(f.shown.size())) ++line;
-      } else if (block && kk == key::PgUp) {
-        line = 0;
-      } else if (block && kk == key::PgDn) {
-        line = static_cast<int>(f.shown.size()) - 1;
-      } else if (block && kk == key::ctrl('Y')) {
-        for (int i = line; i + 1 < static_cast<int>(f.shown.size()); ++i)
-          f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i + 1)];
-        f.shown.back() = std::string(static_cast<std::size_t>(width), ' ');
-        for (std::size_t i = 0; i < f.shown.size(); ++i) draw_cell(window_, f, static_cast<int>(i));
-        m.pos = 0;
-      } else if (block && kk == key::Enter && line + 1 < static_cast<int>(f.shown.size())) {
-        // Insert mode splits the line when the last line is free; otherwise go to the next line.
-        if (m.insert && is_blank(f.shown.back())) {
-          for (int i = static_cast<int>(f.shown.size()) - 1; i > line + 1; --i)
-            f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i - 1)];
-          std::string tail = s.substr(static_cast<std::size_t>(m.pos));
-          s.replace(static_cast<std::size_t>(m.pos), std::string::npos, std::string(tail.size(), ' '));
-          tail.resize(static_cast<std::size_t>(width), ' ');
-          f.shown[static_cast<std::size_t>(line + 1)] = tail;
-          for (std::size_t i = 0; i < f.shown.size(); ++i) draw_cell(window_, f, static_cast<int>(i));
-        }
-        ++line;
-        m.pos = 0;
-      } else if (kk == key::Enter) {
-        out = Outcome::Complete;
-        end_key = kk;
-      } else if (kk == key::Esc) {
-        out = Outcome::Back;
-        end_key = kk;
-      }
-      if (block) m.pos = std::clamp(m.pos, 0, width - 1);
-
-      if (out == Outcome::Complete) {
-        const int idx = f.kind == FieldKind::Repeated ? line + 1 : 0;
-        const bool ok =
-            block ? valid(n) : valid(n, idx) && f.cells[static_cast<std::size_t>(line)].valid(text_of());
-        if (!ok) {
-          beep();
-          out = Outcome::Continue;
-          // A refused automatic exit leaves the cursor past the last position: back onto it.
-          m.pos = std::min(m.pos, width - 1);
-          continue;
-        }
-        store_all();
-        if (block) {
-          f.block_line = 0;
-          f.block_col = 0;
-        }
-        Accepted a = finish(n, end_key, idx);
-        if (f.kind == FieldKind::Repeated) {
-          m.pending_advance = true;
-          m.pending_from = n;
-        } else {
-          go_next(n);
-        }
-        return a;
-      }
-      if (out == Outcome::Back) {
-        store_all();
-        if (f.kind == FieldKind::Repeated && line > 0) {
-          --*f.index;
-          break;
-        }
-        if (block) {
-          f.block_line = line;
-          f.block_col = m.pos;
-        }
-        if (go_back()) break;
-        return finish(n, end_key, f.kind == FieldKind::Repeated ? line + 1 : 0);
-      }
+      store_all();
+      f.block_line = 0;
+      f.block_col = 0;
+      Accepted a = finish(n, k, 0);
+      go_next(n);
+      return a;
+    } else if (k == key::Esc) {
+      store_all();
+      keep_place();
+      if (go_back()) return std::nullopt;
+      return finish(n, k, 0);
     }
+    m.pos = std::clamp(m.pos, 0, width - 1);
   }
 }
 

@@ -18,76 +18,16 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/text.hpp"
+#include "screen/binding.hpp"
 #include "screen/window.hpp"
 
 namespace rostella {
-
-// A variable as a field sees it: text of a fixed width (the display picture) read and written.
-// parse() refuses a text the picture cannot hold (a bad date, letters in a number).
-class Binding {
- public:
-  enum class Kind { Text, Number, Date, LongDate, Constant };
-
-  // Text<N> shown as N characters (or width, cut/padded).
-  template <std::size_t N>
-  static Binding text(Text<N>& t, int width = static_cast<int>(N)) {
-    Binding b(Kind::Text, width);
-    b.get_ = [&t] { return t.str(); };
-    b.set_ = [&t](std::string_view s) {
-      t = s;
-      return true;
-    };
-    return b;
-  }
-  static Binding text(std::string& s, int width);
-  // Small integers shown as an n-digit number, right-aligned.
-  static Binding number(std::uint8_t& v, int digits);
-  static Binding number(std::int16_t& v, int digits);
-  static Binding number(std::int32_t& v, int digits);
-  // A day serial shown as MM/DD/YY (0 = no date, shown blank).
-  static Binding date(std::int32_t& serial);
-  // A day serial in the long display "JAN  5,1995" (11 characters; display only).
-  static Binding long_date(std::int32_t& serial);
-  // Any computed text (display only).
-  static Binding computed(std::function<std::string()> get, int width);
-
-  Kind kind() const { return kind_; }
-  int width() const { return width_; }
-  // The variable as shown: exactly width() bytes.
-  std::string format() const;
-  // Stores a shown text into the variable; false when the picture refuses it.
-  bool parse(std::string_view shown) const;
-  // Whether parse() would take the shown text.
-  bool valid(std::string_view shown) const;
-  // Whether the shown text is the empty value (blank text, a date without digits, the number 0),
-  // which a required field refuses.
-  bool empty(std::string_view shown) const;
-  // Sets the variable to its empty value (blanks, 0).
-  void clear() const;
-  // Dates: the year that two-digit years are read around (the Form sets it from the clock).
-  void set_current_year(int year) { current_year_ = year; }
-  bool read_only() const { return !set_; }
-
- private:
-  Binding(Kind k, int width) : kind_(k), width_(width) {}
-  Kind kind_;
-  int width_;
-  std::function<std::string()> get_;
-  std::function<bool(std::string_view)> set_;
-  int current_year_ = 2000;
-  long long min_ = 0;  // numbers: the range of the variable's type
-  long long max_ = 0;
-};
-
-template <std::size_t N>
-Binding bind(Text<N>& t) {
-  return Binding::text(t);
-}
 
 // Attributes of an entry field, chained: Entry().upper().overwrite().auto_exit().
 class Entry {
@@ -142,6 +82,10 @@ class Entry {
   std::string help_;
 };
 
+// The kinds of field, one per declaring call: entry(), stop(), confirm_stop(), menu(), list(),
+// repeated(), text_block().
+enum class FieldKind { Entry, Stop, ConfirmStop, Menu, List, Repeated, TextBlock };
+
 // One item of a menu bar (horizontal) or a vertical menu.
 struct MenuItem {
   int row = 0;
@@ -155,7 +99,7 @@ struct MenuSpec {
   std::vector<MenuItem> items;
   int help_row = 0;  // where the help line of the highlighted item goes (0: none)
   int help_col = 0;
-  int help_width = 0;      // the help line is blanked to this width first (0: the longest help)
+  int help_width = 0;  // the help line is blanked to this width first (0: the longest help)
   Attr bar = pc_attr(Colour::Black, Colour::Grey);  // the highlighted item
   bool vertical = false;   // Up/Down move (else Left/Right); Home/End go to the first/last item
   std::string help_topic;  // own F1 topic (empty: the screen's)
@@ -169,7 +113,7 @@ struct ListSpec {
   int bar_col = 0;
   int bar_width = 0;
   Attr bar = pc_attr(Colour::Black, Colour::Grey);  // the highlighted row
-  Attr attr = 0;    // the rows (0: the window's attribute)
+  Attr attr = 0;                                    // the rows (0: the window's attribute)
 };
 
 // What accept() reports.
@@ -260,8 +204,7 @@ class Form {
   int text_block_entry(int row, int col, std::vector<Binding> lines, Entry opts);
 
   int field_count() const;
-  enum class FieldType { Entry, Stop, ConfirmStop, Menu, List, Repeated, TextBlock };
-  FieldType field_type(int field) const;
+  FieldKind field_kind(int field) const;
   int repeat_count(int field) const;  // repetitions of a repeated entry (1 for other fields)
 
   // ---- Operations ----------------------------------------------------------------------
@@ -317,6 +260,23 @@ class Form {
   struct Impl;
 
  private:
+  // accept(): one part per kind of field. Each returns what accept() reports, or nothing when
+  // Esc took the cursor back to another field, which accept() then edits.
+  std::optional<Accepted> accept_stop(int field);
+  std::optional<Accepted> accept_confirm(int field);
+  std::optional<Accepted> accept_menu(int field);
+  std::optional<Accepted> accept_list(int field);
+  std::optional<Accepted> accept_cell(int field);  // an entry, or a repetition of a repeated entry
+  std::optional<Accepted> accept_text_block(int field);
+  // What one wait on a field brought: a key to handle, a taken key, a paste, or nothing (help
+  // shown, an unmappable key beeped). On a text block's line below the first, Up is the block's
+  // even when it is taken.
+  struct Event;
+  Event wait(int field, int block_line = -1);
+  Accepted finish(int field, KeyCode key, int item);
+  void go_next(int field);  // the next field, as after Enter
+  bool go_back();           // the previous field, as after Esc; false on the first
+
   Window& window_;
   std::string help_topic_;
   Attr entry_attr_;

@@ -32,14 +32,14 @@ std::string centred(std::string_view text, int width) {
 
 namespace {
 
-bool checked_kind(Form::FieldType t) {
-  return t == Form::FieldType::Entry || t == Form::FieldType::Repeated || t == Form::FieldType::TextBlock;
+bool checked_kind(FieldKind k) {
+  return k == FieldKind::Entry || k == FieldKind::Repeated || k == FieldKind::TextBlock;
 }
 
 // Runs the checks of one field (every repetition of a repeated entry when index is 0).
 // Returns false on the first failure, after beeping, setting MESSAGE and selecting the field.
 bool check_field(Form& form, FormHandler& h, int field, KeyCode k, int index, Text<30>& MESSAGE, int& go) {
-  const int reps = form.field_type(field) == Form::FieldType::Repeated ? form.repeat_count(field) : 0;
+  const int reps = form.field_kind(field) == FieldKind::Repeated ? form.repeat_count(field) : 0;
   const int from = reps == 0 ? 0 : (index > 0 ? index : 1);
   const int to = reps == 0 ? 0 : (index > 0 ? index : reps);
   for (int i = from; i <= to; ++i) {
@@ -141,10 +141,10 @@ FormEnd update_record(Form& form, const FormSpec& layout, FormHandler& h, std::i
       form.take_in_all();
       bool ok = true;
       for (int n = a.field; ok && n < layout.save_stop; ++n) {
-        if (!checked_kind(form.field_type(n))) continue;
+        if (!checked_kind(form.field_kind(n))) continue;
         int go = 0;
         // The repetition being edited and those after it; earlier ones were checked on completion.
-        const int index = n == a.field && form.field_type(n) == Form::FieldType::Repeated ? a.item : 0;
+        const int index = n == a.field && form.field_kind(n) == FieldKind::Repeated ? a.item : 0;
         if (index > 0) {
           for (int i = index; ok && i <= form.repeat_count(n); ++i)
             ok = check_field(form, h, n, key::ShiftEnter, i, MESSAGE, go);
@@ -155,7 +155,7 @@ FormEnd update_record(Form& form, const FormSpec& layout, FormHandler& h, std::i
       if (ok && save(a.field)) return FormEnd::Saved;
       continue;
     }
-    if (!checked_kind(form.field_type(a.field))) continue;
+    if (!checked_kind(form.field_kind(a.field))) continue;
     int go = 0;
     if (!check_field(form, h, a.field, a.key, a.item, MESSAGE, go)) continue;
     if (go > 0)

@@ -24,7 +24,7 @@ TEST_F(FormTest, FieldsAreNumberedInDeclarationOrder) {
   EXPECT_EQ(demo.f_menu, 9);
   EXPECT_EQ(demo.f_list, 10);
   EXPECT_EQ(demo.del, 12);
-  EXPECT_EQ(f.field_type(demo.del), Form::FieldType::ConfirmStop);
+  EXPECT_EQ(f.field_kind(demo.del), FieldKind::ConfirmStop);
 }
 
 TEST_F(FormTest, EnterWalksTheFieldsInOrderAndStopsCompleteAtOnce) {
@@ -247,6 +247,18 @@ TEST_F(FormTest, ATakenUpMovesInsideATextBlockAndLeavesOnlyFromItsFirstLine) {
   EXPECT_EQ(a.field, demo.f_note);
   EXPECT_EQ(a.key, key::Up);
   EXPECT_EQ(demo.note[1], "b");
+}
+
+TEST_F(FormTest, EscFromTheNextFieldArrivesOnATextBlocksLastLine) {
+  f.open();
+  f.select(demo.f_menu);
+  term.push_key(key::Esc);
+  term.push_text("z");
+  term.push_key(key::Enter);  // Enter on the last line completes the block
+  const Accepted a = next();
+  EXPECT_EQ(a.field, demo.f_note);
+  EXPECT_EQ(demo.note[2], "z");
+  EXPECT_TRUE(demo.note[0].blank());
 }
 
 TEST_F(FormTest, MenuMovesWithArrowsShowsHelpLinesAndReportsTheItem) {
