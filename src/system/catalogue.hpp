@@ -53,6 +53,12 @@ void ADDR_FMT(App& app);         // the "Show Formats" window
 void IO_SUB(App& app);
 void REPT_DTE(App& app);  // the date (NAME_LIST_MODE 1) or note (2) report of the selection's months
 void SETUP_PT(App& app);  // the "Custom Printer Setup Commands" window: sends one code, keeps the device
+void PRT_LBLS(App& app);  // labels: LABEL_MODE 1 copies of the name in the buffer, 2 the selection
+void ENVELOPE(App& app);  // envelopes: ENVELOPE_MODE 1 the name in the buffer, 2 the selection
+void ROLODEX(App& app);   // rolodex cards: LABEL_MODE 1 the name in the buffer, 2 the selection
+void REPT_ADR(App& app);  // the phone list (LAYOUT_CODE 15) or address list (16) of the selection
+void PRT_REPT(App& app);  // the name report of LAYOUT_CODE 10, 11 (with notes) or 12 (and dates)
+void RPT_MENU(App& app);  // the "Printing" window
 
 // ---- dates/ -------------------------------------------------------------------------------
 

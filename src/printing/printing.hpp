@@ -1,0 +1,33 @@
+// What the printing procedures share and only they use: the texts every report header and
+// label shows (the title centred, the date picture, the page text), a name's sorting letter and
+// phone lines, and the one-name / selection source of names the special forms print from.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "system/app.hpp"
+
+namespace rostella {
+
+// text without its trailing blanks, centred in width (an odd blank goes to the right).
+std::string centred(std::string_view text, int width);
+
+// Today in the 11-character date picture: "DEC 24,2026", "JAN  5,1995".
+std::string today_picture(App& app);
+
+// "Page" and the number in three positions ("Page   1"), or 8 blanks without page numbers.
+std::string page_text(App& app, int page);
+
+// The letter a name sorts under: of the company in company order (of the last name for a name
+// without company), of the last name in name order (of the company for a name without one).
+char sorting_letter(const NameRecord& nam, bool company_order);
+
+// The work number with its extension: "(W) 555-1234 x12" with prefix "(W) ".
+std::string work_phone(const NameRecord& nam);
+
+// The name's phone lines that are not blank, each prefix + kind + number: "(W) ...",
+// "(H) ...", "(F) ...", "(O) ...".
+std::vector<std::string> phone_lines(const NameRecord& nam, std::string_view prefix);
+
+}  // namespace rostella

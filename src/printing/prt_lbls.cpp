@@ -1,0 +1,151 @@
+// PRT_LBLS: mailing labels in the format of Setup 1, one to four across: copies of the label of
+// the name in the buffer (LABEL_MODE 1, "How many copies?"), or a title label and one label for
+// each selected name (LABEL_MODE 2, through IO_SUB).
+#include <array>
+#include <string>
+
+#include "printing/printing.hpp"
+#include "rules/line_group.hpp"
+#include "screen/form.hpp"
+#include "system/catalogue.hpp"
+#include "system/colours.hpp"
+#include "system/output_job.hpp"
+
+namespace rostella {
+
+namespace {
+
+using Label = std::array<Text<33>, 5>;
+
+constexpr Attr kCopiesAttr = pc_attr(Colour::Yellow, Colour::Blue);
+
+int across_of(int format) {
+  if (format <= 2) return 1;
+  if (format <= 5) return 2;
+  if (format <= 8) return 3;
+  return 4;
+}
+
+bool laser(int format) { return format == 5 || format == 7; }
+bool compressed(int format) { return format == 1 || format == 6 || format == 9; }
+
+// The copies window: Enter takes the count, Esc gives 0.
+std::int16_t ask_copies(App& app) {
+  std::int16_t copies = 1;
+  Window win(app.screen, {.rows = 6, .cols = 28, .attr = kCopiesAttr, .frame = Frame::Double});
+  Form f(win);
+  f.text(2, 12, "Label");
+  f.text(4, 5, "How many copies?");
+  const int count = f.entry(4, 22, Binding::number(copies, 3), Entry().insert().auto_exit());
+  f.open();
+  for (;;) {
+    f.clear_keys();
+    const Accepted a = f.accept();
+    if (a.key == key::Esc || a.key == key::ShiftEsc) return 0;
+    if (a.field == count) return copies;
+  }
+}
+
+struct LabelPrinter {
+  OutputJob& job;
+  int format;
+  int across;
+  int margin = 0;
+  int gap = 3;
+  int rows_on_page = 0;
+
+  void print_row(const std::array<Label, 4>& row) {
+    for (std::size_t line = 0; line < 5; ++line) {
+      std::string text(static_cast<std::size_t>(margin), ' ');
+      text += row[0][line].view();
+      for (int c = 1; c < across; ++c) {
+        text.append(static_cast<std::size_t>(gap), ' ');
+        text += row[static_cast<std::size_t>(c)][line].view();
+      }
+      int width = 79;
+      for (int w : {79, 132, 142, 180}) {
+        width = w;
+        if (static_cast<int>(text.size()) <= w) break;
+      }
+      job.print(LineBuilder().lf().cr().field(text, width).cr().build());
+    }
+    if (laser(format) && ++rows_on_page == 10) {
+      rows_on_page = 0;
+      job.print(page_eject());
+    } else {
+      job.print(LineBuilder().lf().cr().field("", 79).cr().build());
+    }
+  }
+};
+
+}  // namespace
+
+void PRT_LBLS(App& app) {
+  std::int16_t copies = 1;
+  app.LAYOUT_CODE = LAYOUT_LABEL;
+  app.ITER_ORDER = app.set.SET_LABEL_SEQ;
+  const int format = app.set.SET_LABEL_FORMAT >= 1 && app.set.SET_LABEL_FORMAT <= 10 ? app.set.SET_LABEL_FORMAT : 2;
+  const bool one_name = app.LABEL_MODE == PRINT_ONE_NAME;
+  if (one_name) copies = ask_copies(app);
+
+  // The title label: the title, what was selected, today.
+  std::array<Label, 4> row{};
+  row[0][0] = centred(app.set.SET_TITLE.view(), 30);
+  row[0][1] = CAT_LKUP(app);
+  row[0][3] = today_picture(app);
+
+  OutputJob job(app);
+  if (!job.open()) return;
+  LabelPrinter printer{job, format, across_of(format)};
+  if (format == 4 || format == 5) {
+    printer.margin = 3;
+    printer.gap = 8;
+  } else if (format == 7) {
+    printer.margin = 6;
+    printer.gap = 12;
+    job.send_codes(PrinterOccasion::LabelsLaserStart);
+  } else if (compressed(format)) {
+    printer.gap = 16;
+    job.send_codes(PrinterOccasion::LabelsCompressedOn);
+  }
+  if (!one_name && !laser(format)) printer.print_row(row);
+
+  // A label from the next name: IO_SUB's, or one more copy of the name in the buffer.
+  auto next_label = [&](Label& label) {
+    if (one_name) {
+      if (copies < 1) return false;
+      --copies;
+    } else {
+      IO_SUB(app);
+      if (app.ITER_DONE == 1) return false;
+    }
+    FMT_LABL(app);
+    label = app.ADDR_LINES;
+    return true;
+  };
+
+  bool done = false;
+  while (!done) {
+    if (job.quit_requested()) break;
+    row = {};
+    done = !next_label(row[0]);
+    bool partial = false;
+    if (!done) {
+      for (int c = 1; c < printer.across; ++c) {
+        if (!next_label(row[static_cast<std::size_t>(c)])) {
+          partial = true;
+          done = true;
+          break;
+        }
+      }
+    }
+    if (!done || partial) printer.print_row(row);
+  }
+
+  if (printer.rows_on_page > 0) job.print(page_eject());
+  if (format == 7) job.send_codes(PrinterOccasion::LabelsLaserEnd);
+  if (compressed(format)) job.send_codes(PrinterOccasion::LabelsCompressedOff);
+  job.close();
+}
+
+}  // namespace rostella

@@ -1,0 +1,161 @@
+// PRT_REPT: the name reports "Misc. + above" (LAYOUT_CODE 10), "Notes + above" (11) and
+// "Dates + above" (12): a block of six lines for each selected name (address, phones, last
+// change, categories), then its notes, then its dates with their age, with a header on every
+// page and a new page for each first letter when Setup 1 asks for it.
+#include <string>
+
+#include "data/day_serial.hpp"
+#include "printing/printing.hpp"
+#include "rules/line_group.hpp"
+#include "system/catalogue.hpp"
+#include "system/output_job.hpp"
+
+namespace rostella {
+
+namespace {
+
+std::string right_aligned(std::string_view s, int width) {
+  std::string out(s);
+  if (static_cast<int>(out.size()) < width) out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
+  return out;
+}
+
+class NameReport {
+ public:
+  explicit NameReport(App& app) : app_(app), job_(app) {}
+
+  void run() {
+    const bool company_order = app_.set.SET_REPORT_SEQ == 2;
+    page_numbers_ = app_.set.SET_PAGE_NUMBERS != "N";
+    if (!job_.open()) return;
+    category_label_ = app_.set.SET_CATEGORY.blank() ? "" : "Category:";
+    description_ = CAT_LKUP(app_);
+    order_text_ = company_order ? "Company Order" : "Name Order";
+    app_.ITER_ORDER = company_order ? ITER_COMPANY_ORDER : ITER_NAME_ORDER;
+    bool pending = next_name();
+    char letter = pending ? sorting_letter(app_.nam, company_order) : 0;
+
+    if (page_numbers_) ++page_;
+    header();
+    while (pending) {
+      if (job_.quit_requested()) break;
+      if (lines_ >= 54) new_page();
+      name_block();
+      if (app_.LAYOUT_CODE == LAYOUT_NOTES_REPORT || app_.LAYOUT_CODE == LAYOUT_DATES_REPORT) dates_of_name("N");
+      if (app_.LAYOUT_CODE == LAYOUT_DATES_REPORT) dates_of_name("D");
+      if (lines_ >= 59)
+        new_page();
+      else
+        print(LineBuilder().lf().cr().cr().build());
+      pending = next_name();
+      if (pending && app_.set.SET_NEWPAGE_LETTER == "Y") {
+        const char l = sorting_letter(app_.nam, company_order);
+        if (l != letter) {
+          new_page();
+          letter = l;
+        }
+      }
+    }
+    job_.print(kEject);
+    job_.close();
+  }
+
+ private:
+  bool next_name() {
+    IO_SUB(app_);
+    if (app_.ITER_DONE == 1) return false;
+    recno_ = app_.names_file.record_number();
+    FMT_LABL(app_);
+    return true;
+  }
+
+  void print(const LineGroup& g) {
+    job_.print(g);
+    lines_ += g.lines();
+  }
+
+  void header() {
+    LineBuilder b;
+    b.at(5, today_picture(app_), 11).at(27, centred(app_.set.SET_TITLE.view(), 30), 30).at(69, page_text(app_, page_), 8);
+    b.lf().cr();
+    b.at(5, category_label_, 9).at(15, description_, 30).at(57, order_text_, 13);
+    b.lf().lf().cr().cr();
+    job_.print(b.build());
+    lines_ = 3;
+  }
+
+  void new_page() {
+    job_.print(kEject);
+    if (page_numbers_) ++page_;
+    header();
+  }
+
+  void name_block() {
+    const NameRecord& n = app_.nam;
+    auto phone = [](const Text<15>& number, std::string_view label) { return number.blank() ? std::string() : std::string(label); };
+    const std::string work = n.NAM_WORK.blank() ? std::string() : work_phone(n);
+    std::string cats = n.NAM_CATS[0].str();
+    for (std::size_t i = 1; i < n.NAM_CATS.size(); ++i) {
+      while (!cats.empty() && cats.back() == ' ') cats.pop_back();
+      cats += "  " + n.NAM_CATS[i].str();
+    }
+    bool any_category = false;
+    for (const Text<4>& c : n.NAM_CATS) any_category = any_category || !c.blank();
+
+    const std::string labels[5] = {phone(n.NAM_HOME, "Home:"), phone(n.NAM_WORK, "Work:"), phone(n.NAM_FAX, "Fax:"),
+                                   phone(n.NAM_OTHER, "Other:"), "Updated:"};
+    const std::string values[5] = {n.NAM_HOME.str(), work, n.NAM_FAX.str(), n.NAM_OTHER.str(), mmddyy(n.NAM_CHANGED)};
+    const int widths[5] = {15, 21, 15, 15, 8};
+    LineBuilder b;
+    for (std::size_t i = 0; i < 5; ++i) {
+      b.at(5, app_.ADDR_LINES[i].view(), 33).at(50, right_aligned(labels[i], 8), 8).at(59, values[i], widths[i]).lf().cr();
+    }
+    b.at(7, any_category ? "Categories:" : "", 11).at(19, cats, 46).lf().cr().cr();
+    print(b.build());
+  }
+
+  // The notes ("N") or dates ("D") of the name, in the order of the name key of the dates.
+  void dates_of_name(const char* kind) {
+    DateRecord& d = app_.dat;
+    d = DateRecord{};
+    d.DAT_NAMEPTR = recno_;
+    d.DAT_KIND = kind;
+    d.DAT_MONTH = "00";
+    app_.dates_file.set_position(DateKey::Name, d);
+    while (app_.dates_file.next(d) && d.DAT_NAMEPTR == recno_ && d.DAT_KIND == kind) {
+      if (lines_ >= 59) new_page();
+      const bool has_year = !d.DAT_YEAR.blank();
+      if (has_year) AGE_CALC(app_);
+      LineBuilder b;
+      b.at(10, d.DAT_KIND == "N" ? "(Note)" : "(Date)");
+      b.at(20, d.DAT_MONTH.view()).text("/").text(d.DAT_DAY.view());
+      b.text(has_year ? "/" : " ").field(has_year ? d.DAT_YEAR.view() : "", 2);
+      b.at(30, d.DAT_LINE1.str() + d.DAT_LINE2.str(), 31);
+      b.at(64, has_year ? app_.AGE_TEXT.view() : "", 14);
+      print(b.lf().cr().cr().build());
+      int last = 0;
+      for (int i = 0; i < 8; ++i)
+        if (!d.DAT_NOTES[static_cast<std::size_t>(i)].blank()) last = i + 1;
+      for (int i = 0; i < last; ++i) {
+        if (lines_ >= 59) new_page();
+        print(LineBuilder().at(12, d.DAT_NOTES[static_cast<std::size_t>(i)].view(), 63).lf().cr().cr().build());
+      }
+    }
+  }
+
+  static inline const LineGroup kEject = LineBuilder().lf().cr().ff().cr().cr().build();
+
+  App& app_;
+  OutputJob job_;
+  bool page_numbers_ = true;
+  int page_ = 0;
+  int lines_ = 0;
+  std::int32_t recno_ = 0;
+  std::string category_label_, description_, order_text_;
+};
+
+}  // namespace
+
+void PRT_REPT(App& app) { NameReport(app).run(); }
+
+}  // namespace rostella

@@ -1,0 +1,147 @@
+// REPT_ADR: the phone list (LAYOUT_CODE 15) and the address list (16) of the selected names,
+// two columns a page of 55 rows, with a header on every page and a new page for each first
+// letter when Setup 1 asks for it.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "printing/printing.hpp"
+#include "rules/line_group.hpp"
+#include "system/catalogue.hpp"
+#include "system/output_job.hpp"
+
+namespace rostella {
+
+namespace {
+
+constexpr int kRows = 55;
+
+struct Entry {
+  std::vector<std::string> lines;  // of 33 characters at most
+  bool continuation = false;
+};
+
+class AddressReport {
+ public:
+  explicit AddressReport(App& app) : app_(app), job_(app) {}
+
+  void run() {
+    const bool company_order = app_.set.SET_REPORT_SEQ == 2;
+    const bool address_list = app_.LAYOUT_CODE == LAYOUT_ADDRESS_LIST;
+    if (!job_.open()) return;
+    category_label_ = app_.set.SET_CATEGORY.blank() ? "" : "Category:";
+    description_ = CAT_LKUP(app_);
+    order_text_ = company_order ? "Company Order" : "Name Order";
+    int page = 1;
+    app_.ITER_ORDER = company_order ? ITER_COMPANY_ORDER : ITER_NAME_ORDER;
+    previous_company_.clear();
+    header(page);
+    next_entry(company_order, address_list);
+    char letter = pending_ ? sorting_letter(app_.nam, company_order) : 0;
+
+    while (pending_) {
+      for (auto& r : page_) r = {};
+      bool new_page = false;
+      if (!fill_column(0, letter, new_page, company_order, address_list)) return;
+      if (pending_ && !new_page && !fill_column(1, letter, new_page, company_order, address_list)) return;
+      for (const auto& r : page_) {
+        if (job_.quit_requested()) return stop();
+        job_.print(row(r[0], r[1]));
+      }
+      job_.print(kEject);
+      if (pending_) header(++page);
+    }
+    job_.close();
+  }
+
+ private:
+  using Row = std::array<std::string, 2>;
+
+  static LineGroup row(const std::string& left, const std::string& right) {
+    return LineBuilder().blanks(4).field(left, 35).blanks(3).field(right, 35).lf().cr().cr().build();
+  }
+
+  void header(int page) {
+    LineBuilder b;
+    b.at(3, today_picture(app_), 11).at(26, centred(app_.set.SET_TITLE.view(), 30), 30).at(71, page_text(app_, page), 8);
+    b.lf().cr();
+    b.at(3, category_label_, 9).at(13, description_, 30).at(57, order_text_, 13);
+    b.lf().lf().cr().cr();
+    job_.print(b.build());
+    job_.print(row("", ""));
+  }
+
+  void stop() {
+    job_.print(kEject);
+    job_.close();
+  }
+
+  // Builds the entry of the next name of the pass into entry_; pending_ says whether one came.
+  void next_entry(bool company_order, bool address_list) {
+    IO_SUB(app_);
+    pending_ = app_.ITER_DONE == 0;
+    if (!pending_) return;
+    FMT_LABL(app_);
+    entry_ = {};
+    if (address_list) {
+      for (const Text<33>& l : app_.ADDR_LINES)
+        if (!l.blank()) entry_.lines.push_back(l.clipped());
+    } else if (company_order) {
+      const std::string company = app_.nam.NAM_COMPANY.clipped();
+      if (!company.empty() && company == previous_company_)
+        entry_.continuation = true;
+      else if (!company.empty())
+        entry_.lines.push_back(company);
+      previous_company_ = company;
+      if (!app_.NAME_LINE.blank()) entry_.lines.push_back(app_.NAME_LINE.clipped());
+    } else if (!app_.NAME_LINE.blank()) {
+      entry_.lines.push_back(app_.NAME_LINE.clipped());
+    } else if (!app_.nam.NAM_COMPANY.blank()) {
+      entry_.lines.push_back(app_.nam.NAM_COMPANY.clipped());
+    }
+    for (const std::string& p : phone_lines(app_.nam, "  ")) entry_.lines.push_back(p.substr(0, 33));
+  }
+
+  // Fills one column of the page from the pending entry on; false when Esc stopped the report.
+  bool fill_column(int column, char& letter, bool& new_page, bool company_order, bool address_list) {
+    int r = 0;
+    while (pending_) {
+      if (app_.set.SET_NEWPAGE_LETTER == "Y") {
+        const char l = sorting_letter(app_.nam, company_order);
+        if (l != letter) {
+          letter = l;
+          new_page = true;
+          return true;
+        }
+      }
+      if (r + static_cast<int>(entry_.lines.size()) > kRows) return true;
+      for (std::size_t i = 0; i < entry_.lines.size(); ++i) {
+        const bool indent = entry_.continuation || i > 0;
+        page_[static_cast<std::size_t>(r++)][static_cast<std::size_t>(column)] = (indent ? "  " : "") + entry_.lines[i];
+      }
+      if (address_list) ++r;
+      if (job_.quit_requested()) {
+        stop();
+        return false;
+      }
+      next_entry(company_order, address_list);
+    }
+    return true;
+  }
+
+  static inline const LineGroup kEject = LineBuilder().lf().cr().ff().cr().cr().build();
+
+  App& app_;
+  OutputJob job_;
+  std::array<Row, kRows> page_{};
+  Entry entry_;
+  bool pending_ = false;
+  std::string previous_company_;
+  std::string category_label_, description_, order_text_;
+};
+
+}  // namespace
+
+void REPT_ADR(App& app) { AddressReport(app).run(); }
+
+}  // namespace rostella
