@@ -156,10 +156,26 @@ class NameList final : public RecordListHandler {
       case key::ShiftEnter:
         return chooser ? ListStep::Leave : ListStep::Stay;
       case key::F2:
-        if (mode_ == NAME_LIST_START_STOP) mark(true);
+        if (mode_ == NAME_LIST_START_STOP) {
+          mark(true);
+        } else if (!chooser && fetch_highlighted(list_, *this)) {
+          app_.ENVELOPE_MODE = PRINT_ONE_NAME;
+          ENVELOPE(app_);
+        }
         break;
       case key::F3:
-        if (chooser) mark(false);
+        if (chooser) {
+          mark(false);
+        } else if (fetch_highlighted(list_, *this)) {
+          app_.LABEL_MODE = PRINT_ONE_NAME;
+          PRT_LBLS(app_);
+        }
+        break;
+      case key::F8:
+        if (fetch_highlighted(list_, *this)) {
+          app_.LABEL_MODE = PRINT_ONE_NAME;
+          ROLODEX(app_);
+        }
         break;
       case key::F4:
       case key::F5:

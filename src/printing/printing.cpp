@@ -6,24 +6,9 @@ namespace rostella {
 
 namespace {
 
-std::string clip(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
-
-std::string centred(std::string_view text, int width) {
-  std::string t = clip(text);
-  if (static_cast<int>(t.size()) >= width) return t.substr(0, static_cast<std::size_t>(width));
-  const std::size_t left = (static_cast<std::size_t>(width) - t.size()) / 2;
-  std::string out(left, ' ');
-  out += t;
-  out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
-}
 
 std::string today_picture(App& app) { return long_date(app.today()); }
 

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "screen/update_protocol.hpp"  // centred()
 #include "system/app.hpp"
 
 namespace rostella {
-
-// text without its trailing blanks, centred in width (an odd blank goes to the right).
-std::string centred(std::string_view text, int width);
 
 // Today in the 11-character date picture: "DEC 24,2026", "JAN  5,1995".
 std::string today_picture(App& app);

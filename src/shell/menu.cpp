@@ -54,6 +54,9 @@ void call_item(App& app, int item) {
     case kUtilities:
       UTL_MENU(app);
       break;
+    case kPrinting:
+      RPT_MENU(app);
+      break;
     default:
       break;
   }
