@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace rostella {
 
@@ -23,6 +24,32 @@ LocalDateTime SystemClock::now() const {
 std::int64_t SystemClock::monotonic_ms() const {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SystemClock::sleep_ms(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void FixedClock::sleep_ms(int ms) {
+  if (ms <= 0) return;
+  ms_ += ms;
+  constexpr std::int32_t kDay = 24 * 360000;
+  std::int64_t h = t_.hundredths + ms / 10;
+  while (h >= kDay) {
+    h -= kDay;
+    // The next calendar day, by the proleptic Gregorian calendar.
+    const bool leap = (t_.year % 4 == 0 && t_.year % 100 != 0) || t_.year % 400 == 0;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int last = t_.month == 2 && leap ? 29 : kDays[t_.month - 1];
+    if (++t_.day > last) {
+      t_.day = 1;
+      if (++t_.month > 12) {
+        t_.month = 1;
+        ++t_.year;
+      }
+    }
+  }
+  t_.hundredths = static_cast<std::int32_t>(h);
 }
 
 }  // namespace rostella
