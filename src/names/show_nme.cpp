@@ -123,7 +123,7 @@ std::string count_text(App& app) {
 }
 
 // The list's records, form and own keys: the names buffer, UPDT_NME, the range marks (F2, F3),
-// the order (F7) and the selection (F9).
+// the order (F7), the selection (F9) and the dialler (F10).
 class NameList final : public RecordListHandler {
  public:
   // start_shown and stop_shown: the legend's texts of the marked start and stop names.
@@ -183,6 +183,9 @@ class NameList final : public RecordListHandler {
           app_.DATE_VIEW_MODE = e.key == key::F4 ? DATE_VIEW_NAME_NOTES : DATE_VIEW_NAME_DATES;
           SHOW_DTE(app_);
         }
+        break;
+      case key::F10:
+        if (fetch_highlighted(list_, *this)) AUTODIAL(app_);  // the page stays as it is
         break;
       case key::F7:
         order_ = order_ == NameOrder::Name ? NameOrder::Company : NameOrder::Name;

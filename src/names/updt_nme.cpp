@@ -62,7 +62,9 @@ class NameForm final : public FormHandler {
       return true;
     }
     if (a.key == key::F10) {
+      // The name as it stands on the form is dialled; the cursor stays where it was.
       form_.take_in_all();
+      AUTODIAL(app_);
       return true;
     }
     return false;

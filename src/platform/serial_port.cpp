@@ -117,6 +117,10 @@ SerialLine& SerialLine::operator=(SerialLine&& o) noexcept {
 
 void SerialLine::close() {
   if (fd_ < 0) return;
+  // What write_all could not send is given up: a line that stopped taking bytes would otherwise
+  // hold the close itself for as long as the driver's closing wait (30 seconds on a serial port).
+  int queued = 0;
+  if (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) ::tcflush(fd_, TCOFLUSH);
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
@@ -255,8 +259,8 @@ SerialLine::ErrorCounts SerialLine::error_counts() const {
 
 // ---- SerialModule ---------------------------------------------------------------------------
 
-SerialModule::SerialModule(std::filesystem::path data_dir, int send_stall_ms)
-    : data_dir_(std::move(data_dir)), send_stall_ms_(send_stall_ms) {}
+SerialModule::SerialModule(const std::filesystem::path& device_folder, int send_stall_ms)
+    : device_folder_(device_folder), send_stall_ms_(send_stall_ms) {}
 
 SerialModule::~SerialModule() {
   for (int i = 0; i < kSerialPorts; ++i) DISARMCOM(i);
@@ -289,7 +293,7 @@ SerialStatus SerialModule::ARMCOM(int port, std::span<unsigned char> buffer) {
   if (!p) return fail(SerialError::NoSuchPort, port_name(port) + ": no such port");
   if (p->line.is_open()) return {};
   SerialStatus st;
-  SerialLine line = SerialLine::open(com_device_path(data_dir_, port + 1), port_name(port), st);
+  SerialLine line = SerialLine::open(com_device_path(device_folder_, port + 1), port_name(port), st);
   if (!st.ok()) return st;
   st = line.configure(p->settings.value_or(LineSettings{}));
   if (!st.ok()) return st;

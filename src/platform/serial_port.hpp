@@ -58,7 +58,8 @@ bool serial_speed_supported(int speed);
 
 // One serial device held open for reading and writing in raw mode (no echo, no line editing,
 // no flow control, modem status ignored), opened non-blocking and exclusively (a second open by
-// this or another program is refused as busy). Closing drops DTR and RTS (HUPCL).
+// this or another program is refused as busy). Closing drops DTR and RTS (HUPCL) and discards
+// output that write_all could not send.
 // A pseudo-terminal has no modem lines: raising or dropping them is then quietly skipped.
 class SerialLine {
  public:
@@ -134,9 +135,11 @@ class SerialModule {
   static constexpr std::uint8_t kStatusFraming = 0x08;
   static constexpr std::uint8_t kStatusOverflow = 0x10;
 
-  // COMn devices are looked up in data_dir. send_stall_ms: how long a send may make no progress
-  // before it gives up with "Modem not responding".
-  explicit SerialModule(std::filesystem::path data_dir, int send_stall_ms = 2000);
+  // COMn devices are looked up in the folder device_folder names when a port is armed (it is
+  // referred to, not copied: the App's data folder, which is known once the files are open).
+  // send_stall_ms: how long a send may make no progress before it gives up with "Modem not
+  // responding".
+  explicit SerialModule(const std::filesystem::path& device_folder, int send_stall_ms = 2000);
   ~SerialModule();
   SerialModule(const SerialModule&) = delete;
   SerialModule& operator=(const SerialModule&) = delete;
@@ -162,6 +165,8 @@ class SerialModule {
     std::size_t waiting = 0;   // bytes in the ring
   };
   BufferState BUFFERSTATUS();
+
+  void set_send_timeout_ms(int ms) { send_stall_ms_ = ms; }
 
   // For tests and the message line.
   bool armed(int port) const;
@@ -190,7 +195,7 @@ class SerialModule {
   std::size_t ring_count(const Port& p) const;
   std::optional<unsigned char> ring_take(Port& p);
 
-  std::filesystem::path data_dir_;
+  const std::filesystem::path& device_folder_;
   int send_stall_ms_;
   Port ports_[kSerialPorts];
   int current_ = 0;

@@ -1,5 +1,8 @@
 #include "rules/dial_number.hpp"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace rostella {
 
 namespace {
@@ -30,6 +33,22 @@ std::string number_to_dial(std::string_view written, const SettingsRecord& setti
     return settings.SET_DIAL_LONG.clipped() + digits;
   }
   return settings.SET_DIAL_LOCAL.clipped() + digits;
+}
+
+std::int64_t call_duration(std::int32_t start_day, std::int32_t start_hundredths, std::int32_t now_day,
+                           std::int32_t now_hundredths) {
+  constexpr std::int64_t kDay = 24LL * 60 * 60 * 100;
+  constexpr std::int64_t kDialling = 900;
+  return (static_cast<std::int64_t>(now_day) - start_day) * kDay + now_hundredths - start_hundredths - kDialling;
+}
+
+std::string duration_text(std::int64_t duration) {
+  if (duration < 100) return {};
+  const std::int64_t seconds = std::min<std::int64_t>(duration / 100, 99LL * 3600 + 59 * 60 + 59);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%2lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  return std::string("Duration:") + buf;
 }
 
 }  // namespace rostella

@@ -3,6 +3,7 @@
 // 15), and the local or long-distance prefix of the settings goes in front.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,14 @@ std::string dial_digits(std::string_view written);
 // digits otherwise: SET_DIAL_LONG and all the digits; 7 or fewer: SET_DIAL_LOCAL and the digits.
 // The prefixes go as typed (a comma in one is the modem's pause), without trailing blanks.
 std::string number_to_dial(std::string_view written, const SettingsRecord& settings);
+
+// The length of a call in hundredths of a second, less the 9 seconds allowed for dialling: from
+// the start (a day serial and the time of day) to now, counted on across midnight.
+std::int64_t call_duration(std::int32_t start_day, std::int32_t start_hundredths, std::int32_t now_day,
+                           std::int32_t now_hundredths);
+
+// "Duration:" and the duration as hh:mm:ss in 8 positions, the first blank below 10 hours
+// ("Duration: 0:04:12"); empty below one second, negative durations included.
+std::string duration_text(std::int64_t duration);
 
 }  // namespace rostella

@@ -1,8 +1,8 @@
 // The App: everything a procedure works with, handed to every procedure as its one argument.
 // The open data files and the settings record (DataFiles), one record buffer per file, every
-// work variable the screens share (under their own names: app.nam, app.ACTION ...), the screen
-// and the clock. Nothing in the program is process-global; a test builds an App over a
-// temporary folder, a headless terminal and a fixed clock.
+// work variable the screens share (under their own names: app.nam, app.ACTION ...), the screen,
+// the clock and the serial ports. Nothing in the program is process-global; a test builds an
+// App over a temporary folder, a headless terminal and a fixed clock.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@
 #include "data/text.hpp"
 #include "platform/output_device.hpp"
 #include "platform/clock.hpp"
+#include "platform/serial_port.hpp"
 #include "screen/screen.hpp"
 
 namespace rostella {
@@ -30,6 +31,8 @@ struct App : DataFiles {
 
   Screen& screen;
   Clock& clock;
+  // The serial ports of the dialler; COMn is looked up in the data folder.
+  SerialModule serial{data_dir};
 
   // Today as a day serial, and the current four-digit year, from the clock.
   std::int32_t today() const {

@@ -82,4 +82,11 @@ void UTL_MENU(App& app);  // the "Utilities" window: the setup screens and the b
 
 // ---- views/ autodial/ ----------------------------------------------------------
 
+// ---- autodial/ ----------------------------------------------------------------------------
+
+// Dials a telephone number of the name in the names buffer (the user chooses when it has more
+// than one) through the modem of the settings, and hangs up when the user presses a key; leaves
+// the call's duration (or the reason a hang-up failed) in STATUS_MESSAGE.
+void AUTODIAL(App& app);
+
 }  // namespace rostella

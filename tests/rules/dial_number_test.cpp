@@ -47,5 +47,30 @@ TEST(DialNumber, DigitsStopAtFifteen) {
   EXPECT_EQ(dial_digits(""), "");
 }
 
+TEST(CallDuration, NineSecondsForDiallingAndOnAcrossMidnight) {
+  const std::int32_t day = 82000;
+  EXPECT_EQ(call_duration(day, 3600000, day, 3600000 + 900), 0);
+  EXPECT_EQ(call_duration(day, 3600000, day, 3600000 + 900 + 25200), 25200);
+  // Started at 23:59:50, ended at 00:04:00 the next day: 4 min 10 s less 9 s.
+  EXPECT_EQ(call_duration(day, 8639000, day + 1, 24000), 25000 - 900);
+  EXPECT_EQ(call_duration(day, 100, day, 50), -950);
+}
+
+TEST(CallDuration, Text) {
+  const struct {
+    std::int64_t duration;
+    const char* text;
+  } cases[] = {
+      {-950, ""},
+      {0, ""},
+      {99, ""},
+      {100, "Duration: 0:00:01"},
+      {25200, "Duration: 0:04:12"},
+      {100 * 3600 * 10 + 6100, "Duration:10:01:01"},
+      {100LL * 3600 * 150, "Duration:99:59:59"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(duration_text(c.duration), c.text) << c.duration;
+}
+
 }  // namespace
 }  // namespace rostella
