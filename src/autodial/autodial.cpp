@@ -26,8 +26,8 @@ constexpr std::string_view kCr = "\r";
 
 // Result codes that end a command; the ones after the first group say the call did not go out.
 bool is_final(std::string_view w) {
-  return w == "OK" || w.starts_with("CONNECT") || w == "ERROR" || w == "NO DIALTONE" || w == "NO DIAL TONE" ||
-         w == "BUSY" || w == "NO CARRIER" || w == "NO ANSWER";
+  return w == "OK" || w.starts_with("CONNECT") || w == "ERROR" || w == "NO DIALTONE" || w == "BUSY" ||
+         w == "NO CARRIER" || w == "NO ANSWER";
 }
 bool is_failure(std::string_view w) { return is_final(w) && w != "OK" && !w.starts_with("CONNECT"); }
 
@@ -57,7 +57,7 @@ class Dialler {
     st = com.SENDLINE("ATE0 V1 X1\r", kCr);  // echo off, word result codes, extended result codes
     if (st.ok()) {
       app_.clock.sleep_ms(kSecondMs);
-      read_answer();  // to the line above
+      read_answer();  // the modem's answer to it (the echo of the line, then OK), out of the way
       st = com.SENDLINE("ATD" + app_.set.SET_DIAL_TYPE.clipped() + number + ";\r", kCr);
     }
     if (!st.ok()) {
