@@ -44,7 +44,9 @@ class SelectionHandler final : public FormHandler {
         if (app_.set.SET_CATEGORY.blank()) return Check::pass();
         CatRecord probe;
         probe.CAT_CODE = app_.set.SET_CATEGORY;
-        return app_.cats_file.get(CatKey::Code, probe) ? Check::pass() : Check::fail();
+        if (app_.cats_file.get(CatKey::Code, probe)) return Check::pass();
+        stop_if_failed(app_.screen, app_.cats_file);  // a read that failed says so first
+        return Check::fail();
       }
       case kFromMonth:
         return selection_month_valid(app_.set.SET_FROM_MONTH) ? Check::pass() : Check::fail();

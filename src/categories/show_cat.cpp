@@ -20,8 +20,8 @@ class CatSource final : public IndexedListSource<CatRecord> {
  public:
   explicit CatSource(CatsFile& file) : IndexedListSource(file) {}
 
-  ReadResult next(PageEntry& out) override { return file().next(buf_) ? fill(out) : ReadResult::End; }
-  ReadResult prev(PageEntry& out) override { return file().previous(buf_) ? fill(out) : ReadResult::End; }
+  ReadResult next(PageEntry& out) override { return file().next(buf_) ? fill(out) : not_read(); }
+  ReadResult prev(PageEntry& out) override { return file().previous(buf_) ? fill(out) : not_read(); }
 
   static PageEntry entry(std::int32_t recno, const Text<4>& code) {
     PageEntry e;
@@ -48,7 +48,9 @@ class CatList final : public RecordListHandler {
  public:
   explicit CatList(App& app) : app_(app) {}
 
-  bool fetch(std::int32_t recno) override { return app_.cats_file.get(recno, app_.cat); }
+  ReadResult fetch(std::int32_t recno) override {
+    return fetch_record(app_.screen, app_.cats_file, recno, app_.cat);
+  }
   void clear() override { CatsFile::clear(app_.cat); }
   void form() override { UPDT_CAT(app_); }
   PageEntry saved(std::int32_t recno) override {

@@ -17,7 +17,8 @@ constexpr int kStart = 1, kCode = 2, kDesc = 3, kWrite = 4, kConfirm = 5;
 
 class CatFormHandler final : public FormHandler {
  public:
-  CatFormHandler(App& app, std::int32_t editing) : app_(app), editing_(editing) {}
+  // seen: the category to change or delete as the caller read it (for an add, nothing).
+  CatFormHandler(App& app, CatsFile::Seen seen) : app_(app), seen_(std::move(seen)) {}
 
   Check check(int field, KeyCode) override {
     if (field == kCode) return check_code();
@@ -28,26 +29,23 @@ class CatFormHandler final : public FormHandler {
   SaveResult save() override {
     CatsFile& file = app_.cats_file;
     bool ok = true;
-    CatRecord current;  // the record being edited is made the file's current record again
+    // A change or delete goes to the category the caller read, and only if it is still so.
     switch (app_.ACTION) {
       case ACTION_ADD:
         ok = file.add(app_.cat);
         break;
       case ACTION_CHANGE:
-        ok = file.get(editing_, current) && file.put(app_.cat);
+        ok = file.put(app_.cat, seen_);
         break;
       case ACTION_DELETE:
-        ok = file.get(editing_, current) && file.remove();
+        ok = file.remove(seen_);
         break;
       default: break;
     }
-    if (!ok) {
-      // Nothing was written: the form stays with what was typed, to try again.
-      stop_dialog(app_.screen, file.error_text());
-      return SaveResult::Failed;
-    }
-    return SaveResult::Close;
+    return ok ? SaveResult::Close : write_failed(app_.screen, file);
   }
+
+  bool reread() override { return read_again(app_.screen, app_.cats_file, seen_, app_.cat); }
 
  private:
   Check check_code() {
@@ -56,30 +54,26 @@ class CatFormHandler final : public FormHandler {
       case CodeFault::EmbeddedBlank: return Check::fail(std::string(NO_IMBEDDED_BLANKS_TEXT));
       case CodeFault::None: break;
     }
-    // The lookup reads into a buffer of its own so the typed values stay in the category
-    // buffer; afterwards the record being edited is made the file's current record again, so
-    // that a rewrite or delete still lands on it.
+    // The lookup reads into a buffer of its own so the typed values stay in the category buffer.
     CatRecord found;
     found.CAT_CODE = app_.cat.CAT_CODE;
     const bool exists = app_.cats_file.get(CatKey::Code, found);
+    // A file that cannot say whether the code is taken takes nothing new.
+    if (!exists && stop_if_failed(app_.screen, app_.cats_file)) return Check::fail();
     const std::int32_t found_recno = exists ? app_.cats_file.record_number() : 0;
-    if (editing_ != 0) {
-      CatRecord current;
-      app_.cats_file.get(editing_, current);
-    }
-    if (exists && (editing_ == 0 || found_recno != editing_))
+    if (exists && (seen_.recno == 0 || found_recno != seen_.recno))
       return Check::fail(std::string(DUPLICATE_CATEGORY_TEXT));
     return Check::pass();
   }
 
   App& app_;
-  std::int32_t editing_;  // record number of the record changed or deleted; 0 when adding
+  CatsFile::Seen seen_;
 };
 
 }  // namespace
 
 void UPDT_CAT(App& app) {
-  const std::int32_t editing = app.ACTION == ACTION_ADD ? 0 : app.cats_file.record_number();
+  const CatsFile::Seen seen = app.ACTION == ACTION_ADD ? CatsFile::Seen{} : app.cats_file.seen();
 
   Window win(app.screen, {.rows = 10, .cols = 51, .attr = kFormAttr, .frame = Frame::Double});
   Form f(win, "UP_CATS");
@@ -97,7 +91,7 @@ void UPDT_CAT(App& app) {
   f.confirm_stop();                                                           // kConfirm
   f.open();
 
-  CatFormHandler handler(app, editing);
+  CatFormHandler handler(app, seen);
   const FormSpec layout{.first_stop = kStart,
                       .save_stop = kWrite,
                       .delete_stop = kConfirm,

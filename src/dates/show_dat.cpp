@@ -30,7 +30,7 @@ class AllDatesSource final : public IndexedListSource<DateRecord> {
   void seek_locator(std::string_view text) override { seek_month_day(text); }
 
   ReadResult next(PageEntry& out) override {
-    if (!file().next(buf_)) return ReadResult::End;
+    if (!file().next(buf_)) return not_read();
     if (!(buf_.DAT_KIND == "D")) {
       file().previous(buf_);  // step back over the first note
       return ReadResult::End;
@@ -38,7 +38,8 @@ class AllDatesSource final : public IndexedListSource<DateRecord> {
     return fill(out);
   }
   ReadResult prev(PageEntry& out) override {
-    if (!file().previous(buf_) || !(buf_.DAT_KIND == "D")) return ReadResult::End;
+    if (!file().previous(buf_)) return not_read();
+    if (!(buf_.DAT_KIND == "D")) return ReadResult::End;
     return fill(out);
   }
 
@@ -81,7 +82,9 @@ class AllDatesSource final : public IndexedListSource<DateRecord> {
 class AllDatesList final : public RecordListHandler {
  public:
   AllDatesList(App& app, Form& form) : app_(app), form_(form) {}
-  bool fetch(std::int32_t recno) override { return app_.dates_file.get(recno, app_.dat); }
+  ReadResult fetch(std::int32_t recno) override {
+    return fetch_record(app_.screen, app_.dates_file, recno, app_.dat);
+  }
   void clear() override { DatesFile::clear(app_.dat); }
   void form() override { UPDT_DTE(app_); }
   PageEntry saved(std::int32_t recno) override {

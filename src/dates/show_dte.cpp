@@ -183,9 +183,9 @@ class SelectionList final : public RecordListHandler {
  public:
   SelectionList(App& app, DateSelection& sel) : app_(app), sel_(sel) {}
 
-  bool fetch(std::int32_t recno) override {
+  ReadResult fetch(std::int32_t recno) override {
     fetched_ = recno;
-    return app_.dates_file.get(recno, app_.dat);
+    return fetch_record(app_.screen, app_.dates_file, recno, app_.dat);
   }
   void clear() override { DatesFile::clear(app_.dat); }
   void form() override {

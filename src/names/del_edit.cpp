@@ -1,4 +1,5 @@
 // The delete check of the name form: a name that still has notes or dates is kept.
+#include "screen/stop_dialog.hpp"
 #include "system/catalogue.hpp"
 
 namespace rostella {
@@ -13,7 +14,10 @@ bool DEL_EDIT(App& app) {
     app.dat.DAT_YEAR.clear();
     app.dat.DAT_TIME = 0;
     app.dates_file.set_position(DateKey::Name, app.dat);
-    if (app.dates_file.next(app.dat) && app.dat.DAT_NAMEPTR == recno) {
+    const bool found = app.dates_file.next(app.dat);
+    // A dates file that cannot be read cannot say the name is free of them: it is kept.
+    if (!found && stop_if_failed(app.screen, app.dates_file)) return true;
+    if (found && app.dat.DAT_NAMEPTR == recno) {
       app.screen.beep();
       app.STATUS_MESSAGE = "Must delete DATES/NOTES first";
       return true;

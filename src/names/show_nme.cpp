@@ -93,7 +93,7 @@ class NameSource final : public IndexedListSource<NameRecord> {
   ReadResult read(bool forward, PageEntry& out) {
     NamesFile& file = app_.names_file;
     for (;;) {
-      if (!(forward ? file.next(app_.nam) : file.previous(app_.nam))) return ReadResult::End;
+      if (!(forward ? file.next(app_.nam) : file.previous(app_.nam))) return not_read();
       if (filtered_) {
         ESC_CHEK(app_);
         if (app_.QUIT_ANSWER == "Y") return ReadResult::Abort;
@@ -117,8 +117,10 @@ class NameSource final : public IndexedListSource<NameRecord> {
 };
 
 std::string count_text(App& app) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%5lld", static_cast<long long>(app.names_file.count()));
+  const std::int64_t n = app.names_file.count();
+  if (n < 0) return {};  // the file cannot say; its reads show why
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%5lld", static_cast<long long>(n));
   return std::string(buf) + " Names on File";
 }
 
@@ -138,10 +140,10 @@ class NameList final : public RecordListHandler {
         stop_shown_(stop_shown) {}
 
   // The name with the key copies blanked.
-  bool fetch(std::int32_t recno) override {
-    if (!app_.names_file.get(recno, app_.nam)) return false;
-    undo_substitutions(app_.nam);
-    return true;
+  ReadResult fetch(std::int32_t recno) override {
+    const ReadResult r = fetch_record(app_.screen, app_.names_file, recno, app_.nam);
+    if (r == ReadResult::Ok) undo_substitutions(app_.nam);
+    return r;
   }
   void clear() override { NamesFile::clear(app_.nam); }
   void form() override { UPDT_NME(app_); }

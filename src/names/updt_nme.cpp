@@ -40,8 +40,15 @@ enum Field : int {
 
 class NameForm final : public FormHandler {
  public:
-  NameForm(App& app, Form& form, Text<29>& hint, Text<15>& added_text, std::int32_t recno)
-      : app_(app), form_(form), hint_(hint), added_text_(added_text), recno_(recno) {}
+  // seen: the name to change or delete as the caller read it (for an add, nothing).
+  NameForm(App& app, Form& form, Text<29>& hint, Text<15>& added_text, std::int32_t& shown_changed,
+           NamesFile::Seen seen)
+      : app_(app),
+        form_(form),
+        hint_(hint),
+        added_text_(added_text),
+        shown_changed_(shown_changed),
+        seen_(std::move(seen)) {}
 
   int cat_index = 1;
   int added = 0;
@@ -118,15 +125,13 @@ class NameForm final : public FormHandler {
     if (app_.ACTION == ACTION_ADD) {
       ok = file.add(app_.nam);
     } else {
-      // The record to rewrite or delete is the one the caller read, whatever was read since.
-      NameRecord current;
-      ok = file.get(recno_, current) && (app_.ACTION == ACTION_CHANGE ? file.put(app_.nam) : file.remove());
+      // The name the caller read, whatever was read since, and only if it is still stored so.
+      ok = app_.ACTION == ACTION_CHANGE ? file.put(app_.nam, seen_) : file.remove(seen_);
     }
     if (!ok) {
-      // Nothing was stored: the form keeps what was typed (an add uncounted), to try again.
-      stop_dialog(app_.screen, file.error_text());
+      // Nothing was stored: the form keeps what was typed (an add uncounted).
       undo_substitutions(app_.nam);
-      return SaveResult::Failed;
+      return write_failed(app_.screen, file);
     }
     if (app_.ACTION != ACTION_ADD) return SaveResult::Close;
 
@@ -151,6 +156,13 @@ class NameForm final : public FormHandler {
     return SaveResult::Stay;
   }
 
+  bool reread() override {
+    if (!read_again(app_.screen, app_.names_file, seen_, app_.nam)) return false;
+    undo_substitutions(app_.nam);
+    shown_changed_ = app_.nam.NAM_CHANGED;
+    return true;
+  }
+
  private:
   Check check_category(KeyCode k) {
     Text<4>& cell = app_.nam.NAM_CATS[static_cast<std::size_t>(cat_index - 1)];
@@ -163,7 +175,8 @@ class NameForm final : public FormHandler {
     }
     if (!cell.blank()) {
       app_.cat.CAT_CODE = cell;
-      if (!app_.cats_file.get(CatKey::Code, app_.cat)) return Check::fail("Category not on file");
+      if (!app_.cats_file.get(CatKey::Code, app_.cat))
+        return stop_if_failed(app_.screen, app_.cats_file) ? Check::fail() : Check::fail("Category not on file");
     }
     return k == key::F4 ? Check::go(kSaveStop) : Check::pass();
   }
@@ -172,7 +185,8 @@ class NameForm final : public FormHandler {
   Form& form_;
   Text<29>& hint_;
   Text<15>& added_text_;
-  std::int32_t recno_;
+  std::int32_t& shown_changed_;
+  NamesFile::Seen seen_;
 };
 
 }  // namespace
@@ -181,7 +195,7 @@ void UPDT_NME(App& app) {
   Text<15> added_text;
   Text<29> hint;
   app.STATUS_MESSAGE.clear();
-  const std::int32_t recno = app.ACTION == ACTION_ADD ? 0 : app.names_file.record_number();
+  const NamesFile::Seen seen = app.ACTION == ACTION_ADD ? NamesFile::Seen{} : app.names_file.seen();
   if (app.ACTION == ACTION_DELETE && DEL_EDIT(app)) return;
   if (app.ACTION == ACTION_ADD)
     for (auto& c : app.nam.NAM_CATS) c.clear();
@@ -240,7 +254,7 @@ void UPDT_NME(App& app) {
   f.entry(16, 57, n.NAM_FAX);
   f.entry(17, 18, n.NAM_HOME);
   f.entry(17, 57, n.NAM_OTHER);
-  NameForm handler(app, f, hint, added_text, recno);
+  NameForm handler(app, f, hint, added_text, shown_changed, seen);
   f.repeated(20, 16, 7, n.NAM_CATS, handler.cat_index, Entry().upper());
   f.stop();
   f.confirm_stop();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "screen/stop_dialog.hpp"
+
 namespace rostella {
 
 ListEngine::ListEngine(Form& form, int list_field, ListSource& source, ListOptions options)
@@ -26,15 +28,23 @@ const PageEntry* ListEngine::highlighted() const {
 
 // ---- Reading -------------------------------------------------------------------------------
 
+// One record; a failure is shown once and then counts as the end (Abort as it is).
+ReadResult ListEngine::read(bool forward, PageEntry& out) {
+  if (failed_) return ReadResult::End;
+  const ReadResult r = forward ? source_.next(out) : source_.prev(out);
+  if (r == ReadResult::Abort) aborted_ = true;
+  if (r != ReadResult::Failed) return r;
+  failed_ = true;
+  stop_dialog(form_.screen(), source_.error_message());
+  return ReadResult::End;
+}
+
 bool ListEngine::read_forward(std::vector<PageEntry>& out) {
   out.clear();
   while (static_cast<int>(out.size()) < rows_) {
     PageEntry e;
-    const ReadResult r = source_.next(e);
-    if (r == ReadResult::Abort) {
-      aborted_ = true;
-      return false;
-    }
+    const ReadResult r = read(true, e);
+    if (r == ReadResult::Abort) return false;
     if (r == ReadResult::End) break;
     out.push_back(std::move(e));
   }
@@ -45,11 +55,8 @@ bool ListEngine::read_backward(std::vector<PageEntry>& out) {
   out.clear();
   while (static_cast<int>(out.size()) < rows_) {
     PageEntry e;
-    const ReadResult r = source_.prev(e);
-    if (r == ReadResult::Abort) {
-      aborted_ = true;
-      return false;
-    }
+    const ReadResult r = read(false, e);
+    if (r == ReadResult::Abort) return false;
     if (r == ReadResult::End) break;
     out.push_back(std::move(e));
   }
@@ -104,6 +111,7 @@ void ListEngine::clear_locator() {
 // ---- Page building -------------------------------------------------------------------------
 
 bool ListEngine::show_first() {
+  const Operation op(*this);
   source_.seek_start();
   std::vector<PageEntry> got;
   if (!read_forward(got)) return false;
@@ -116,20 +124,24 @@ bool ListEngine::fill_from_end(int keep_row, bool last_row) {
   source_.seek_end();
   std::vector<PageEntry> got;
   if (!read_backward(got)) return false;
-  if (static_cast<int>(got.size()) < rows_) return show_first();
+  if (static_cast<int>(got.size()) < rows_) {
+    if (!failed_) return show_first();
+    if (got.empty()) return true;  // nothing read: the page stays as it was
+  }
   page_ = std::move(got);
   finish(ListSource::Change::Rebuilt, last_row ? filled() : keep_row);
   return true;
 }
 
 bool ListEngine::show_last() {
+  const Operation op(*this);
   return fill_from_end(row(), true);
 }
 
 // A forward page just read: the rebuild rules for what it found.
 bool ListEngine::forward_page(std::vector<PageEntry> got, int highlight_recno, int keep_row) {
-  if (got.empty()) return fill_from_end(keep_row, false);
-  if (static_cast<int>(got.size()) < rows_ && options_.fill == ListOptions::Fill::KeepFull) {
+  if (got.empty()) return failed_ || fill_from_end(keep_row, false);
+  if (static_cast<int>(got.size()) < rows_ && options_.fill == ListOptions::Fill::KeepFull && !failed_) {
     source_.seek_end();
     std::vector<PageEntry> tail;
     if (!read_backward(tail)) return false;
@@ -145,6 +157,7 @@ bool ListEngine::forward_page(std::vector<PageEntry> got, int highlight_recno, i
 }
 
 bool ListEngine::show_at(const PageEntry& target) {
+  const Operation op(*this);
   source_.seek_before(target);
   std::vector<PageEntry> got;
   if (!read_forward(got)) return false;
@@ -155,6 +168,7 @@ bool ListEngine::show_at(const PageEntry& target) {
 }
 
 bool ListEngine::refresh() {
+  const Operation op(*this);
   if (page_.empty()) return show_first();
   const PageEntry first = page_.front();
   const int keep = row();
@@ -165,18 +179,17 @@ bool ListEngine::refresh() {
 }
 
 bool ListEngine::locate(std::string_view text) {
+  const Operation op(*this);
   source_.seek_locator(text);
   std::vector<PageEntry> got;
   if (!read_forward(got)) return false;
   if (got.empty()) {
+    if (failed_) return true;
     // Past the last record: the last record alone.
     source_.seek_end();
     PageEntry e;
-    const ReadResult r = source_.prev(e);
-    if (r == ReadResult::Abort) {
-      aborted_ = true;
-      return false;
-    }
+    const ReadResult r = read(false, e);
+    if (r == ReadResult::Abort) return false;
     if (r == ReadResult::Ok) got.push_back(std::move(e));
   }
   page_ = std::move(got);
@@ -185,10 +198,9 @@ bool ListEngine::locate(std::string_view text) {
 }
 
 ReadResult ListEngine::read_before(const PageEntry& e, PageEntry& out) {
+  const Operation op(*this);
   source_.seek_before(e);
-  const ReadResult r = source_.prev(out);
-  if (r == ReadResult::Abort) aborted_ = true;
-  return r;
+  return read(false, out);
 }
 
 bool ListEngine::page_down() {
@@ -208,7 +220,7 @@ bool ListEngine::page_up() {
   source_.seek_before(page_.front());
   std::vector<PageEntry> got;
   if (!read_backward(got)) return false;
-  if (static_cast<int>(got.size()) < rows_) return show_first();
+  if (static_cast<int>(got.size()) < rows_) return failed_ || show_first();
   const int keep = row();
   page_ = std::move(got);
   finish(ListSource::Change::Rebuilt, keep);
@@ -219,11 +231,8 @@ bool ListEngine::scroll_down_one() {
   if (page_.empty()) return true;
   source_.seek_after(page_.back());
   PageEntry e;
-  const ReadResult r = source_.next(e);
-  if (r == ReadResult::Abort) {
-    aborted_ = true;
-    return false;
-  }
+  const ReadResult r = read(true, e);
+  if (r == ReadResult::Abort) return false;
   if (r == ReadResult::End) return true;
   const ListSpec& layout = form_.list_spec(field_);
   if (filled() < rows_) {
@@ -241,11 +250,8 @@ bool ListEngine::scroll_up_one() {
   if (page_.empty()) return true;
   source_.seek_before(page_.front());
   PageEntry e;
-  const ReadResult r = source_.prev(e);
-  if (r == ReadResult::Abort) {
-    aborted_ = true;
-    return false;
-  }
+  const ReadResult r = read(false, e);
+  if (r == ReadResult::Abort) return false;
   if (r == ReadResult::End) return true;
   const ListSpec& layout = form_.list_spec(field_);
   page_.insert(page_.begin(), std::move(e));
@@ -281,6 +287,7 @@ ListEngine::Event ListEngine::accept() {
       form_.window().hide_cursor();
     }
     const Accepted a = form_.accept();
+    const Operation op(*this);  // the paging this key asks for
     const bool procedure_key =
         form_.taken(a.key) && !((a.key == key::Up && release.up) || (a.key == key::Down && release.down));
     const KeyCode k = a.key;

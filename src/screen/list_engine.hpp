@@ -24,6 +24,11 @@
 // blanks the other rows (Fill::Short) or, with Fill::KeepFull, shows the last N records of the
 // key; a backward fill with fewer than N records shows the first page with the highlight on row
 // 1. Otherwise the highlighted row number stays across rebuilds, never past the last filled row.
+//
+// A read that fails (ReadResult::Failed) is no end of the list: the stop dialog shows the
+// source's error_message(), and after Enter the list shows what it read before the failure,
+// or, when that was nothing, stays as it was (failed() tells the procedure, so that a list
+// that could read nothing at all is left rather than taken for an empty file).
 #pragma once
 
 #include <cstdint>
@@ -44,9 +49,10 @@ struct PageEntry {
 };
 
 enum class ReadResult {
-  Ok,     // out holds the record read
-  End,    // no further record in that direction
-  Abort,  // the list must end now (e.g. the user stopped a slow filtered fill)
+  Ok,      // out holds the record read
+  End,     // no further record in that direction
+  Abort,   // the list must end now (e.g. the user stopped a slow filtered fill)
+  Failed,  // the file could not be read (error_message() says why)
 };
 
 // Reads of one list. After any seek the engine reads in one direction only, until the next seek.
@@ -63,6 +69,8 @@ class ListSource {
   // Read on in the current order, skipping records a filter refuses; fill out (recno, keys, text).
   virtual ReadResult next(PageEntry& out) = 0;
   virtual ReadResult prev(PageEntry& out) = 0;
+  // After Failed: the file's name and error, as the stop dialog shows them.
+  virtual std::string error_message() const { return {}; }
 
   // Called after the page changed and before it is drawn; the source may change row texts
   // (e.g. ditto marks). ScrolledUp: Down on the last row brought a new bottom row;
@@ -120,8 +128,20 @@ class ListEngine {
   const std::string& locator() const { return locator_; }
   void clear_locator();
   bool aborted() const { return aborted_; }
+  bool failed() const { return failed_; }  // the last page building stopped on a failed read
 
  private:
+  // Marks one page building asked for from outside: the first read that fails in it shows the
+  // stop dialog, and the rebuild rules' second tries (from the end, the first page) are not
+  // made after a failure.
+  struct Operation {
+    explicit Operation(ListEngine& e) : engine(e) {
+      if (engine.depth_++ == 0) engine.failed_ = false;
+    }
+    ~Operation() { --engine.depth_; }
+    ListEngine& engine;
+  };
+  ReadResult read(bool forward, PageEntry& out);
   bool read_forward(std::vector<PageEntry>& out);
   bool read_backward(std::vector<PageEntry>& out);
   bool fill_from_end(int keep_row, bool last_row);
@@ -143,6 +163,8 @@ class ListEngine {
   std::string locator_;
   bool locator_changed_ = false;
   bool aborted_ = false;
+  bool failed_ = false;
+  int depth_ = 0;
 };
 
 }  // namespace rostella

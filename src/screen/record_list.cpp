@@ -8,9 +8,15 @@ namespace rostella {
 bool fetch_highlighted(ListEngine& list, RecordListHandler& handler) {
   const PageEntry* row = list.highlighted();
   if (!row) return false;
-  if (handler.fetch(row->recno)) return true;
-  list.refresh();  // the row is gone: show the file as it is now
-  return false;
+  switch (handler.fetch(row->recno)) {
+    case ReadResult::Ok:
+      return true;
+    case ReadResult::End:
+      list.refresh();  // the row is gone: show the file as it is now
+      return false;
+    default:
+      return false;  // it could not be read, and the stop dialog has said so
+  }
 }
 
 namespace {
@@ -57,7 +63,8 @@ ListEnd browse_records(ListEngine& list, const RecordListSpec& spec, RecordListH
     if (list.aborted()) return end(ListEnd::Aborted);
     h.before_wait();
     if (list.empty()) {
-      if (!spec.adds_when_empty) return end(ListEnd::Empty);
+      // A list that could read nothing at all is no empty file to add to.
+      if (!spec.adds_when_empty || list.failed()) return end(ListEnd::Empty);
       h.clear();
       if (!form(ACTION_ADD)) return end(ListEnd::Empty);
       list.show_at(h.saved(0));
@@ -79,13 +86,22 @@ ListEnd browse_records(ListEngine& list, const RecordListSpec& spec, RecordListH
     } else if (spec.edits && enter) {
       if (!list.highlighted()) continue;
       const std::int32_t recno = list.highlighted()->recno;
-      if (fetch_highlighted(list, h) && form(ACTION_CHANGE)) list.show_at(h.saved(recno));
+      if (!fetch_highlighted(list, h)) continue;
+      // Left without a change, the page is read again all the same: another program may have
+      // changed or deleted the record meanwhile.
+      if (form(ACTION_CHANGE))
+        list.show_at(h.saved(recno));
+      else
+        list.refresh();
     } else if (spec.edits && k == key::Del) {
       if (!list.highlighted()) continue;
       const std::vector<PageEntry> page = list.page();
       const int row = list.row();
-      if (fetch_highlighted(list, h) && form(ACTION_DELETE))
+      if (!fetch_highlighted(list, h)) continue;
+      if (form(ACTION_DELETE))
         show_after_delete(list, spec.after_delete, page, row);
+      else
+        list.refresh();
     } else if (h.key(e) == ListStep::Leave) {
       return end(ListEnd::Left);
     }

@@ -1,14 +1,17 @@
 // The list loop of every list of records with an add/change/delete form, written once: an empty
 // list opens the add form; Ins adds; Enter (or Shift-Enter) and Del read the highlighted record
 // by its number (a record gone meanwhile refreshes the page instead), set ACTION, call the form
-// and, when it was completed, show the saved record; Esc and Shift-Esc leave. A list screen
-// gives its rows (a ListSource, most often an IndexedListSource below), its form and its own
-// keys through a RecordListHandler; paging, scrolling and the locator are the list engine's.
+// and, when it was completed, show the saved record (else the page as the file has it now);
+// Esc and Shift-Esc leave. A list screen gives its rows (a ListSource, most often an
+// IndexedListSource below), its form and its own keys through a RecordListHandler; paging,
+// scrolling and the locator are the list engine's.
 //
 //   class CatList final : public RecordListHandler {
 //    public:
 //     explicit CatList(App& app) : app_(app) {}
-//     bool fetch(std::int32_t recno) override { return app_.cats_file.get(recno, app_.cat); }
+//     ReadResult fetch(std::int32_t recno) override {
+//       return fetch_record(app_.screen, app_.cats_file, recno, app_.cat);
+//     }
 //     void clear() override { CatsFile::clear(app_.cat); }
 //     void form() override { UPDT_CAT(app_); }          // in the mode of ACTION
 //     PageEntry saved(std::int32_t recno) override {    // 0: the record just added
@@ -35,6 +38,7 @@
 
 #include "data/indexed_file.hpp"
 #include "screen/list_engine.hpp"
+#include "screen/stop_dialog.hpp"
 
 namespace rostella {
 
@@ -53,12 +57,15 @@ class IndexedListSource : public ListSource {
   void seek_before(const PageEntry& e) override { position(e, e.recno); }
   // Past e even when e itself is gone: the first (key, record number) above e's.
   void seek_after(const PageEntry& e) override { position(e, e.recno + 1); }
+  std::string error_message() const override { return file_.error_message(); }
 
  protected:
   virtual Key key() const = 0;
   // The key values e keeps (PageEntry::keys) put back into a record, ready to position on.
   virtual void load_key(const PageEntry& e, R& into) const = 0;
   IndexedFile<R>& file() { return file_; }
+  // What a read of the file that returned false means: the end of the key, or a failure.
+  ReadResult not_read() const { return file_.failed() ? ReadResult::Failed : ReadResult::End; }
 
  private:
   void position(const PageEntry& e, std::int32_t recno) {
@@ -97,9 +104,10 @@ struct RecordListSpec {
 class RecordListHandler {
  public:
   virtual ~RecordListHandler() = default;
-  // Reads the record recno into the buffer (as the list's form expects it); false when it is
-  // no longer on file.
-  virtual bool fetch(std::int32_t recno) = 0;
+  // Reads the record recno into the buffer (as the list's form expects it): Ok; End when it is
+  // no longer on file; Failed when it could not be read, after the stop dialog said why
+  // (fetch_record() below does all three).
+  virtual ReadResult fetch(std::int32_t recno) = 0;
   // Blanks the buffer for an add.
   virtual void clear() = 0;
   // The list's form, in the mode of ACTION; ACTION_DONE afterwards when it was completed.
@@ -113,12 +121,20 @@ class RecordListHandler {
   virtual ListStep key(const ListEngine::Event& /*e*/) { return ListStep::Stay; }
 };
 
+// For fetch(): record recno of file into buf.
+template <class R>
+ReadResult fetch_record(Screen& screen, IndexedFile<R>& file, std::int32_t recno, R& buf) {
+  if (file.get(recno, buf)) return ReadResult::Ok;
+  return stop_if_failed(screen, file) ? ReadResult::Failed : ReadResult::End;
+}
+
 // Runs the list until it ends. The page must have been built (show_first(), show_at() ...).
 ListEnd browse_records(ListEngine& list, const RecordListSpec& spec, RecordListHandler& handler,
                        std::int16_t& ACTION);
 
 // Reads the highlighted record through the handler; when it is gone, refreshes the page and
-// returns false. For a screen's own keys that work on the highlighted record.
+// returns false (false too when it could not be read). For a screen's own keys that work on
+// the highlighted record.
 bool fetch_highlighted(ListEngine& list, RecordListHandler& handler);
 
 }  // namespace rostella

@@ -65,20 +65,29 @@ FormEnd update_record(Form& form, const FormSpec& layout, FormHandler& h, std::i
   form.open();
   const std::vector<KeyCode> own = h.keys();
 
-  // Saves; true when the form is done. A failed write goes back to `retry`, the field the save
-  // was asked for from, with everything as typed.
+  // Saves; true when the form is done. A write that did not go through goes back to `retry`,
+  // the field the save was asked for from, so the same key tries again.
   auto save = [&](int retry) -> bool {
-    switch (h.save()) {
+    const SaveResult r = h.save();
+    switch (r) {
       case SaveResult::Close:
         ACTION = ACTION_DONE;
         return true;
       case SaveResult::Stay:
         return false;
       case SaveResult::Failed:
-        form.display_all();
-        form.select(retry);
-        return false;
+        break;
+      case SaveResult::ChangedElsewhere:
+      case SaveResult::DeletedElsewhere: {
+        form.beep();
+        const bool shown_anew = r == SaveResult::ChangedElsewhere && h.reread();
+        MESSAGE = file_error_text(shown_anew ? FileError::ChangedElsewhere : FileError::DeletedElsewhere);
+        break;
+      }
     }
+    form.display_all();
+    form.refresh_displays();
+    form.select(retry);
     return false;
   };
 

@@ -21,8 +21,10 @@
 #include <string_view>
 #include <vector>
 
+#include "data/file_error.hpp"
 #include "data/text.hpp"
 #include "screen/form.hpp"
+#include "screen/stop_dialog.hpp"
 
 namespace rostella {
 
@@ -60,7 +62,40 @@ enum class SaveResult {
   Stay,    // written, and the form stays open (the handler has selected the field to go on with)
   Failed,  // nothing written (the handler has shown why): the form stays open as the user left
            // it, ACTION as it is, so the same key can try again once the cause is gone
+  // Nothing written because another program changed or deleted the record since the form read
+  // it. The message line says "Record changed elsewhere" (reread() then shows the record as it
+  // now is, to make the change again) or "Record deleted elsewhere" (what was typed stays).
+  ChangedElsewhere,
+  DeletedElsewhere,
 };
+
+// For save(): what a write of `file` that returned false means. A refusal because the record
+// changed or went elsewhere, or a failure, which the stop dialog shows first with the file's
+// name and error ("NAMES File System Error (database or disk is full)").
+template <class File>
+SaveResult write_failed(Screen& screen, const File& file) {
+  switch (file.error()) {
+    case FileError::ChangedElsewhere:
+      return SaveResult::ChangedElsewhere;
+    case FileError::DeletedElsewhere:
+      return SaveResult::DeletedElsewhere;
+    default:
+      stop_dialog(screen, file.error_message());
+      return SaveResult::Failed;
+  }
+}
+
+// For reread(): the record `seen` names, as `file` has it now, into buf, and seen becomes this
+// read. False when it could not be read (gone; or failed, which the stop dialog shows).
+template <class File, class Record>
+bool read_again(Screen& screen, File& file, typename File::Seen& seen, Record& buf) {
+  if (!file.get(seen.recno, buf)) {
+    stop_if_failed(screen, file);
+    return false;
+  }
+  seen = file.seen();
+  return true;
+}
 
 enum class FormEnd { Saved, Cancelled };
 
@@ -79,9 +114,12 @@ class FormHandler {
   // The check of an entry field completed with key (Shift-Enter runs it with key::ShiftEnter;
   // for a repeated entry it runs once per repetition with the index variable set).
   virtual Check check(int /*field*/, KeyCode /*key*/) { return Check::pass(); }
-  // The save stop was reached (ACTION_ADD, ACTION_CHANGE or ACTION_DELETE). On Failed the
-  // variables must hold what the user typed again (the protocol shows them).
+  // The save stop was reached (ACTION_ADD, ACTION_CHANGE or ACTION_DELETE). Unless it returns
+  // Close or Stay, the variables must hold what the user typed again (the protocol shows them).
   virtual SaveResult save() = 0;
+  // After ChangedElsewhere: the record as the file has it now into the form's variables, and
+  // the next save checked against this read. False when it could not be read (gone since).
+  virtual bool reread() { return false; }
   // The form is left without saving (Shift-Esc, Esc at the first stop).
   virtual void cancelled() {}
 };

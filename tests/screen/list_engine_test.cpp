@@ -17,6 +17,7 @@ struct VectorSource : ListSource {
   std::size_t pos = 0;  // the cursor lies before keys[pos]
   int reads = 0;
   int abort_after = -1;  // abort the read after this many reads (-1: never)
+  std::size_t bad = std::string::npos;  // the record whose read fails
   std::vector<Change> changes;
 
   explicit VectorSource(int n) {
@@ -45,6 +46,7 @@ struct VectorSource : ListSource {
     if (abort_after >= 0 && reads >= abort_after) return ReadResult::Abort;
     ++reads;
     if (pos >= keys.size()) return ReadResult::End;
+    if (pos == bad) return ReadResult::Failed;
     out = entry(pos++);
     return ReadResult::Ok;
   }
@@ -52,10 +54,12 @@ struct VectorSource : ListSource {
     if (abort_after >= 0 && reads >= abort_after) return ReadResult::Abort;
     ++reads;
     if (pos == 0) return ReadResult::End;
+    if (pos - 1 == bad) return ReadResult::Failed;
     out = entry(--pos);
     return ReadResult::Ok;
   }
   void page_changed(std::vector<PageEntry>&, Change how) override { changes.push_back(how); }
+  std::string error_message() const override { return "TEST File System Error (disk I/O error)"; }
 };
 
 struct ListRig : ListWindow {
@@ -220,6 +224,48 @@ TEST(ListEngineTest, EscReachesTheHiddenStopAndAnAbortedReadEndsTheList) {
   e = t.list.accept();
   EXPECT_TRUE(e.aborted);
   EXPECT_TRUE(t.list.aborted());
+}
+
+TEST(ListEngineTest, AFailedReadIsShownAndIsNoEndOfTheList) {
+  ListRig t(10);
+  t.src.bad = 6;  // K07 cannot be read
+  std::vector<std::string> dialogs;
+  t.rig.term.on_idle = [&](HeadlessTerminal& term) {
+    const std::string screen = term.dump();
+    const std::size_t at = screen.find("Program Stop");
+    if (at == std::string::npos) return;
+    dialogs.push_back(screen.substr(at, screen.find('\n', at) - at));
+    term.push_key(key::Enter);  // go on
+  };
+  ASSERT_TRUE(t.list.show_first());
+  EXPECT_TRUE(dialogs.empty());
+  t.keys({key::PgDn});  // K05, K06, then the failure: what was read, one dialog
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_NE(dialogs[0].find("Program Stop  TEST File System Error (disk I/O error)"), std::string::npos);
+  EXPECT_EQ(t.shown(), "K05 K06 - -");
+  EXPECT_TRUE(t.list.failed());
+  t.keys({key::Down, key::Down});  // onto K06, then the read past it fails: nothing happens
+  EXPECT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(t.shown(), "K05 K06 - -");
+  t.keys({key::CtrlPgDn});  // from the end back to the failure: no fall back to the first page
+  EXPECT_EQ(dialogs.size(), 3u);
+  EXPECT_EQ(t.shown(), "K08 K09 K10 -");
+  t.keys({key::PgUp});  // nothing could be read before K08: the page stays
+  EXPECT_EQ(dialogs.size(), 4u);
+  EXPECT_EQ(t.shown(), "K08 K09 K10 -");
+  t.keys({key::CtrlPgUp});  // a page that reads well clears the failure
+  EXPECT_EQ(dialogs.size(), 4u);
+  EXPECT_FALSE(t.list.failed());
+
+  // Nothing readable at all: an empty page the procedure can tell from an empty file.
+  ListRig u(10);
+  u.src.bad = 0;
+  u.rig.term.on_idle = [](HeadlessTerminal& term) {
+    if (term.dump().find("Program Stop") != std::string::npos) term.push_key(key::Enter);
+  };
+  ASSERT_TRUE(u.list.show_first());
+  EXPECT_TRUE(u.list.empty());
+  EXPECT_TRUE(u.list.failed());
 }
 
 }  // namespace

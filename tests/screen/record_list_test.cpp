@@ -70,12 +70,12 @@ struct Handler : RecordListHandler {
 
   Handler(MemoryFile& f, std::int16_t& action) : file(f), ACTION(action) {}
 
-  bool fetch(std::int32_t recno) override {
+  ReadResult fetch(std::int32_t recno) override {
     const std::string* k = file.find(recno);
-    if (!k) return false;
+    if (!k) return ReadResult::End;
     buffer = *k;
     current = recno;
-    return true;
+    return ReadResult::Ok;
   }
   void clear() override { buffer.clear(); }
   void form() override {

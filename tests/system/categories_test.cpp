@@ -308,6 +308,48 @@ TEST(CategoryForm, AChangeWhoseWriteFailsKeepsTheFormToTryAgain) {
   EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"AAA=Big Alpha"});
 }
 
+// Two programs on one folder: the other one changes the category while this form is open.
+TEST(CategoryForm, ASaveOverAnotherProgramsChangeIsRefusedAndShowsTheCategoryAsItNowIs) {
+  TestApp t;
+  add_cats(t.app, {{"AAA", "Alpha"}, {"BBB", "Beta"}});
+  CatsFile other;
+  ASSERT_TRUE(other.open(t.app.cats_file.path())) << other.error_text();
+  std::vector<std::string> after_refusal;
+  bool refused = false, shown_anew = false, list_anew = false;
+  int stage = 0;
+  t.term.push_key(key::Enter);  // the form on AAA, the cursor on its code
+  t.term.on_idle = [&](HeadlessTerminal& term) {
+    switch (stage++) {
+      case 0: {
+        CatRecord r;
+        r.CAT_CODE = "AAA";
+        ASSERT_TRUE(other.get(CatKey::Code, r));
+        r.CAT_DESC = "Apples";
+        ASSERT_TRUE(other.put(r)) << other.error_text();
+        term.push_key(key::Enter);  // on to the description
+        term.push_text("Big ");
+        term.push_key(key::ShiftEnter);
+        break;
+      }
+      case 1:
+        refused = on_screen(term, "Record changed elsewhere");
+        shown_anew = on_screen(term, "Apples") && !on_screen(term, "Big ");
+        after_refusal = codes_on_file(t.app);
+        term.push_key(key::ShiftEsc);  // leave it: the list shows the category as it is now
+        break;
+      case 2:
+        list_anew = on_screen(term, "Apples");
+        term.push_key(key::Esc);
+        break;
+    }
+  };
+  t.call(SHOW_CAT);
+  EXPECT_TRUE(refused) << "the message line says why nothing was written";
+  EXPECT_TRUE(shown_anew) << "the form shows the category as the other program left it";
+  EXPECT_EQ(after_refusal, (std::vector<std::string>{"AAA=Apples", "BBB=Beta"}));
+  EXPECT_TRUE(list_anew);
+}
+
 TEST(CategoryForm, CancelledFormLeavesTheFileAndTheCallersAction) {
   TestApp t;
   add_cats(t.app, {{"AAA", "Alpha"}});

@@ -163,6 +163,78 @@ TEST(NameForm, AChangeWhoseWriteFailsKeepsTheFormToTryAgain) {
   EXPECT_EQ(on_file[0].NAM_LAST.clipped(), "Zeller");
 }
 
+// Two programs on one folder: while this form is open on a name, another program changes or
+// deletes it. The save must then write nothing, say so, and show the name as it now is.
+TEST(NameForm, ASaveOverAnotherProgramsChangeOrDeleteIsRefused) {
+  struct Case {
+    const char* name;
+    std::int16_t action;
+    bool other_deletes;
+    const char* message;
+    const char* shown;      // the first name on the form after the refusal
+    const char* stored;     // the first name on file after the refusal ("": none)
+    const char* finally;    // the first name on file at the end ("": none)
+    std::int16_t action_after;
+  };
+  const Case cases[] = {
+      // Shown as it now is: the change is made again and goes through.
+      {"change over a change", ACTION_CHANGE, false, "Record changed elsewhere", "Bea", "Bea", "JoBea",
+       ACTION_DONE},
+      // Nothing to show: what was typed stays, and the form is left.
+      {"change over a delete", ACTION_CHANGE, true, "Record deleted elsewhere", "JoAnn", "", "",
+       ACTION_CHANGE},
+      // The name as it now is waits for Enter again, which deletes it.
+      {"delete over a change", ACTION_DELETE, false, "Record changed elsewhere", "Bea", "Bea", "",
+       ACTION_DONE},
+      {"delete over a delete", ACTION_DELETE, true, "Record deleted elsewhere", "Ann", "", "",
+       ACTION_DELETE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    const std::int32_t recno = add_name(t.app, {.first = "Ann", .last = "Zeller"});
+    NamesFile other;  // the other program
+    ASSERT_TRUE(other.open(t.app.names_file.path())) << other.error_text();
+    ASSERT_TRUE(t.app.names_file.get(recno, t.app.nam));
+    t.app.ACTION = c.action;
+    std::string message, shown, stored = "?";
+    stages(t.term, {[&](HeadlessTerminal& term) {
+                      NameRecord r;
+                      ASSERT_TRUE(other.get(recno, r));
+                      r.NAM_FIRST = "Bea";
+                      ASSERT_TRUE(c.other_deletes ? other.remove() : other.put(r)) << other.error_text();
+                      if (c.action == ACTION_CHANGE) {
+                        term.push_key(key::Enter);  // on to the first name
+                        term.push_text("Jo");
+                        term.push_key(key::ShiftEnter);
+                      } else {
+                        term.push_key(key::Enter);  // at the delete confirmation
+                      }
+                    },
+                    [&](HeadlessTerminal& term) {
+                      message = message_line(term);
+                      shown = clip(term.text(6, 53, 20));
+                      NameRecord r;
+                      stored = other.get(recno, r) ? r.NAM_FIRST.clipped() : "";
+                      if (c.other_deletes) {
+                        term.push_key(key::ShiftEsc);
+                      } else if (c.action == ACTION_CHANGE) {
+                        term.push_text("Jo");
+                        term.push_key(key::ShiftEnter);
+                      } else {
+                        term.push_key(key::Enter);
+                      }
+                    }});
+    t.call(UPDT_NME);
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(stored, c.stored) << "the other program's record stays as it wrote it";
+    const auto on_file = names_on_file(t.app);
+    EXPECT_EQ(on_file.empty() ? std::string() : on_file[0].NAM_FIRST.clipped(), c.finally);
+    EXPECT_EQ(t.app.ACTION, c.action_after);
+  }
+}
+
 TEST(NameForm, ThreeAddsWithReuseKeepTheFirstsAddressAndLandTheListOnTheThird) {
   TestApp t;
   add_category(t.app, "VIP", "Very important");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "names_support.hpp"
 #include "system/catalogue.hpp"
@@ -155,6 +157,51 @@ TEST(NameList, PasteOnTheListGoesIntoTheLocatorAsTyped) {
   u.call(SHOW_NME, false);
   EXPECT_EQ(u.term.text(3, 9, 10), "Lodz      ");
   EXPECT_EQ(u.term.beeps(), 1);
+}
+
+TEST(NameList, ADamagedFileReachesTheStopDialogInsteadOfEndingTheListShort) {
+  TestApp t;
+  NamesFile& file = t.app.names_file;
+  file.begin_batch(400);
+  for (int i = 0; i < 400; ++i) {
+    NameRecord n;
+    n.NAM_LAST = numbered("Name", i);
+    n.NAM_ADDR1 = std::string(30, static_cast<char>('a' + i % 26));  // a few names a page
+    fix_keys(n);
+    ASSERT_TRUE(file.add(n)) << file.error_text();
+  }
+  const std::filesystem::path path = file.path();
+  file.close();  // everything into the file itself
+  {
+    // The second half of the file's pages zeroed, as a failing disk leaves them.
+    const auto size = std::filesystem::file_size(path);
+    std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
+    const auto from = size / 2 / 4096 * 4096;
+    io.seekp(static_cast<std::streamoff>(from));
+    const std::string zeros(size - from, '\0');
+    io.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  }
+  ASSERT_TRUE(file.open(path)) << file.error_text();
+
+  t.app.NAME_LIST_MODE = 1;
+  std::string dialog;
+  int pages = 0;
+  t.term.on_idle = [&](HeadlessTerminal& term) {
+    std::string shown;
+    for (int r = 1; r <= 25 && shown.empty(); ++r) {
+      const std::string row = term.row_text(r);
+      const std::size_t at = row.find("Program Stop");
+      if (at != std::string::npos) shown = clip(row.substr(at, row.find('\xBA', at) - at));
+    }
+    if (!shown.empty()) {
+      if (dialog.empty()) dialog = shown;
+      return term.push_key(key::Enter);  // go on
+    }
+    term.push_key(!dialog.empty() || ++pages > 40 ? key::Esc : key::PgDn);
+  };
+  t.call(SHOW_NME, false);
+  EXPECT_EQ(dialog, "Program Stop  NAMES File System Error (database disk image is malformed)");
+  EXPECT_LE(pages, 40) << "the list paged to its end without a word";
 }
 
 TEST(NameList, LocatorInCompanyOrder) {
