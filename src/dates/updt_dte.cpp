@@ -48,9 +48,17 @@ std::string weekday_text(const DateRecord& d, int current_year) {
 
 class DateFormHandler final : public FormHandler {
  public:
-  DateFormHandler(App& app, Form& form, Text<31>& desc, Text<11>& weekday, const DatesFile::Seen& editing,
-                  bool name_found)
-      : app_(app), form_(form), desc_(desc), weekday_(weekday), editing_(editing), name_found_(name_found) {}
+  // shown_changed, shown_time: the form's "Last Changed:" date and a note's time.
+  DateFormHandler(App& app, Form& form, Text<31>& desc, Text<11>& weekday, std::int32_t& shown_changed,
+                  Text<7>& shown_time, DatesFile::Seen editing, bool name_found)
+      : app_(app),
+        form_(form),
+        desc_(desc),
+        weekday_(weekday),
+        shown_changed_(shown_changed),
+        shown_time_(shown_time),
+        editing_(std::move(editing)),
+        name_found_(name_found) {}
 
   std::vector<KeyCode> keys() override { return {key::F2, key::F3, key::F8, key::F10}; }
 
@@ -102,12 +110,15 @@ class DateFormHandler final : public FormHandler {
     const bool ok = app_.ACTION == ACTION_ADD      ? file.add(app_.dat)
                     : app_.ACTION == ACTION_CHANGE ? file.put(app_.dat, editing_)
                                                    : file.remove(editing_);
-    if (!ok) {
-      // Nothing was written: the form stays with what was typed, to try again.
-      stop_dialog(app_.screen, file.error_text());
-      return SaveResult::Failed;
-    }
-    return SaveResult::Close;
+    return ok ? SaveResult::Close : write_failed(app_.screen, file);
+  }
+
+  bool reread() override {
+    if (!read_again(app_.screen, app_.dates_file, editing_, app_.dat)) return false;
+    desc_ = app_.dat.DAT_LINE1.str() + app_.dat.DAT_LINE2.str();
+    shown_changed_ = app_.dat.DAT_CHANGED;
+    if (is_note()) shown_time_ = time_of_day(app_.dat.DAT_TIME);
+    return true;
   }
 
  private:
@@ -154,7 +165,9 @@ class DateFormHandler final : public FormHandler {
   Form& form_;
   Text<31>& desc_;
   Text<11>& weekday_;
-  const DatesFile::Seen& editing_;
+  std::int32_t& shown_changed_;
+  Text<7>& shown_time_;
+  DatesFile::Seen editing_;
   bool name_found_;
 };
 
@@ -250,7 +263,7 @@ void UPDT_DTE(App& app) {
   f.open();
   f.hide_cursor();
 
-  DateFormHandler handler(app, f, desc, weekday, editing, name_found);
+  DateFormHandler handler(app, f, desc, weekday, shown_changed, shown_time, editing, name_found);
   const FormSpec layout{.first_stop = kStart,
                         .save_stop = kSave,
                         .delete_stop = kConfirm,

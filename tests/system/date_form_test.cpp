@@ -183,8 +183,10 @@ TEST(DateForm, AChangeToADateChangedElsewhereIsRefusedAndTheFormStays) {
         break;
       }
       case 1:
+        // Said on the message line, and the form shows the date as it now is.
         EXPECT_TRUE(on_screen(term, "Record changed elsewhere")) << term.dump();
-        term.push_key(key::Enter);  // go on: back on the form
+        EXPECT_TRUE(on_screen(term, "Changed there")) << term.dump();
+        term.push_key(key::Enter);  // on with the form
         break;
       case 2:
         EXPECT_TRUE(on_screen(term, "Record will be Changed"));
