@@ -45,9 +45,9 @@ std::int64_t call_duration(std::int32_t start_day, std::int32_t start_hundredths
 std::string duration_text(std::int64_t duration) {
   if (duration < 100) return {};
   const std::int64_t seconds = std::min<std::int64_t>(duration / 100, 99LL * 3600 + 59 * 60 + 59);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%2lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  const int secs = static_cast<int>(seconds);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%2d:%02d:%02d", secs / 3600, secs / 60 % 60, secs % 60);
   return std::string("Duration:") + buf;
 }
 
