@@ -45,7 +45,7 @@ bool next_candidate(App& app, const Page& page, int last_day) {
       const std::int32_t ahead = day_serial(year, page.month, day) - day_serial(page.year, page.month, day);
       if (ahead >= 1 && ahead <= 1824) continue;
     }
-    if (app.RANGE_STATE == 2) {
+    if (app.RANGE_STATE == RANGE_STOP) {
       if (d.DAT_NAMEPTR != app.STOP_NAME_PTR) continue;
     } else if (!app.set.SET_CATEGORY.blank()) {
       if (d.DAT_NAMEPTR == 0) continue;
@@ -145,7 +145,7 @@ void PRNT_CAL(App& app) {
 
   const std::string title = centred(s.SET_TITLE.view(), 30);
   std::string label, value;
-  if (app.RANGE_STATE == 2) {
+  if (app.RANGE_STATE == RANGE_STOP) {
     label = "Tied to:";
     app.LAYOUT_CODE = LAYOUT_SCREEN;
     GET_NAME(app, app.STOP_NAME_PTR);

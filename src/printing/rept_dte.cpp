@@ -126,10 +126,10 @@ void REPT_DTE(App& app) {
   r.to = two_digits(s.SET_TO_MONTH);
   r.to_month = s.SET_TO_MONTH;
   r.final_stretch = !(s.SET_TO_MONTH < s.SET_FROM_MONTH);
-  r.kind = app.NAME_LIST_MODE == 1 ? "D" : "N";
+  r.kind = app.NAME_LIST_MODE == NAME_LIST_DATES_REPORT ? "D" : "N";
   app.LAYOUT_CODE = LAYOUT_SCREEN;
 
-  r.tied = app.RANGE_STATE == 2;
+  r.tied = app.RANGE_STATE == RANGE_STOP;
   if (r.tied) {
     GET_NAME(app, app.STOP_NAME_PTR);
     r.tied_name = app.NAME_LINE.str();

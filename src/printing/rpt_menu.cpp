@@ -128,9 +128,13 @@ void RPT_MENU(App& app) {
         PARMS(app);
         app.RANGE_STATE = RANGE_NONE;
         continue;
+      case key::F7:
+        SETUP_PT(app);
+        continue;
+      case key::F8:
+        SETUP(app);
+        continue;
       case key::F3:  // the scan definition
-      case key::F7:  // the printer code window
-      case key::F8:  // Setup 1
         f.beep();
         continue;
       default:
@@ -138,15 +142,6 @@ void RPT_MENU(App& app) {
     }
     if (a.field != menu) continue;
 
-    switch (a.item) {
-      case kCalendar:
-      case kNotesOnly:
-      case kDatesOnly:
-        f.beep();
-        continue;
-      default:
-        break;
-    }
     status = "Working...";
     f.refresh_displays();
     app.screen.present();
@@ -154,6 +149,17 @@ void RPT_MENU(App& app) {
       case kPhoneList:
         app.LAYOUT_CODE = LAYOUT_PHONE_LIST;
         REPT_ADR(app);
+        break;
+      case kCalendar:
+        PRNT_CAL(app);
+        break;
+      case kNotesOnly:
+        app.NAME_LIST_MODE = NAME_LIST_NOTES_REPORT;
+        REPT_DTE(app);
+        break;
+      case kDatesOnly:
+        app.NAME_LIST_MODE = NAME_LIST_DATES_REPORT;
+        REPT_DTE(app);
         break;
       case kAddressList:
         app.LAYOUT_CODE = LAYOUT_ADDRESS_LIST;

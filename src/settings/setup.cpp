@@ -89,7 +89,7 @@ void SETUP(App& app) {
   f.text(17, 26, "3 Normal 3 1/2\"");
   f.text(18, 26, "4 Normal 4\"");
   f.text(19, 26, "5 Laser 4\"");
-  f.text(17, 46, "6 Compressed 2 3/4\"");
+  f.text(17, 46, "6 Compr. 2 3/4\"");
   f.text(18, 46, "7 Laser 2 5/8\"");
   f.text(19, 46, "8 Normal 3 1/2\"");
   f.text(17, 65, "9 Compr. 2 3/4\"");

@@ -21,6 +21,9 @@ inline constexpr std::uint8_t NAME_LIST_ALL = 1;         // every name; add, cha
 inline constexpr std::uint8_t NAME_LIST_SELECTED = 2;    // the names of the selection category
 inline constexpr std::uint8_t NAME_LIST_START_STOP = 3;  // choose a start (F2) and stop (F3) name
 inline constexpr std::uint8_t NAME_LIST_DATE_NAME = 4;   // choose the name dates are tied to (F3)
+// NAME_LIST_MODE on entry to the date and note report: which of the two it prints.
+inline constexpr std::uint8_t NAME_LIST_DATES_REPORT = 1;  // "daTes only"
+inline constexpr std::uint8_t NAME_LIST_NOTES_REPORT = 2;  // "nOtes only"
 
 // DATE_VIEW_MODE: what the date list shows. From DATE_VIEW_NOTES_FROM on it lists notes.
 inline constexpr std::uint8_t DATE_VIEW_ALL = 0;             // every date (the dates list itself)

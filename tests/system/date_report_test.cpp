@@ -26,7 +26,7 @@ struct ReportApp : TestApp {
     app.set.SET_FROM_MONTH = 1;
     app.set.SET_TO_MONTH = 12;
     app.set.SET_DEVICE = "REP.PRN";
-    app.NAME_LIST_MODE = 1;
+    app.NAME_LIST_MODE = NAME_LIST_DATES_REPORT;
   }
   DateRecord& add(std::string_view md, std::string_view year, std::string_view l1, std::string_view l2 = "",
                   std::int32_t name = 0, std::string_view kind = "D") {
@@ -124,7 +124,7 @@ TEST(DateReport, TheCategoryAndTheTiedNameChooseTheEntries) {
   t.store();
 
   // Notes of the category's names only.
-  t.app.NAME_LIST_MODE = 2;
+  t.app.NAME_LIST_MODE = NAME_LIST_NOTES_REPORT;
   t.app.set.SET_CATEGORY = "FAM";
   t.call(REPT_DTE);
   std::string got = t.printed();
