@@ -7,6 +7,7 @@
 
 #include "rules/calendar_grid.hpp"
 #include "screen/form.hpp"
+#include "screen/stop_dialog.hpp"
 #include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
@@ -35,6 +36,7 @@ std::bitset<32> event_days(App& app) {
     const int day = two_digit_value(d.DAT_DAY);
     if (day >= 1 && day <= 31) days.set(static_cast<std::size_t>(day));
   }
+  stop_if_failed(app.screen, app.dates_file);  // a failed read ends the month, but never silently
   return days;
 }
 

@@ -12,6 +12,7 @@
 #include "screen/form.hpp"
 #include "screen/list_engine.hpp"
 #include "screen/record_list.hpp"
+#include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
 #include "system/catalogue.hpp"
 #include "system/colours.hpp"
@@ -58,6 +59,7 @@ class DateSelection {
       }
       if (!selected || name_in_selection(d.DAT_NAMEPTR)) entries_.push_back(listed(file.record_number(), d));
     }
+    stop_if_failed(app_.screen, file);  // a failed read ends the list, but never silently
     return true;
   }
 

@@ -97,7 +97,7 @@ void IO_SUB(App& app) {
     }
     NameRecord read;
     if (!file.next(read)) {
-      if (file.error() != FileError::EndOfFile) stop_dialog(app.screen, file.error_text());
+      stop_if_failed(app.screen, file);
       report_end(app);
       return;
     }

@@ -7,6 +7,7 @@
 #include "data/day_serial.hpp"
 #include "printing/printing.hpp"
 #include "rules/line_group.hpp"
+#include "screen/stop_dialog.hpp"
 #include "system/catalogue.hpp"
 #include "system/output_job.hpp"
 
@@ -141,6 +142,7 @@ class NameReport {
         print(LineBuilder().at(12, d.DAT_NOTES[static_cast<std::size_t>(i)].view(), 63).lf().cr().cr().build());
       }
     }
+    stop_if_failed(app_.screen, app_.dates_file);  // a failed read ends them, but never silently
   }
 
   static inline const LineGroup kEject = LineBuilder().lf().cr().ff().cr().cr().build();
