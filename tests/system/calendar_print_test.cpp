@@ -124,6 +124,21 @@ TEST(CalendarPrint, AMonthRangeOverTheYearEndRunsIntoTheNextYear) {
   EXPECT_EQ(count(u.printed(), ctl("\f")), 1u);
 }
 
+// Esc and Y while a calendar prints: the page in hand is ended (form feed, the codes after the
+// page) and no further month is printed.
+TEST(CalendarPrint, EscThenYesEndsThePrintAfterClosingThePage) {
+  CalendarApp t;
+  t.app.set.SET_PRINTER_TYPE = 3;
+  t.app.set.SET_FROM_MONTH = 1;
+  t.app.set.SET_TO_MONTH = 12;
+  t.term.push_keys({key::Esc, 'Y'});
+  t.call(PRNT_CAL);
+  const std::string got = t.printed();
+  EXPECT_EQ(count(got, ctl("\f")), 1u);
+  EXPECT_EQ(got.find("February"), std::string::npos);
+  EXPECT_EQ(got.substr(got.size() - 63), ctl("\f") + ctl("\x1b" "2") + ctl("\x12"));
+}
+
 TEST(CalendarPrint, TheCategoryLeavesOutUntiedDatesAndNamesWithoutIt) {
   CalendarApp t;
   t.app.set.SET_PRINTER_TYPE = 3;
