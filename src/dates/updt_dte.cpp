@@ -146,7 +146,8 @@ class DateFormHandler final : public FormHandler {
   }
 
   // F2 envelope, F3 labels, F8 rolodex card, F10 dial: for the tied name read on opening.
-  void tied_name_key(KeyCode) {
+  // The name buffer holds the tied name, read on opening.
+  void tied_name_key(KeyCode k) {
     if (app_.dat.DAT_NAMEPTR == 0) {
       form_.beep();
       return;
@@ -157,8 +158,23 @@ class DateFormHandler final : public FormHandler {
       app_.MESSAGE = kNameNotFound;
       return;
     }
-    // The envelope, labels, rolodex card and dialler are called here once they exist.
-    form_.beep();
+    switch (k) {
+      case key::F2:
+        app_.ENVELOPE_MODE = PRINT_ONE_NAME;
+        ENVELOPE(app_);
+        break;
+      case key::F3:
+        app_.LABEL_MODE = PRINT_ONE_NAME;
+        PRT_LBLS(app_);
+        break;
+      case key::F8:
+        app_.LABEL_MODE = PRINT_ONE_NAME;
+        ROLODEX(app_);
+        break;
+      default:
+        AUTODIAL(app_);
+        break;
+    }
   }
 
   App& app_;

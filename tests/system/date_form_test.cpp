@@ -3,6 +3,8 @@
 // delete confirmation, and the keys that act on the tied name.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "dates_support.hpp"
@@ -202,6 +204,30 @@ TEST(DateForm, AChangeToADateChangedElsewhereIsRefusedAndTheFormStays) {
   DateRecord stored;
   ASSERT_TRUE(t.app.dates_file.get(recno, stored));
   EXPECT_EQ(stored.DAT_LINE1.clipped(), "Changed there");
+}
+
+TEST(DateForm, F2PrintsTheTiedNamesEnvelope) {
+  TestApp t;
+  t.app.set.SET_DEVICE = "ENV.PRN";
+  const std::int32_t who = add_name(t.app, {.first = "Ann", .last = "Lee", .addr1 = "12 Elm Street",
+                                            .city = "Springfield", .state = "IL", .zip = "62701"});
+  add_name(t.app, {.first = "Bob", .last = "Other", .addr1 = "1 Wrong Way"});  // the last name read
+  add_date(t.app, {"0505", "80", "Birthday", who});
+  ASSERT_TRUE(t.app.dates_file.get(t.app.dates_file.record_number(), t.app.dat));
+  t.app.ACTION = ACTION_CHANGE;
+  t.term.push_key(key::F2);
+  // After the envelope (a key waiting meanwhile would be taken by its Esc poll).
+  t.term.on_idle = [](HeadlessTerminal& term) {
+    term.push_key(key::ShiftEsc);
+    term.on_idle = nullptr;
+  };
+  t.call(UPDT_DTE);
+  std::ifstream in(t.dir.path() / "ENV.PRN", std::ios::binary);
+  const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(printed.find("Ann Lee"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("12 Elm Street"), std::string::npos);
+  EXPECT_EQ(printed.find("Wrong Way"), std::string::npos);
+  EXPECT_EQ(t.term.beeps(), 0);
 }
 
 TEST(DateForm, NoAddsFromTheSelectionLists) {
