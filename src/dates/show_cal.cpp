@@ -40,14 +40,14 @@ std::bitset<32> event_days(App& app) {
   return days;
 }
 
-void draw_month(App& app, Window& win, int year, int month) {
+void draw_month(App& app, Window& win, int year, int month, std::int32_t today) {
   app.CAL_MONTH = two_digits(month);
   app.CAL_MONTH_NAME = month_abbrev(month);
   char year_text[16];
   std::snprintf(year_text, sizeof year_text, "%4d", year);
   win.write(2, 5, app.CAL_MONTH_NAME.view());
   win.write(2, 9, Text<4>(year_text).view());
-  const MonthGrid g = month_grid(year, month, event_days(app), app.today());
+  const MonthGrid g = month_grid(year, month, event_days(app), today);
   for (int r = 0; r < 6; ++r)
     for (int c = 0; c < 7; ++c) {
       const CalCell& cell = g.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
@@ -60,7 +60,9 @@ void draw_month(App& app, Window& win, int year, int month) {
 }  // namespace
 
 void SHOW_CAL(App& app) {
+  // Today is taken once, when the view opens.
   const LocalDateTime entered = app.clock.now();
+  const std::int32_t today = day_serial(entered.year, entered.month, entered.day);
   int month = entered.month;
   int year = entered.year;
 
@@ -80,7 +82,7 @@ void SHOW_CAL(App& app) {
 
   for (;;) {
     win.write(2, 21, time_of_day(app.clock.now().hundredths));
-    draw_month(app, win, year, month);
+    draw_month(app, win, year, month, today);
     f.clear_keys();
     f.take_keys({key::ShiftEsc, key::F5, key::Up});
     f.select(wait);
