@@ -88,7 +88,7 @@ TEST_F(DialJourney, F10OnTheNameListAndOnTheNameForm) {
   tmux->type("H");
   see("Dialing...");
   ASSERT_TRUE(log_has("ATDT2175550143;")) << log_text();  // no area code set: dialled in full
-  std::this_thread::sleep_for(2s);                          // twenty seconds on the program's clock
+  std::this_thread::sleep_for(2s);                        // twenty seconds on the program's clock
   tmux->key("Enter");
   ASSERT_TRUE(log_has("hang-up")) << log_text();
   see("Duration: 0:00:");
@@ -103,7 +103,8 @@ TEST_F(DialJourney, F10OnTheNameListAndOnTheNameForm) {
   tmux->type("f");
   ASSERT_TRUE(log_has("ATDT2175550191;")) << log_text();
   tmux->key("Escape");
-  ASSERT_TRUE(tmux->wait_for([](const auto& s) { return !contains(s, "Autodial Phone Number"); })) << tmux->dump();
+  ASSERT_TRUE(tmux->wait_for([](const auto& s) { return !contains(s, "Autodial Phone Number"); }))
+      << tmux->dump();
   see("Update Name");
   ASSERT_TRUE(log_has("ATH0")) << log_text();
   tmux->key("S-Escape");

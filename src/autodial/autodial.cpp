@@ -29,7 +29,9 @@ bool is_final(std::string_view w) {
   return w == "OK" || w.starts_with("CONNECT") || w == "ERROR" || w == "NO DIALTONE" || w == "BUSY" ||
          w == "NO CARRIER" || w == "NO ANSWER";
 }
-bool is_failure(std::string_view w) { return is_final(w) && w != "OK" && !w.starts_with("CONNECT"); }
+bool is_failure(std::string_view w) {
+  return is_final(w) && w != "OK" && !w.starts_with("CONNECT");
+}
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == '\r' || s.front() == '\n' || s.front() == ' ')) s.remove_prefix(1);
@@ -79,9 +81,9 @@ class Dialler {
   void hang_up() {
     SerialModule& com = app_.serial;
     const LocalDateTime now = app_.clock.now();
-    const std::int64_t duration = call_duration(day_serial(start_.year, start_.month, start_.day),
-                                                start_.hundredths, day_serial(now.year, now.month, now.day),
-                                                now.hundredths);
+    const std::int64_t duration =
+        call_duration(day_serial(start_.year, start_.month, start_.day), start_.hundredths,
+                      day_serial(now.year, now.month, now.day), now.hundredths);
     SerialStatus st = com.SENDBLOCK("+++", 3);
     app_.STATUS_MESSAGE = duration_text(duration);
     if (st.ok()) {
@@ -168,6 +170,7 @@ void AUTODIAL(App& app) {
   f.text(9, 13, n.NAM_OTHER.view());
   f.display(11, 6, message);
   f.text(13, 11, "Press Esc to Exit");
+  f.set_entry_attr(kEntryAttr);
   const int start = f.stop();
   const int choice_field = f.entry(11, 32, choice, Entry().upper().overwrite().auto_exit());
   const int pause = f.confirm_stop();
@@ -193,7 +196,7 @@ void AUTODIAL(App& app) {
       f.select(choice_field);
     } else if (a.field == choice_field) {
       const char c = choice[0];
-      const Text<15>* chosen = c == 'W' ? &n.NAM_WORK
+      const Text<15>* chosen = c == 'W'   ? &n.NAM_WORK
                                : c == 'H' ? &n.NAM_HOME
                                : c == 'F' ? &n.NAM_FAX
                                : c == 'O' ? &n.NAM_OTHER

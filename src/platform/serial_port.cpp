@@ -28,8 +28,8 @@ struct SpeedEntry {
 
 // The divisor table of the UART module (115200 / divisor), each speed with its termios speed.
 constexpr SpeedEntry kSpeeds[] = {
-    {38400, B38400}, {19200, B19200}, {9600, B9600}, {7200, B0}, {4800, B4800}, {3600, B0},
-    {2400, B2400},   {2000, B0},      {1800, B1800}, {1200, B1200}, {600, B600}, {300, B300},
+    {38400, B38400}, {19200, B19200}, {9600, B9600}, {7200, B0},    {4800, B4800}, {3600, B0},
+    {2400, B2400},   {2000, B0},      {1800, B1800}, {1200, B1200}, {600, B600},   {300, B300},
     {150, B150},     {110, B110},     {75, B75},     {50, B50},
 };
 
@@ -44,11 +44,15 @@ std::int64_t steady_ms() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-SerialStatus fail(SerialError code, std::string text) { return {code, std::move(text)}; }
+SerialStatus fail(SerialError code, std::string text) {
+  return {code, std::move(text)};
+}
 
 }  // namespace
 
-bool serial_speed_supported(int speed) { return find_speed(speed) != nullptr; }
+bool serial_speed_supported(int speed) {
+  return find_speed(speed) != nullptr;
+}
 
 std::filesystem::path com_device_path(const std::filesystem::path& data_dir, int n) {
   if (n < 1 || n > kSerialPorts) return {};
@@ -101,10 +105,11 @@ SerialLine SerialLine::open(const std::filesystem::path& device, std::string_vie
   return line;
 }
 
-SerialLine::~SerialLine() { close(); }
+SerialLine::~SerialLine() {
+  close();
+}
 
-SerialLine::SerialLine(SerialLine&& o) noexcept
-    : fd_(std::exchange(o.fd_, -1)), name_(std::move(o.name_)) {}
+SerialLine::SerialLine(SerialLine&& o) noexcept : fd_(std::exchange(o.fd_, -1)), name_(std::move(o.name_)) {}
 
 SerialLine& SerialLine::operator=(SerialLine&& o) noexcept {
   if (this != &o) {
@@ -169,7 +174,9 @@ void SerialLine::set_modem_lines(bool raised) {
   ::ioctl(fd_, raised ? TIOCMBIS : TIOCMBIC, &bits);
 }
 
-int SerialLine::speed() const { return fd_ >= 0 ? serial_detail::speed_by_number(fd_) : -1; }
+int SerialLine::speed() const {
+  return fd_ >= 0 ? serial_detail::speed_by_number(fd_) : -1;
+}
 
 std::optional<bool> SerialLine::modem_lines_raised() const {
   int bits = 0;
@@ -266,7 +273,9 @@ SerialModule::~SerialModule() {
   for (int i = 0; i < kSerialPorts; ++i) DISARMCOM(i);
 }
 
-std::string SerialModule::port_name(int port) { return "COM" + std::to_string(port + 1); }
+std::string SerialModule::port_name(int port) {
+  return "COM" + std::to_string(port + 1);
+}
 
 SerialModule::Port* SerialModule::port_at(int port) {
   return port >= 0 && port < kSerialPorts ? &ports_[port] : nullptr;
@@ -280,10 +289,12 @@ SerialStatus SerialModule::SETCOM(int speed, int parity, int stop_bits, int data
   Port* p = port_at(port);
   if (!p) return fail(SerialError::NoSuchPort, port_name(port) + ": no such port");
   p->timeout_ms = std::clamp(timeout_seconds, 0, 59) * 1000;
-  if (!find_speed(speed)) return fail(SerialError::BadSpeed, "Speed " + std::to_string(speed) + " not supported");
+  if (!find_speed(speed))
+    return fail(SerialError::BadSpeed, "Speed " + std::to_string(speed) + " not supported");
   if ((data_bits != 7 && data_bits != 8) || stop_bits < 0 || stop_bits > 2 || parity < 0 || parity > 2)
     return fail(SerialError::BadFraming, port_name(port) + ": bad line settings");
-  p->settings = LineSettings{.speed = speed, .parity = parity, .stop_bits = stop_bits, .data_bits = data_bits};
+  p->settings =
+      LineSettings{.speed = speed, .parity = parity, .stop_bits = stop_bits, .data_bits = data_bits};
   if (p->line.is_open()) return p->line.configure(*p->settings);
   return {};
 }

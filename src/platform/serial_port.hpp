@@ -25,16 +25,16 @@ std::filesystem::path com_device_path(const std::filesystem::path& data_dir, int
 
 enum class SerialError {
   None = 0,
-  NoSuchPort,         // port number outside COM1..COM4
-  BadSpeed,           // a speed the divisor table does not hold
-  BadFraming,         // data bits other than 7 or 8, stop bits above 2, parity above 2
-  NoSuchDevice,       // the device does not exist (or has gone away)
-  PermissionDenied,   // the device exists but may not be opened
-  Busy,               // another program holds the device
-  NotATerminal,       // the device is not a serial line
-  NotArmed,           // the port is not open
-  NotResponding,      // sending made no progress within the send time-out
-  Io,                 // any other system error; the text is the system's
+  NoSuchPort,        // port number outside COM1..COM4
+  BadSpeed,          // a speed the divisor table does not hold
+  BadFraming,        // data bits other than 7 or 8, stop bits above 2, parity above 2
+  NoSuchDevice,      // the device does not exist (or has gone away)
+  PermissionDenied,  // the device exists but may not be opened
+  Busy,              // another program holds the device
+  NotATerminal,      // the device is not a serial line
+  NotArmed,          // the port is not open
+  NotResponding,     // sending made no progress within the send time-out
+  Io,                // any other system error; the text is the system's
 };
 
 // The outcome of a serial operation: ok(), or a code and a text for the message line (at most 25
@@ -160,9 +160,9 @@ class SerialModule {
   std::size_t RECVLINE(std::string& line, std::string_view end_marker, std::size_t max = 255);
 
   struct BufferState {
-    std::uint8_t status = 0;   // the status flags, cleared by the call
-    std::uint8_t flags = 0;    // the buffer flags
-    std::size_t waiting = 0;   // bytes in the ring
+    std::uint8_t status = 0;  // the status flags, cleared by the call
+    std::uint8_t flags = 0;   // the buffer flags
+    std::size_t waiting = 0;  // bytes in the ring
   };
   BufferState BUFFERSTATUS();
 
@@ -190,7 +190,7 @@ class SerialModule {
   Port* port_at(int port);
   const Port* port_at(int port) const;
   SerialStatus send(std::string_view bytes);
-  void pump(Port& p);            // moves what the system holds into the ring
+  void pump(Port& p);  // moves what the system holds into the ring
   bool ring_empty(const Port& p) const { return !(p.flags & kBufferNotEmpty); }
   std::size_t ring_count(const Port& p) const;
   std::optional<unsigned char> ring_take(Port& p);

@@ -39,7 +39,8 @@ std::int64_t call_duration(std::int32_t start_day, std::int32_t start_hundredths
                            std::int32_t now_hundredths) {
   constexpr std::int64_t kDay = 24LL * 60 * 60 * 100;
   constexpr std::int64_t kDialling = 900;
-  return (static_cast<std::int64_t>(now_day) - start_day) * kDay + now_hundredths - start_hundredths - kDialling;
+  return (static_cast<std::int64_t>(now_day) - start_day) * kDay + now_hundredths - start_hundredths -
+         kDialling;
 }
 
 std::string duration_text(std::int64_t duration) {

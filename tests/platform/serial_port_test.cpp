@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -45,7 +47,8 @@ TEST_F(SerialModuleTest, EverySpeedOfTheTableReachesTheLine) {
   EXPECT_EQ(m.line_speed(0), 2400);
   EXPECT_EQ(m.receive_timeout_ms(0), 1000);
   // A SETCOM on an armed port takes effect at once.
-  for (int speed : {50, 75, 110, 150, 300, 600, 1200, 1800, 2000, 2400, 3600, 4800, 7200, 9600, 19200, 38400}) {
+  for (int speed :
+       {50, 75, 110, 150, 300, 600, 1200, 1800, 2000, 2400, 3600, 4800, 7200, 9600, 19200, 38400}) {
     ASSERT_TRUE(m.SETCOM(speed, 0, 1, 8, 1, 0).ok()) << speed;
     EXPECT_EQ(m.line_speed(0), speed);
   }
@@ -80,6 +83,31 @@ TEST_F(SerialModuleTest, RefusedPortsAndDevicesSayWhy) {
   EXPECT_FALSE(m.armed(1));
   EXPECT_FALSE(m.armed(2));
   EXPECT_FALSE(other.armed(0));
+}
+
+// A device the user may not open. Root may open anything, so as root this thread checks files
+// as nobody for the while (setfsuid drops root's file capabilities too); otherwise the device is
+// made unreadable for its owner.
+TEST_F(SerialModuleTest, ADeviceWeMayNotOpenSaysPermissionDenied) {
+  std::filesystem::permissions(dir.path(),
+                               std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+  const bool root = ::getuid() == 0;
+  if (root) {
+    ::setfsgid(65534);
+    ::setfsuid(65534);
+  } else {
+    ASSERT_EQ(::chmod(sim.device().c_str(), 0), 0);
+  }
+  SerialModule m(dir.path());
+  const std::filesystem::path device = com_device_path(dir.path(), 1);
+  const SerialStatus st = m.ARMCOM(0, buffer);
+  if (root) {
+    ::setfsuid(0);
+    ::setfsgid(0);
+  }
+  EXPECT_EQ(device, dir / "COM1");  // the link was seen: the refusal is the device's
+  EXPECT_EQ(st.code, SerialError::PermissionDenied);
+  EXPECT_EQ(st.text, "Permission denied");
 }
 
 TEST_F(SerialModuleTest, SendLineStopsAfterTheMarkerAndSendBlockAfterTheCount) {

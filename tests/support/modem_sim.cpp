@@ -76,8 +76,8 @@ bool ModemSim::wait_for_bytes(std::size_t n, std::chrono::milliseconds timeout) 
 }
 
 bool ModemSim::wait_for_hangup(std::chrono::milliseconds timeout) const {
-  return wait_until(
-      [](const std::vector<std::string>& ev) { return !ev.empty() && ev.back() == "hang-up"; }, timeout);
+  return wait_until([](const std::vector<std::string>& ev) { return !ev.empty() && ev.back() == "hang-up"; },
+                    timeout);
 }
 
 void ModemSim::on_event(std::function<void(const std::string&)> f) {
@@ -181,12 +181,23 @@ void ModemSim::command(const std::string& line) {
           a = dial_answer_;
         }
         switch (a) {
-          case DialAnswer::Ok: answer("OK"); break;
-          case DialAnswer::NoDialtone: answer("NO DIALTONE"); break;
-          case DialAnswer::Busy: answer("BUSY"); break;
-          case DialAnswer::Error: answer("ERROR"); break;
-          case DialAnswer::NoCarrier: answer("NO CARRIER"); break;
-          case DialAnswer::Silence: break;
+          case DialAnswer::Ok:
+            answer("OK");
+            break;
+          case DialAnswer::NoDialtone:
+            answer("NO DIALTONE");
+            break;
+          case DialAnswer::Busy:
+            answer("BUSY");
+            break;
+          case DialAnswer::Error:
+            answer("ERROR");
+            break;
+          case DialAnswer::NoCarrier:
+            answer("NO CARRIER");
+            break;
+          case DialAnswer::Silence:
+            break;
         }
         return;
       }

@@ -22,8 +22,12 @@ using testing::stages;
 using testing::TestApp;
 
 // The dial window is centred: its row 1, column 1 is screen row 6, column 22.
-std::string at(const TestApp& t, int row, int col, int len) { return clip(t.term.text(5 + row, 21 + col, len)); }
-std::string message(const TestApp& t) { return at(t, 11, 6, 25); }
+std::string at(const TestApp& t, int row, int col, int len) {
+  return clip(t.term.text(5 + row, 21 + col, len));
+}
+std::string message(const TestApp& t) {
+  return at(t, 11, 6, 25);
+}
 
 class AutodialTest : public ::testing::Test {
  protected:
@@ -84,7 +88,8 @@ TEST_F(AutodialTest, AChosenNumberIsDialledTalkedOnAndHungUp) {
   t.call(AUTODIAL);
   ASSERT_TRUE(sim.wait_for_hangup());
   EXPECT_EQ(sim.received(), "ATE0 V1 X1\rATDT9,5559876;\r+++ATH0\r");
-  EXPECT_EQ(sim.events(), (std::vector<std::string>{"ATE0 V1 X1", "ATDT9,5559876;", "+++", "ATH0", "hang-up"}));
+  EXPECT_EQ(sim.events(),
+            (std::vector<std::string>{"ATE0 V1 X1", "ATDT9,5559876;", "+++", "ATH0", "hang-up"}));
   EXPECT_EQ(t.app.STATUS_MESSAGE.clipped(), "Duration: 0:04:12");
   EXPECT_FALSE(t.app.serial.armed(0));
 }
@@ -93,11 +98,11 @@ TEST_F(AutodialTest, TheOnlyNumberIsDialledAtOnceAndAShortCallHasNoDuration) {
   t.app.nam.NAM_FAX = "(312) 555-0000";
   set_time(23, 59, 58);
   stages(t.term, {[&](HeadlessTerminal& term) {
-                    EXPECT_EQ(message(t), "Dialing...");
-                    EXPECT_EQ(sim.received(), "ATE0 V1 X1\rATDT13125550000;\r");
-                    set_time(0, 0, 5);  // past midnight, 7 seconds after dialling
-                    term.push_key(key::Esc);
-                  }});
+           EXPECT_EQ(message(t), "Dialing...");
+           EXPECT_EQ(sim.received(), "ATE0 V1 X1\rATDT13125550000;\r");
+           set_time(0, 0, 5);  // past midnight, 7 seconds after dialling
+           term.push_key(key::Esc);
+         }});
   t.call(AUTODIAL);
   ASSERT_TRUE(sim.wait_for_hangup());
   EXPECT_EQ(sim.received(), "ATE0 V1 X1\rATDT13125550000;\r+++ATH0\r");
@@ -108,9 +113,9 @@ TEST_F(AutodialTest, ACallPastMidnightCountsOn) {
   t.app.nam.NAM_HOME = "555-1234";
   set_time(23, 58, 0);  // the dial goes out a second later
   stages(t.term, {[&](HeadlessTerminal& term) {
-                    t.clock.set(LocalDateTime{2026, 12, 24, (2 * 60 + 10) * 100});
-                    term.push_key(key::Enter);
-                  }});
+           t.clock.set(LocalDateTime{2026, 12, 24, (2 * 60 + 10) * 100});
+           term.push_key(key::Enter);
+         }});
   t.call(AUTODIAL);
   EXPECT_EQ(t.app.STATUS_MESSAGE.clipped(), "Duration: 0:04:00");  // 4:09 less 9 seconds
 }
@@ -136,8 +141,10 @@ TEST_F(AutodialTest, EscOnTheChoiceLeavesWithoutDialling) {
 
 TEST_F(AutodialTest, TheModemsRefusalShowsAndTheLineIsDropped) {
   t.app.nam.NAM_HOME = "555-1234";
-  for (auto [answer, word] : {std::pair{DialAnswer::NoDialtone, "NO DIALTONE"}, {DialAnswer::Busy, "BUSY"},
-                              {DialAnswer::Error, "ERROR"}, {DialAnswer::NoCarrier, "NO CARRIER"}}) {
+  for (auto [answer, word] : {std::pair{DialAnswer::NoDialtone, "NO DIALTONE"},
+                              {DialAnswer::Busy, "BUSY"},
+                              {DialAnswer::Error, "ERROR"},
+                              {DialAnswer::NoCarrier, "NO CARRIER"}}) {
     sim.clear();
     sim.set_dial_answer(answer);
     stages(t.term, {[&](HeadlessTerminal& term) {
@@ -176,14 +183,10 @@ TEST_F(AutodialTest, ACallThatCannotStartSaysWhyAndSendsNothing) {
     bool numbers;
     const char* message;
   } cases[] = {
-      {" ", 1, 2400, true, "*ERROR, see SETUP 2*"},
-      {"T", 0, 2400, true, "*ERROR, see SETUP 2*"},
-      {"T", 1, 0, true, "*ERROR, see SETUP 2*"},
-      {"P", 1, 2400, false, "No phone numbers"},
-      {"T", 5, 2400, true, "COM5: no such port"},
-      {"T", 1, 1234, true, "Speed 1234 not supported"},
-      {"T", 2, 2400, true, "COM2: no such device"},
-      {"T", 3, 2400, true, "COM3: not a serial port"},
+      {" ", 1, 2400, true, "*ERROR, see SETUP 2*"}, {"T", 0, 2400, true, "*ERROR, see SETUP 2*"},
+      {"T", 1, 0, true, "*ERROR, see SETUP 2*"},    {"P", 1, 2400, false, "No phone numbers"},
+      {"T", 5, 2400, true, "COM5: no such port"},   {"T", 1, 1234, true, "Speed 1234 not supported"},
+      {"T", 2, 2400, true, "COM2: no such device"}, {"T", 3, 2400, true, "COM3: not a serial port"},
   };
   for (const auto& c : cases) {
     t.app.set = good;

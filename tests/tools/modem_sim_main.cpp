@@ -25,12 +25,18 @@ int main(int argc, char** argv) {
   DialAnswer answer = DialAnswer::Ok;
   if (argc >= 3) {
     const std::string a = argv[2];
-    if (a == "ok") answer = DialAnswer::Ok;
-    else if (a == "busy") answer = DialAnswer::Busy;
-    else if (a == "nodialtone") answer = DialAnswer::NoDialtone;
-    else if (a == "error") answer = DialAnswer::Error;
-    else if (a == "nocarrier") answer = DialAnswer::NoCarrier;
-    else if (a == "silence") answer = DialAnswer::Silence;
+    if (a == "ok")
+      answer = DialAnswer::Ok;
+    else if (a == "busy")
+      answer = DialAnswer::Busy;
+    else if (a == "nodialtone")
+      answer = DialAnswer::NoDialtone;
+    else if (a == "error")
+      answer = DialAnswer::Error;
+    else if (a == "nocarrier")
+      answer = DialAnswer::NoCarrier;
+    else if (a == "silence")
+      answer = DialAnswer::Silence;
     else {
       std::cerr << "rostella-modem-sim: unknown answer " << a << "\n";
       return 2;
