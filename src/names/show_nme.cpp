@@ -211,16 +211,18 @@ class NameList final : public RecordListHandler {
     if (start) {
       start_shown_ = row->extra;
       app_.name_list_start = row->recno;
-      if (app_.RANGE_STATE <= 1) {
-        app_.RANGE_STATE = 1;
+      if (app_.RANGE_STATE <= RANGE_START) {
+        app_.RANGE_STATE = RANGE_START;
         app_.RANGE_LABEL = "Start Name";
       } else {
-        app_.RANGE_STATE = 3;
+        app_.RANGE_STATE = RANGE_START_STOP;
       }
     } else {
       stop_shown_ = row->extra;
       app_.STOP_NAME_PTR = row->recno;
-      app_.RANGE_STATE = app_.RANGE_STATE == 1 || app_.RANGE_STATE == 3 ? 3 : 2;
+      app_.RANGE_STATE = app_.RANGE_STATE == RANGE_START || app_.RANGE_STATE == RANGE_START_STOP
+                             ? RANGE_START_STOP
+                             : RANGE_STOP;
       if (mode_ == NAME_LIST_START_STOP) app_.RANGE_LABEL = "Stop Name";
     }
   }
@@ -258,7 +260,7 @@ void SHOW_NME(App& app) {
   const bool chooser = mode >= NAME_LIST_START_STOP;
   app.STATUS_MESSAGE.clear();
   if (chooser) {
-    app.RANGE_STATE = 0;
+    app.RANGE_STATE = RANGE_NONE;
     app.RANGE_LABEL = mode == NAME_LIST_DATE_NAME ? "Date Name" : "";
   }
   NameOrder order = app.name_list_company_order ? NameOrder::Company : NameOrder::Name;
@@ -359,13 +361,14 @@ void SHOW_NME(App& app) {
       {.after_delete = RecordListSpec::AfterDelete::SamePage, .adds_when_empty = !chooser, .edits = !chooser},
       handler, app.ACTION);
   if (end == ListEnd::Escaped) {
-    app.RANGE_STATE = 0;
+    app.RANGE_STATE = RANGE_NONE;
     app.RANGE_LABEL.clear();
   } else if (end != ListEnd::Left) {
     return;  // empty, or the user stopped a filtered read: leave as things are
   }
-  if (app.RANGE_STATE == 3) app.RANGE_LABEL = "Start/Stop";
-  if (app.RANGE_STATE == 1 || app.RANGE_STATE == 3) handler.fetch(app.name_list_start);
+  if (app.RANGE_STATE == RANGE_START_STOP) app.RANGE_LABEL = "Start/Stop";
+  if (app.RANGE_STATE == RANGE_START || app.RANGE_STATE == RANGE_START_STOP)
+    handler.fetch(app.name_list_start);
 }
 
 }  // namespace rostella

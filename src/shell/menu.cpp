@@ -31,7 +31,7 @@ MenuSpec main_menu_bar() {
 
 // Clears what a visit to a menu item may have set up for one operation.
 void clear_range_and_filters(App& app) {
-  app.RANGE_STATE = 0;
+  app.RANGE_STATE = RANGE_NONE;
   app.SCAN_AFTER = 0;
   app.SCAN_ON = 0;
   app.STATUS_MESSAGE.clear();
