@@ -1,5 +1,5 @@
 // The Utilities window: what it shows, the setup screens reached from it, and the range and
-// scan cleared after an item.
+// scan cleared after an item; Setup 1 from the Printing window too.
 #include <gtest/gtest.h>
 
 #include "support/test_app.hpp"
@@ -53,6 +53,20 @@ TEST(UtilitiesMenu, ARangeShowsUntilAnItemRuns) {
   EXPECT_TRUE(on_screen(u.term, "Start Name   Scan Names")) << u.term.dump();
   u.term.push_key(key::Esc);
   u.call(UTL_MENU);
+}
+
+// F8 in the Printing window opens Setup 1, and leaving it comes back to the window.
+TEST(PrintingWindow, F8OpensSetup1) {
+  TestApp t;
+  t.term.push_key(key::F8);
+  t.call(RPT_MENU, false);
+  EXPECT_TRUE(on_screen(t.term, "Envelopes:  Lines high (6-66):")) << t.term.dump();
+
+  TestApp u;
+  u.term.push_keys({key::F8, key::ShiftEsc});
+  u.call(RPT_MENU, false);
+  EXPECT_TRUE(on_screen(u.term, "Date/Note Reports")) << u.term.dump();
+  EXPECT_FALSE(on_screen(u.term, "Envelopes:  Lines high (6-66):"));
 }
 
 }  // namespace
