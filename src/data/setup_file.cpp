@@ -239,8 +239,22 @@ void SetupFile::close() {
   fd_ = -1;
 }
 
+void SetupFile::follow_replacement() {
+  // Another program on the same folder may have rewritten the file since we opened it, which
+  // replaces it by a new one: read (and keep the tail of) that one, not the old one we hold.
+  struct stat held {}, now {};
+  if (::fstat(fd_, &held) != 0 || ::stat(real_path_.c_str(), &now) != 0) return;
+  if (held.st_ino == now.st_ino && held.st_dev == now.st_dev) return;
+  if (!S_ISREG(now.st_mode) || now.st_size < static_cast<off_t>(SETTINGS_RECORD_SIZE)) return;
+  const int fd = ::open(real_path_.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  ::close(fd_);
+  fd_ = fd;
+}
+
 bool SetupFile::read(SettingsRecord& r) {
   if (fd_ < 0) return fail(FileError::NotOpen);
+  follow_replacement();
   SettingsBytes b{};
   if (!read_at(fd_, b.data(), b.size(), 0)) return fail_errno(errno);
   r = decode_settings(b);
@@ -249,6 +263,7 @@ bool SetupFile::read(SettingsRecord& r) {
 
 bool SetupFile::write(const SettingsRecord& r) {
   if (fd_ < 0) return fail(FileError::NotOpen);
+  follow_replacement();
 
   // The new file is the record followed by the old file's tail.
   struct stat st {};

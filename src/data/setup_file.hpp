@@ -5,7 +5,8 @@
 //
 // A rewrite is whole or nothing: the new file (record and the old tail) is written beside the old
 // one, flushed, and renamed over it, so a full disk, a read-only file or folder, or a crash leaves
-// the old file exactly as it was.
+// the old file exactly as it was. A file replaced so by another program on the same folder is
+// followed: the next read sees what that program wrote.
 #pragma once
 
 #include <array>
@@ -60,6 +61,7 @@ class SetupFile {
  private:
   bool fail(FileError e, std::string text = {});
   bool fail_errno(int err);
+  void follow_replacement();
   bool ok();
 
   int fd_ = -1;

@@ -269,6 +269,29 @@ TEST(SetupFile, AReadOnlyFileIsNotRewritten) {
             std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 }
 
+// Two programs on one folder: what one writes, the other reads next (and its own rewrite keeps
+// the tail of the file as it now is).
+TEST(SetupFile, ARewriteByAnotherProgramIsReadNext) {
+  TempDir dir;
+  const auto path = dir / "SETUP.FIL";
+  write_all(path, fixture() + "tail");
+  SetupFile a, b;
+  ASSERT_TRUE(a.open(path));
+  ASSERT_TRUE(b.open(path));
+  SettingsRecord r;
+  ASSERT_TRUE(a.read(r));
+  r.SET_TITLE = "Written by a";
+  ASSERT_TRUE(a.write(r));
+  SettingsRecord seen;
+  ASSERT_TRUE(b.read(seen));
+  EXPECT_EQ(seen.SET_TITLE, "Written by a");
+  seen.SET_CATEGORY = "BBBB";
+  ASSERT_TRUE(b.write(seen));
+  ASSERT_TRUE(a.read(r));
+  EXPECT_EQ(r, seen);
+  EXPECT_EQ(read_all(path).substr(342), "tail");
+}
+
 TEST(SetupFile, CreateRefusesAnExistingFile) {
   TempDir dir;
   std::string err;
