@@ -1,5 +1,7 @@
 #include "system/output_job.hpp"
 
+#include <exception>
+
 #include "screen/device_error.hpp"
 #include "screen/stop_dialog.hpp"
 #include "system/catalogue.hpp"
@@ -7,6 +9,8 @@
 namespace rostella {
 
 namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;
 
 std::string clipped(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -60,6 +64,9 @@ std::filesystem::path serial_device_path(const std::filesystem::path& data_dir, 
 }
 
 OutputJob::~OutputJob() {
+  // Ending the program from the device-error prompt unwinds through here: the job is dropped
+  // then, never written to again.
+  if (std::uncaught_exceptions() > 0) return;
   if (device_) close();
 }
 
@@ -123,6 +130,7 @@ void OutputJob::write_footer() {
 void OutputJob::close() {
   if (!device_) return;
   write_footer();
+  flush();
   std::unique_ptr<OutputDevice> device = std::move(device_);
   finish_device(app_.screen, *device);
   if (!notice_.empty()) device_notice(app_.screen, notice_);
@@ -132,6 +140,7 @@ void OutputJob::close() {
 void OutputJob::close_keeping_device() {
   if (!device_) return;
   write_footer();
+  flush();
   app_.kept_device = std::move(device_);
   app_.kept_device_name = clipped(app_.set.SET_DEVICE.view());
   app_.kept_device_notice = std::move(notice_);
@@ -144,7 +153,14 @@ bool OutputJob::quit_requested() {
 }
 
 void OutputJob::write(std::string_view bytes) {
-  if (device_) write_device(app_.screen, *device_, bytes);
+  if (!device_) return;
+  pending_.append(bytes);
+  if (pending_.size() >= kBlock) flush();
+}
+
+void OutputJob::flush() {
+  if (device_ && !pending_.empty()) write_device(app_.screen, *device_, pending_);
+  pending_.clear();
 }
 
 void finish_kept_device(App& app) {

@@ -58,12 +58,15 @@ class OutputJob {
 
  private:
   void write(std::string_view bytes);
+  void flush();
   void write_footer();
 
   App& app_;
   Layout layout_;
   std::unique_ptr<OutputDevice> device_;
   std::string notice_;
+  // Groups are collected and handed to the device in blocks: one write for many lines.
+  std::string pending_;
 };
 
 // Ends the device a job left open (at the end of the program, or before another device opens).

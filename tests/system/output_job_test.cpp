@@ -105,15 +105,26 @@ TEST(OutputJob, WriteErrorsAskRetryIgnoreOrEnd) {
   TestApp t;
   t.app.set.SET_DEVICE = "/dev/full";
   t.term.push_keys({'x', 'r', 'i'});  // a wrong key beeps; Retry fails again; Ignore goes on
-  OutputJob job(t.app);
-  ASSERT_TRUE(job.open());
-  job.print(line("a"));
+  {
+    OutputJob job(t.app);
+    ASSERT_TRUE(job.open());
+    job.print(line("a"));
+    job.close();  // the lines go out in blocks: at the latest when the job ends
+  }
   EXPECT_TRUE(screen_shows(t.term, "Device error on /dev/full"));
   EXPECT_TRUE(screen_shows(t.term, "No space left on device"));
   EXPECT_TRUE(screen_shows(t.term, std::string(kDeviceErrorPrompt)));
   EXPECT_EQ(t.term.beeps(), 1);
+
+  // End ends the program, and the job is dropped without asking again.
   t.term.push_key('e');
-  EXPECT_THROW(job.print(line("b")), ProgramStop);
+  EXPECT_THROW(
+      {
+        OutputJob job(t.app);
+        job.open();
+        job.print(std::string(100000, 'x'));  // more than a block: written at once
+      },
+      ProgramStop);
 }
 
 TEST(OutputJob, TheQuitPoll) {

@@ -1,0 +1,227 @@
+// Printing at 100,000 and 1,000,000 names: a whole IO_SUB pass in name order beside SQLite's own
+// ordered scan of the same key (the rows read with the same columns), the start of a pass in zip
+// order, and labels of 100,000 names to a file beside a plain SQLite SELECT of the label's
+// columns written to a file. Runs alternate; min and median of each.
+//   bench_printing [--quick] [DIR]   (--quick: 100,000 names only; DIR keeps the files)
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench_terminal.hpp"
+#include "data/data_files.hpp"
+#include "data/name_keys.hpp"
+#include "platform/clock.hpp"
+#include "screen/screen.hpp"
+#include "system/app.hpp"
+#include "system/catalogue.hpp"
+
+namespace fs = std::filesystem;
+using namespace rostella;
+using bench::BenchTerminal;
+using bench::ms_between;
+using bench::Steady;
+
+namespace {
+
+const char* lasts[] = {"Archer", "Bishop", "Carver", "Dalton", "Ellis", "Fowler", "Gibson", "Hughes",
+                       "Ingram", "Jordan", "Keller", "Lowell", "Mercer", "Norris", "Osborn", "Porter"};
+const char* givens[] = {"Alice", "Brian", "Chloe", "Derek", "Elena", "Frank", "Grace", "Henry"};
+
+// Name i: every name has a changed date (a pass delivers it) and a full address block.
+NameRecord generated(std::size_t i) {
+  NameRecord r;
+  r.NAM_TITLE = i % 2 ? "Mr." : "Ms.";
+  r.NAM_FIRST = givens[i % std::size(givens)];
+  r.NAM_LAST = std::string(lasts[(i * 7919) % std::size(lasts)]) + std::to_string((i * 37) % 49999);
+  if (i % 3 == 0) r.NAM_COMPANY = "Firm " + std::to_string(i % 7001);
+  r.NAM_ADDR1 = std::to_string(1 + i % 9999) + " High Street";
+  r.NAM_CITY = "Riverton";
+  r.NAM_STATE = "WY";
+  r.NAM_ZIP = std::to_string(10000 + (i * 11) % 89999);
+  r.NAM_CATS[0] = i % 2 ? "CUST" : "VEND";
+  r.NAM_CHANGED = 80000 + static_cast<std::int32_t>(i % 5000);
+  fix_keys(r);
+  return r;
+}
+
+bool prepare(const fs::path& dir, std::size_t n) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (fs::exists(dir / "NAMES.FIL")) {
+    DataFiles files;
+    if (open_data_files(files, dir).ok && files.names_file.count() == static_cast<std::int64_t>(n)) return true;
+    files.names_file.close();
+    for (const char* f : {"NAMES.FIL", "CATS.FIL", "DATES.FIL", "SETUP.FIL"})
+      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(dir / (std::string(f) + suffix), ec);
+  }
+  std::string err;
+  if (!create_data_files(dir, err)) {
+    std::fprintf(stderr, "create: %s\n", err.c_str());
+    return false;
+  }
+  DataFiles files;
+  if (const OpenDataResult r = open_data_files(files, dir); !r.ok) {
+    std::fprintf(stderr, "open: %s\n", r.message().c_str());
+    return false;
+  }
+  std::fprintf(stderr, "generating %zu names in %s ...\n", n, dir.c_str());
+  files.names_file.begin_batch(20000);
+  for (std::size_t i = 0; i < n; ++i)
+    if (!files.names_file.add(generated(i))) {
+      std::fprintf(stderr, "add: %s\n", files.names_file.error_text().c_str());
+      return false;
+    }
+  files.names_file.end_batch();
+  return true;
+}
+
+// SQLite's own ordered scan of the name key: every column of every row read, as IO_SUB's
+// reads fetch them, with the connection settings of the data layer.
+double sqlite_ordered_scan(const fs::path& names, std::size_t& rows) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(names.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT * FROM names ORDER BY NAM_NAMEKEY, rowid", -1, &s, nullptr);
+  const auto t0 = Steady::now();
+  rows = 0;
+  std::size_t bytes = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    const int cols = sqlite3_column_count(s);
+    for (int c = 0; c < cols; ++c) {
+      sqlite3_column_blob(s, c);
+      bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+    }
+    ++rows;
+  }
+  const double ms = ms_between(t0, Steady::now());
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return bytes > 0 ? ms : -1;
+}
+
+// The label's columns in name order, one line of text per name, written to a file.
+double sqlite_select_to_file(const fs::path& names, const fs::path& out) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(names.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT NAM_TITLE, NAM_FIRST, NAM_LAST, NAM_COMPANY, NAM_ADDR1, NAM_ADDR2, NAM_CITY, NAM_STATE,"
+                     " NAM_ZIP, NAM_COUNTRY FROM names ORDER BY NAM_NAMEKEY, rowid",
+                     -1, &s, nullptr);
+  const auto t0 = Steady::now();
+  FILE* f = std::fopen(out.c_str(), "wb");
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    for (int c = 0; c < 10; ++c) {
+      const unsigned char* t = sqlite3_column_text(s, c);
+      std::fprintf(f, c ? ",\"%s\"" : "\"%s\"", t ? reinterpret_cast<const char*>(t) : "");
+    }
+    std::fputc('\n', f);
+  }
+  std::fclose(f);
+  const double ms = ms_between(t0, Steady::now());
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return ms;
+}
+
+struct Stats {
+  std::vector<double> v;
+  double min() const { return *std::min_element(v.begin(), v.end()); }
+  double median() const {
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s[s.size() / 2];
+  }
+};
+
+void report(const char* what, const Stats& ours, const Stats& floor, const char* floor_name) {
+  std::printf("%-44s ours min %9.2f ms median %9.2f ms | %s min %9.2f ms median %9.2f ms | ratio %.2f / %.2f\n", what,
+              ours.min(), ours.median(), floor_name, floor.min(), floor.median(), ours.min() / floor.min(),
+              ours.median() / floor.median());
+}
+
+void run_size(std::size_t n, const fs::path& base, bool labels) {
+  const fs::path dir = base / std::to_string(n);
+  if (!prepare(dir, n)) std::exit(1);
+
+  BenchTerminal term;
+  FixedClock clock(LocalDateTime{2026, 12, 23, 0});
+  Screen screen(term, clock);
+  App app(screen, clock);
+  if (const OpenDataResult r = open_data_files(app, dir); !r.ok) {
+    std::fprintf(stderr, "open: %s\n", r.message().c_str());
+    std::exit(1);
+  }
+
+  auto pass = [&](std::uint8_t order) {
+    app.ITER_ORDER = order;
+    std::size_t got = 0;
+    const auto t0 = Steady::now();
+    for (IO_SUB(app); app.ITER_DONE == 0; IO_SUB(app)) ++got;
+    const double ms = ms_between(t0, Steady::now());
+    if (got != n) std::fprintf(stderr, "pass delivered %zu of %zu names\n", got, n);
+    return ms;
+  };
+
+  Stats ours, floor, zip_start;
+  const int runs = n >= 1000000 ? 3 : 5;
+  for (int i = 0; i < runs; ++i) {
+    ours.v.push_back(pass(ITER_NAME_ORDER));
+    std::size_t rows = 0;
+    floor.v.push_back(sqlite_ordered_scan(dir / "NAMES.FIL", rows));
+    app.ITER_ORDER = ITER_ZIP_ORDER;
+    const auto t0 = Steady::now();
+    IO_SUB(app);
+    zip_start.v.push_back(ms_between(t0, Steady::now()));
+  }
+  char what[64];
+  std::snprintf(what, sizeof what, "IO_SUB pass, name order, %zu names", n);
+  report(what, ours, floor, "SQLite ordered scan");
+  std::printf("%-44s min %9.2f ms median %9.2f ms\n", ("zip-order pass: first name, " + std::to_string(n)).c_str(),
+              zip_start.min(), zip_start.median());
+
+  if (!labels) return;
+  app.set.SET_DEVICE = "LABELS.PRN";
+  app.set.SET_LABEL_FORMAT = 2;
+  app.set.SET_LABEL_SEQ = 1;
+  app.LABEL_MODE = PRINT_SELECTION;
+  Stats lbl, sel;
+  for (int i = 0; i < 5; ++i) {
+    app.RANGE_STATE = 0;
+    const auto t0 = Steady::now();
+    PRT_LBLS(app);
+    lbl.v.push_back(ms_between(t0, Steady::now()));
+    sel.v.push_back(sqlite_select_to_file(dir / "NAMES.FIL", dir / "SELECT.TXT"));
+  }
+  std::snprintf(what, sizeof what, "labels to a file, %zu names", n);
+  report(what, lbl, sel, "SQLite SELECT to file");
+  std::printf("%-44s %ju bytes of labels, %ju bytes of SELECT text\n", "", 
+              static_cast<std::uintmax_t>(fs::file_size(dir / "LABELS.PRN")),
+              static_cast<std::uintmax_t>(fs::file_size(dir / "SELECT.TXT")));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = false;
+  fs::path dir;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0)
+      quick = true;
+    else
+      dir = argv[i];
+  }
+  if (dir.empty()) dir = fs::temp_directory_path() / "rostella-bench-printing";
+  run_size(100000, dir, true);
+  if (!quick) run_size(1000000, dir, false);
+  return 0;
+}
