@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/serial_port.hpp"
 #include "screen/device_error.hpp"
 #include "screen/stop_dialog.hpp"
 #include "system/catalogue.hpp"
@@ -30,7 +31,7 @@ DeviceOptions device_options(App& app) {
   }
   if (!app.screen.help_file().empty()) o.protected_files.push_back(app.screen.help_file());
   const std::filesystem::path dir = app.data_dir;
-  o.serial_path = [dir](int port) { return serial_device_path(dir, port); };
+  o.serial_path = [dir](int port) { return com_device_path(dir, port); };
   return o;
 }
 
@@ -55,13 +56,6 @@ void finish_device(Screen& screen, OutputDevice& device) {
 }
 
 }  // namespace
-
-std::filesystem::path serial_device_path(const std::filesystem::path& data_dir, int port) {
-  const std::filesystem::path own = data_dir / ("COM" + std::to_string(port));
-  std::error_code ec;
-  if (std::filesystem::exists(own, ec)) return own;
-  return "/dev/ttyS" + std::to_string(port - 1);
-}
 
 OutputJob::~OutputJob() {
   // Ending the program from the device-error prompt unwinds through here: the job is dropped

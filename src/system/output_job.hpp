@@ -72,8 +72,4 @@ class OutputJob {
 // Ends the device a job left open (at the end of the program, or before another device opens).
 void finish_kept_device(App& app);
 
-// The device of serial port n: COMn in the data folder when there is one (a link to the real
-// device), else /dev/ttyS(n-1).
-std::filesystem::path serial_device_path(const std::filesystem::path& data_dir, int port);
-
 }  // namespace rostella

@@ -4,6 +4,8 @@
 #include "system/output_job.hpp"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -125,6 +127,29 @@ TEST(OutputJob, WriteErrorsAskRetryIgnoreOrEnd) {
         job.print(std::string(100000, 'x'));  // more than a block: written at once
       },
       ProgramStop);
+}
+
+TEST(OutputJob, ComPortsAreTheSerialDevicesOfTheDataFolder) {
+  TestApp t;
+  int master = -1, slave = -1;
+  char name[128];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  std::filesystem::create_symlink(name, t.dir / "COM3");
+  t.app.set.SET_DEVICE = "COM3";
+  OutputJob job(t.app);
+  ASSERT_TRUE(job.open());
+  job.print(line("to the port"));
+  job.close();
+  std::string got;
+  char buf[64];
+  while (got.size() < 13) {
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    ASSERT_GT(n, 0);
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got, "to the port\n\r");  // raw: the LF is not turned into CR LF
+  ::close(slave);
+  ::close(master);
 }
 
 TEST(OutputJob, TheQuitPoll) {
