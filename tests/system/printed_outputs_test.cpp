@@ -400,3 +400,19 @@ TEST(PrintingMenu, AStartNameNarrowsOneOutputOnly) {
 
 }  // namespace
 }  // namespace rostella::testing
+
+namespace rostella::testing {
+namespace {
+
+TEST(Labels, EscAndYStopAfterTheCurrentRowAndTheCodesStillGoOut) {
+  Printed p;
+  p.t.app.set.SET_LABEL_FORMAT = 1;  // compressed, one across
+  p.t.app.set.SET_PRINTER_TYPE = 3;
+  p.t.term.push_keys({key::Esc, 'y'});  // waiting when the first name row is due
+  p.t.call(PRT_LBLS);
+  EXPECT_EQ(p.output(), pad("\x0f", 20) + "\r" + lline(sp(10) + "Customers") + lline("** All Names **") + lline("") +
+                            lline("DEC 23,2026") + lline("") + kRowEnd + pad("\x12", 20) + "\r");
+}
+
+}  // namespace
+}  // namespace rostella::testing
