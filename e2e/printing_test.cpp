@@ -22,7 +22,7 @@ std::string pad(std::string s, std::size_t n) {
 std::string line(const std::string& text) { return "\n\r" + pad(text, 79) + "\r"; }
 const std::string kRowEnd = line("");
 
-TEST(PrintingJourney, LabelsForACategoryThroughTheSpooler) {
+TEST(SpoolerJourney, LabelsForACategoryThroughTheSpooler) {
   testing::CupsScheduler cups;
   const auto queue = cups.add_queue("office", /*make_default=*/true);
 
