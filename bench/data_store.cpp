@@ -1,11 +1,17 @@
-// The indexed store at 100,000 and 1,000,000 names: positioning on a key with the next and the
-// previous 12 records (a list page), get by record number, adding one name (its own durable
-// commit), and a bulk add of 100,000 names in batches against plain SQLite inserting the same
-// rows in one transaction. Prints the figures; docs/benchmarks.md keeps them.
-//   bench_data_store [--quick] [DIR]   (--quick: 100,000 names only)
+// The indexed store at 100,000 and 1,000,000 names, each figure beside the SQLite floor
+// (bench/sqlite_floor.c: plain SQLite in C on the same file with the same settings), measured
+// in the same run in alternating rounds, min and median: filling the file (ours in batches,
+// the floor in one transaction), positioning on a key with the next and the previous 12 records
+// (a list page) in three keys and inside a long run of equal keys. Then ours alone: the kept
+// count, get by record number, adding one name (its own durable commit), a zip key rebuild.
+// Prints the figures; docs/benchmarks.md keeps them.
+//   bench_data_store [--quick] [--rounds N] [DIR]   (--quick: 100,000 names only)
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <fstream>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -71,185 +77,261 @@ fs::path fresh_names_file(const fs::path& dir, const std::string& name) {
   return p;
 }
 
-// Bulk add through IndexedFile, committing every `batch` names. The records are made
-// beforehand, as the plain SQLite run below makes its rows beforehand.
-double bulk_add(NamesFile& f, std::size_t from, std::size_t n, int batch) {
-  std::vector<NameRecord> recs;
-  recs.reserve(n);
-  for (std::size_t i = from; i < from + n; ++i) recs.push_back(generated(i));
-  const auto t0 = Clock::now();
-  f.begin_batch(batch);
-  for (const NameRecord& r : recs) {
-    if (!f.add(r)) {
-      std::fprintf(stderr, "add: %s\n", f.error_text().c_str());
-      std::exit(1);
-    }
-  }
-  f.end_batch();
-  return seconds_since(t0);
+void must(bool ok, const char* what, const std::string& detail) {
+  if (ok) return;
+  std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
+  std::exit(1);
 }
 
-// The same rows through plain SQLite: one prepared INSERT of the same columns (texts already
-// UTF-8, key bytes computed beforehand), all in one transaction.
-double plain_sqlite_insert(const fs::path& p, std::size_t n) {
-  struct Row {
-    std::vector<std::string> texts;
-    std::vector<int> ints;
-    std::string k1, k2, k3;
+std::int64_t bytes_of(const fs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+}
+
+// Min and median of a few rounds.
+struct Spread {
+  std::vector<double> v;
+  void add(double x) { v.push_back(x); }
+  double min() const { return *std::min_element(v.begin(), v.end()); }
+  double median() const {
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
+  }
+};
+
+void print_row(const char* what, const Spread& ours, const Spread& floor, const char* unit) {
+  std::printf("%-44s %9.1f / %9.1f %s   floor %9.1f / %9.1f   ratio %.2f / %.2f\n", what, ours.min(), ours.median(),
+              unit, floor.min(), floor.median(), ours.min() / floor.min(), ours.median() / floor.median());
+}
+
+// The floor program lies beside this one.
+fs::path floor_program;
+
+std::string run_floor(const std::string& args) {
+  const std::string cmd = floor_program.string() + " " + args;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  must(p != nullptr, "popen", cmd);
+  char buf[256] = {};
+  const bool got = std::fgets(buf, sizeof buf, p) != nullptr;
+  must(::pclose(p) == 0 && got, "sqlite_floor", cmd);
+  return buf;
+}
+
+std::string cache_args(int cache_kib) {
+  return std::to_string(cache_kib) + " " + std::to_string(StoreSettings::mmap_bytes);
+}
+
+// The rows of generated(0..n) as the floor inserts them: the columns of the table, each value
+// as IndexedFile binds it (texts UTF-8 without trailing blanks, the key bytes).
+void write_rows(const fs::path& p, std::size_t n) {
+  std::ofstream out(p, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto value = [&](char type, std::string_view bytes) {
+    out.put(type);
+    u32(static_cast<std::uint32_t>(bytes.size()));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   };
-  std::vector<Row> rows(n);
+  std::vector<std::string> cols;
+  NameRecord proto;
+  RecordSchema<NameRecord>::visit(proto, [&](const char* c, auto&) { cols.emplace_back(c); });
+  for (const char* k : RecordSchema<NameRecord>::key_columns) cols.emplace_back(k);
+  u32(static_cast<std::uint32_t>(cols.size()));
+  for (const auto& c : cols) {
+    u32(static_cast<std::uint32_t>(c.size()));
+    out.write(c.data(), static_cast<std::streamsize>(c.size()));
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const NameRecord r = generated(i);
-    Row& row = rows[i];
-    auto text = [&](std::string_view v) {
-      std::size_t len = v.size();
-      while (len > 0 && v[len - 1] == ' ') --len;
-      row.texts.push_back(cp437_to_utf8(v.substr(0, len)));
-    };
-    text(r.NAM_TITLE.view()), text(r.NAM_FIRST.view()), text(r.NAM_LAST.view());
-    text(r.NAM_COMPANY.view()), text(r.NAM_ADDR1.view()), text(r.NAM_ADDR2.view()), text(r.NAM_CITY.view());
-    text(r.NAM_STATE.view()), text(r.NAM_ZIP.view()), text(r.NAM_COUNTRY.view()), text(r.NAM_HOME.view());
-    text(r.NAM_WORK.view()), text(r.NAM_FAX.view()), text(r.NAM_OTHER.view()), text(r.NAM_EXT.view());
-    for (const auto& c : r.NAM_CATS) text(c.view());
-    row.ints = {r.NAM_NOLAST, r.NAM_NOCOMP, r.NAM_CHANGED};
-    row.k1 = NamesFile::key_bytes(NameKey::Name, r);
-    row.k2 = NamesFile::key_bytes(NameKey::Comp, r);
-    row.k3 = NamesFile::key_bytes(NameKey::Zip, r);
+    RecordSchema<NameRecord>::visit(r, [&](const char*, const auto& field) {
+      using F = std::remove_cvref_t<decltype(field)>;
+      if constexpr (std::is_integral_v<F>) {
+        const std::int64_t v = field;
+        value('i', std::string_view(reinterpret_cast<const char*>(&v), 8));
+      } else {
+        std::string_view v = field.view();
+        while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+        value('t', cp437_to_utf8(v));
+      }
+    });
+    for (NameKey k : {NameKey::Name, NameKey::Comp, NameKey::Zip}) value('b', NamesFile::key_bytes(k, r));
   }
-  sqlite3* db = nullptr;
-  sqlite3_open(p.c_str(), &db);
-  // The same connection settings as IndexedFile uses, so that only the work per row differs.
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-32768;", nullptr, nullptr,
-               nullptr);
-  sqlite3_stmt* s = nullptr;
-  const char* sql =
-      "INSERT INTO names (NAM_TITLE, NAM_FIRST, NAM_LAST, NAM_COMPANY, NAM_ADDR1, NAM_ADDR2, NAM_CITY, NAM_STATE,"
-      " NAM_ZIP, NAM_COUNTRY, NAM_HOME, NAM_WORK, NAM_FAX, NAM_OTHER, NAM_EXT, NAM_CATS1, NAM_CATS2, NAM_CATS3,"
-      " NAM_CATS4, NAM_CATS5, NAM_CATS6, NAM_CATS7, NAM_CATS8, NAM_NOLAST, NAM_NOCOMP, NAM_CHANGED,"
-      " NAM_NAMEKEY, NAM_COMPKEY, NAM_ZIPKEY) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
-    std::exit(1);
-  }
+}
+
+// A fill of n names through IndexedFile in one batch (committed by its time and size limits),
+// the records made beforehand as the floor's rows are; also the largest size the WAL reached.
+double fill_ours(const fs::path& p, std::size_t n, std::int64_t& largest_wal) {
+  std::vector<NameRecord> recs;
+  recs.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) recs.push_back(generated(i));
+  NamesFile f;
+  must(f.open(p), "open", f.error_text());
+  const fs::path wal = p.string() + "-wal";
+  largest_wal = 0;
   const auto t0 = Clock::now();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  for (const Row& row : rows) {
-    int i = 1;
-    for (const auto& t : row.texts) sqlite3_bind_text(s, i++, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-    for (int v : row.ints) sqlite3_bind_int(s, i++, v);
-    for (const auto* k : {&row.k1, &row.k2, &row.k3})
-      sqlite3_bind_blob(s, i++, k->data(), static_cast<int>(k->size()), SQLITE_STATIC);
-    if (sqlite3_step(s) != SQLITE_DONE) {
-      std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(db));
-      std::exit(1);
+  f.begin_batch();
+  std::int64_t last_commits = 0;
+  for (const NameRecord& r : recs) {
+    must(f.add(r), "add", f.error_text());
+    if (f.committed_writes() != last_commits) {  // just after a commit and its checkpoint
+      last_commits = f.committed_writes();
+      largest_wal = std::max(largest_wal, bytes_of(wal));
     }
-    sqlite3_reset(s);
   }
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  must(f.end_batch(), "end_batch", f.error_text());
   const double t = seconds_since(t0);
-  sqlite3_finalize(s);
-  sqlite3_close(db);
+  largest_wal = std::max(largest_wal, bytes_of(wal));
   return t;
 }
 
-struct PageFigures {
-  double next12_us, prev12_us;
-};
-
-// Position on a random locator text in a key and read 12 records on (or back).
-PageFigures page_reads(NamesFile& f, NameKey key, int rounds, std::mt19937& rng) {
-  NameRecord buf;
-  double fwd = 0, back = 0;
-  for (int dir = 0; dir < 2; ++dir) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < rounds; ++i) {
-      NameRecord probe = generated(rng() % 1000000);
-      probe.NAM_FIRST = "";  // a locator typed into the list: the last name only
-      f.set_position(key, probe);
-      for (int k = 0; k < 12; ++k)
-        if (!(dir == 0 ? f.next(buf) : f.previous(buf))) break;
-    }
-    (dir == 0 ? fwd : back) = seconds_since(t0) * 1e6 / rounds;
-  }
-  return {fwd, back};
+// The floor fills a file of the same table and indexes (without our kept count's triggers).
+double fill_floor(const fs::path& p, const fs::path& rows) {
+  sqlite3* db = nullptr;
+  sqlite3_open(p.c_str(), &db);
+  must(sqlite3_exec(db, "DROP TRIGGER names_counted_add; DROP TRIGGER names_counted_remove", nullptr, nullptr,
+                    nullptr) == SQLITE_OK,
+       "drop triggers", sqlite3_errmsg(db));
+  sqlite3_close(db);
+  return std::stod(run_floor("fill " + p.string() + " " + rows.string() + " " +
+                             cache_args(StoreSettings::batch_cache_kib)));
 }
 
-void run(const fs::path& dir, std::size_t n, std::mt19937& rng) {
-  std::printf("\n-- %zu names\n", n);
-  const fs::path p = fresh_names_file(dir, "BENCH" + std::to_string(n) + ".FIL");
+// A list page: position on a probe and read 12 records on (or back). The floor gets the same
+// probes as key bytes and record numbers.
+struct Probe {
+  NameRecord rec;
+  std::int32_t recno = 0;
+};
+
+void write_probes(const fs::path& p, NameKey k, const std::vector<Probe>& probes) {
+  std::ofstream out(p, std::ios::binary);
+  for (const Probe& pr : probes) {
+    const std::string kb = NamesFile::key_bytes(k, pr.rec);
+    const auto len = static_cast<std::uint32_t>(kb.size());
+    const std::int64_t recno = pr.recno;
+    out.write(reinterpret_cast<const char*>(&len), 4);
+    out.write(kb.data(), len);
+    out.write(reinterpret_cast<const char*>(&recno), 8);
+  }
+}
+
+std::array<double, 2> pages_ours(const fs::path& p, NameKey k, const std::vector<Probe>& probes) {
   NamesFile f;
-  if (!f.open(p)) {
-    std::fprintf(stderr, "open: %s\n", f.error_text().c_str());
-    std::exit(1);
+  must(f.open(p), "open", f.error_text());
+  NameRecord buf;
+  std::array<double, 2> us{};
+  for (int dir = 0; dir < 2; ++dir) {
+    const auto t0 = Clock::now();
+    for (const Probe& pr : probes) {
+      f.set_position_at(k, pr.rec, pr.recno);
+      for (int i = 0; i < 12; ++i)
+        if (!(dir == 0 ? f.next(buf) : f.previous(buf))) break;
+    }
+    us[static_cast<std::size_t>(dir)] = seconds_since(t0) * 1e6 / static_cast<double>(probes.size());
   }
-  const double build = bulk_add(f, 0, n, 10000);
-  std::printf("fill %zu names (batches of 10,000)           %9.2f s  (%.1f us/name)\n", n, build, build * 1e6 / n);
+  return us;
+}
 
-  for (NameKey k : {NameKey::Name, NameKey::Comp, NameKey::Zip}) {
-    const PageFigures pf = page_reads(f, k, 2000, rng);
-    const char* kn = k == NameKey::Name ? "name" : k == NameKey::Comp ? "company" : "zip";
-    std::printf("position (%-7s key) + 12 next reads           %9.1f us\n", kn, pf.next12_us);
-    std::printf("position (%-7s key) + 12 previous reads       %9.1f us\n", kn, pf.prev12_us);
+void compare_pages(const fs::path& p, const fs::path& dir, const char* what, NameKey k,
+                   const std::vector<Probe>& probes, int rounds) {
+  const fs::path probe_file = dir / "PROBES.BIN";
+  write_probes(probe_file, k, probes);
+  const char* col = RecordSchema<NameRecord>::key_columns[static_cast<std::size_t>(k)];
+  Spread ours_next, ours_prev, floor_next, floor_prev;
+  for (int r = 0; r < rounds; ++r) {
+    const auto o = pages_ours(p, k, probes);
+    ours_next.add(o[0]);
+    ours_prev.add(o[1]);
+    double fn = 0, fp = 0;
+    std::sscanf(run_floor("pages " + p.string() + " " + probe_file.string() + " " + col + " " +
+                          cache_args(StoreSettings::cache_kib))
+                    .c_str(),
+                "%lf %lf", &fn, &fp);
+    floor_next.add(fn);
+    floor_prev.add(fp);
   }
+  print_row((std::string(what) + " + 12 next").c_str(), ours_next, floor_next, "us");
+  print_row((std::string(what) + " + 12 previous").c_str(), ours_prev, floor_prev, "us");
+  fs::remove(probe_file);
+}
 
-  // A position among a long run of equal keys: every "Smith James"-like duplicate.
+void run(const fs::path& dir, std::size_t n, int rounds, std::mt19937& rng) {
+  std::printf("\n-- %zu names (ours min / median, floor min / median, ratio of the mins / of the medians)\n", n);
+  const fs::path rows = dir / "ROWS.BIN";
+  write_rows(rows, n);
+  const fs::path p = dir / ("BENCH" + std::to_string(n) + ".FIL");
+  Spread ours_fill, floor_fill;
+  std::int64_t largest_wal = 0;
+  const int fill_rounds = n >= 1000000 ? 2 : rounds;
+  for (int r = 0; r < fill_rounds; ++r) {
+    std::int64_t wal = 0;
+    fresh_names_file(dir, "FLOOR.FIL");
+    floor_fill.add(fill_floor(dir / "FLOOR.FIL", rows));
+    fresh_names_file(dir, p.filename().string());
+    ours_fill.add(fill_ours(p, n, wal));
+    largest_wal = std::max(largest_wal, wal);
+  }
+  fs::remove(dir / "FLOOR.FIL");
+  fs::remove(dir / "FLOOR.FIL-wal");
+  fs::remove(dir / "FLOOR.FIL-shm");
+  fs::remove(rows);
+  print_row("fill (ours batched, the floor one transaction)", ours_fill, floor_fill, "s ");
+  std::printf("largest WAL during our fill                  %9.1f MB\n", static_cast<double>(largest_wal) / 1e6);
+
+  std::vector<Probe> locators(2000);
+  for (Probe& pr : locators) {
+    pr.rec = generated(rng() % n);
+    pr.rec.NAM_FIRST = "";  // a locator typed into the list: the last name only
+    pr.rec.NAM_COMPANY = pr.rec.NAM_COMPANY.view().substr(0, 9);
+    pr.rec.NAM_ZIP = pr.rec.NAM_ZIP.view().substr(0, 3);
+  }
+  compare_pages(p, dir, "position (name key)", NameKey::Name, locators, rounds);
+  compare_pages(p, dir, "position (company key)", NameKey::Comp, locators, rounds);
+  compare_pages(p, dir, "position (zip key)", NameKey::Zip, locators, rounds);
+
+  NamesFile f;
+  must(f.open(p), "open", f.error_text());
+  // Inside a long run of equal keys: generated(0)'s name key, at the middle of its run.
   {
-    NameRecord probe = generated(0);
-    std::int32_t mid = 0;
+    const NameRecord probe = generated(0);
     f.set_position(NameKey::Name, probe);
     NameRecord buf;
-    std::size_t dups = 0;
+    std::vector<std::int32_t> run_recnos;
     const std::string key = NamesFile::key_bytes(NameKey::Name, probe);
-    while (f.next(buf) && NamesFile::key_bytes(NameKey::Name, buf) == key) {
-      ++dups;
-      if (dups == 1 || dups % 2 == 0) mid = f.record_number();
-    }
-    const int rounds = 2000;
-    const auto t0 = Clock::now();
-    for (int i = 0; i < rounds; ++i) {
-      f.set_position_at(NameKey::Name, probe, mid);
-      for (int k = 0; k < 12; ++k) f.next(buf);
-    }
-    std::printf("position inside %zu equal keys + 12 next reads   %9.1f us\n", dups,
-                seconds_since(t0) * 1e6 / rounds);
+    while (f.next(buf) && NamesFile::key_bytes(NameKey::Name, buf) == key) run_recnos.push_back(f.record_number());
+    std::vector<Probe> inside(2000, Probe{probe, run_recnos[run_recnos.size() / 2]});
+    const std::string what = "position inside " + std::to_string(run_recnos.size()) + " equal keys";
+    compare_pages(p, dir, what.c_str(), NameKey::Name, inside, rounds);
   }
 
+  std::printf("-- ours alone\n");
   {
-    const int rounds = 20000;
-    NameRecord buf;
+    const int reps = 20000;
     const auto t0 = Clock::now();
-    for (int i = 0; i < rounds; ++i) f.get(static_cast<std::int32_t>(1 + rng() % n), buf);
-    std::printf("get by record number                           %9.1f us\n", seconds_since(t0) * 1e6 / rounds);
+    std::int64_t c = 0;
+    for (int i = 0; i < reps; ++i) c += f.count();
+    std::printf("count (kept)                                 %9.2f us  (%lld)\n", seconds_since(t0) * 1e6 / reps,
+                static_cast<long long>(c / reps));
   }
   {
-    const int rounds = 200;
+    const int reps = 20000;
+    NameRecord buf;
     const auto t0 = Clock::now();
-    for (int i = 0; i < rounds; ++i) f.add(generated(n + static_cast<std::size_t>(i)));
-    std::printf("add one name (own durable commit)              %9.1f us\n", seconds_since(t0) * 1e6 / rounds);
+    for (int i = 0; i < reps; ++i) f.get(static_cast<std::int32_t>(1 + rng() % n), buf);
+    std::printf("get by record number                         %9.1f us\n", seconds_since(t0) * 1e6 / reps);
+  }
+  {
+    const int reps = 200;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < reps; ++i) f.add(generated(n + static_cast<std::size_t>(i)));
+    std::printf("add one name (own durable commit)            %9.1f us\n", seconds_since(t0) * 1e6 / reps);
   }
   {
     const auto t0 = Clock::now();
     f.build_key(NameKey::Zip);
-    std::printf("rebuild zip key (nothing changed)              %9.2f s\n", seconds_since(t0));
+    std::printf("rebuild zip key (nothing changed)            %9.2f s\n", seconds_since(t0));
   }
   f.close();
-  fs::remove(p);
-}
-
-void bulk_comparison(const fs::path& dir) {
-  const std::size_t n = 100000;
-  std::printf("\n-- bulk add of %zu names into an empty file\n", n);
-  for (int batch : {1000, 10000, 100000}) {
-    const fs::path p = fresh_names_file(dir, "BULK.FIL");
-    NamesFile f;
-    f.open(p);
-    const double t = bulk_add(f, 0, n, batch);
-    std::printf("IndexedFile, commit every %-6d               %9.3f s\n", batch, t);
-    f.close();
-  }
-  const fs::path p = fresh_names_file(dir, "BULK.FIL");
-  const double plain = plain_sqlite_insert(p, n);
-  std::printf("plain SQLite, one transaction                  %9.3f s\n", plain);
   fs::remove(p);
 }
 
@@ -257,18 +339,22 @@ void bulk_comparison(const fs::path& dir) {
 
 int main(int argc, char** argv) {
   bool quick = false;
+  int rounds = 5;
   fs::path dir = fs::temp_directory_path() / "rostella-bench-data";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0)
       quick = true;
+    else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+      rounds = std::atoi(argv[++i]);
     else
       dir = argv[i];
   }
+  floor_program = fs::canonical("/proc/self/exe").parent_path() / "sqlite_floor";
+  must(fs::exists(floor_program), "the SQLite floor program", floor_program.string());
   fs::create_directories(dir);
   std::printf("SQLite %s, files in %s\n", sqlite3_libversion(), dir.c_str());
   std::mt19937 rng(12345);
-  bulk_comparison(dir);
-  run(dir, 100000, rng);
-  if (!quick) run(dir, 1000000, rng);
+  run(dir, 100000, rounds, rng);
+  if (!quick) run(dir, 1000000, rounds, rng);
   return 0;
 }

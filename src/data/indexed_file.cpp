@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "data/file_identity.hpp"
@@ -58,8 +60,11 @@ struct IndexedFile<R>::Impl {
   Seen read;  // the record last read, added or put
 
   bool in_txn = false;
-  int batch_every = 0;  // 0: one commit per write
+  bool batching = false;  // false: one commit per write
+  BatchLimits limits;
+  std::chrono::steady_clock::time_point txn_began;
   int pending = 0;
+  std::int64_t pending_bytes = 0;
   std::int64_t committed = 0;
 
   FileError err = FileError::None;
@@ -142,7 +147,13 @@ struct IndexedFile<R>::Impl {
       }
     };
     p(by_rowid, "SELECT rowid, x''" + fields + " FROM " + t + " WHERE rowid = ?1");
-    p(insert, "INSERT INTO " + t + " (" + insert_cols + ") VALUES (" + insert_vals + ")");
+    // The kept count's trigger makes every insert a statement that could fail halfway, which
+    // SQLite guards with a statement journal of each page it touches (three times the cost of
+    // the insert itself). Where no constraint can fail in earnest (no unique key), OR ROLLBACK
+    // lets SQLite do without it; a unique key's refusal must not roll back a whole batch.
+    const bool unique_key = std::find(T::key_unique.begin(), T::key_unique.end(), true) != T::key_unique.end();
+    p(insert, std::string(unique_key ? "INSERT INTO " : "INSERT OR ROLLBACK INTO ") + t + " (" + insert_cols +
+                  ") VALUES (" + insert_vals + ")");
     p(update, "UPDATE " + t + " SET " + update_set + " WHERE rowid = ?");
     p(erase, "DELETE FROM " + t + " WHERE rowid = ?1");
     p(begin, "BEGIN IMMEDIATE");
@@ -295,6 +306,7 @@ struct IndexedFile<R>::Impl {
     }
     in_txn = false;
     pending = 0;
+    pending_bytes = 0;
   }
 
   bool commit_now() {
@@ -307,6 +319,7 @@ struct IndexedFile<R>::Impl {
     in_txn = false;
     committed += pending;
     pending = 0;
+    pending_bytes = 0;
     return true;
   }
 
@@ -333,10 +346,11 @@ struct IndexedFile<R>::Impl {
         return false;
       }
       in_txn = true;
+      txn_began = std::chrono::steady_clock::now();
     }
     if (expected && !still_as_read(*expected)) {
       sqlite3_clear_bindings(s);
-      if (batch_every == 0 || sqlite3_get_autocommit(db.get())) roll_back();
+      if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
       return false;
     }
     int rc;
@@ -347,11 +361,14 @@ struct IndexedFile<R>::Impl {
     if (rc != SQLITE_DONE) {
       fail_sqlite(rc);
       // A single write, or a failure that ended the transaction: nothing stays pending.
-      if (batch_every == 0 || sqlite3_get_autocommit(db.get())) roll_back();
+      if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
       return false;
     }
     ++pending;
-    if (batch_every == 0 || pending >= batch_every) return commit_now();
+    pending_bytes += static_cast<std::int64_t>(sizeof(R));
+    if (!batching || (limits.writes > 0 && pending >= limits.writes) || pending_bytes >= limits.bytes ||
+        std::chrono::steady_clock::now() - txn_began >= std::chrono::duration<double>(limits.seconds))
+      return commit_now();
     return true;
   }
 };
@@ -458,7 +475,12 @@ bool IndexedFile<R>::open(const std::filesystem::path& path) {
     else m.fail_sqlite(rc, failure_text);
     return m.abandon();
   }
-  rc = exec(m.db.get(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;");
+  // The WAL is cut back to its limit after each checkpoint, so a bulk run leaves no large file;
+  // statement journals (deletes, with the count's trigger) stay in memory.
+  rc = exec(m.db.get(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -" +
+                            std::to_string(StoreSettings::cache_kib) +
+                            "; PRAGMA temp_store = MEMORY; PRAGMA journal_size_limit = 67108864; PRAGMA mmap_size = " +
+                            std::to_string(StoreSettings::mmap_bytes) + ";");
   if (rc != SQLITE_OK) {
     m.fail_sqlite(rc);
     return m.abandon();
@@ -768,31 +790,32 @@ bool IndexedFile<R>::build_key(Key k) {
 }
 
 template <class R>
-bool IndexedFile<R>::begin_batch(int commit_every) {
+bool IndexedFile<R>::begin_batch(BatchLimits limits) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
-  m.batch_every = commit_every < 1 ? 1 : commit_every;
+  m.batching = true;
+  m.limits = limits;
   // Fewer, larger checkpoints while a bulk run commits batch after batch, and a page cache
   // that holds the indexes of a large file, so that random key inserts do not spill.
-  sqlite3_wal_autocheckpoint(m.db.get(), 16384);
-  exec(m.db.get(), "PRAGMA cache_size = -262144");
+  sqlite3_wal_autocheckpoint(m.db.get(), StoreSettings::batch_autocheckpoint_pages);
+  exec(m.db.get(), "PRAGMA cache_size = -" + std::to_string(StoreSettings::batch_cache_kib));
   return m.ok();
 }
 
 template <class R>
 bool IndexedFile<R>::end_batch() {
   Impl& m = *impl_;
-  m.batch_every = 0;
+  m.batching = false;
   if (!m.db) return m.fail(FileError::NotOpen);
   const bool committed = m.commit_now();
   sqlite3_wal_autocheckpoint(m.db.get(), 1000);
-  exec(m.db.get(), "PRAGMA cache_size = -32768");
+  exec(m.db.get(), "PRAGMA cache_size = -" + std::to_string(StoreSettings::cache_kib));
   return committed ? m.ok() : false;
 }
 
 template <class R>
 bool IndexedFile<R>::in_batch() const {
-  return impl_->batch_every > 0;
+  return impl_->batching;
 }
 
 template <class R>

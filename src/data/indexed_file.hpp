@@ -41,6 +41,26 @@
 
 namespace rostella {
 
+// When a bulk writer's batch is committed: when its transaction is `seconds` old or holds
+// `bytes` of records, whichever comes first (and every `writes` writes, when not 0). A commit
+// costs about the index pages the batch touched, so a batch of random keys into a large file
+// must be large for its commit not to rewrite most of an index (docs/benchmarks.md has the
+// figures); the time bounds what a kill loses.
+struct BatchLimits {
+  double seconds = 2.0;
+  std::int64_t bytes = std::int64_t{64} << 20;
+  int writes = 0;
+};
+
+// The connection settings of every file: the page cache, the cache of a bulk writer, the
+// memory map (the benchmarks' SQLite floor uses the same).
+struct StoreSettings {
+  static constexpr int cache_kib = 32 * 1024;
+  static constexpr int batch_cache_kib = 256 * 1024;
+  static constexpr std::int64_t mmap_bytes = std::int64_t{256} << 20;
+  static constexpr int batch_autocheckpoint_pages = 16384;
+};
+
 template <class R>
 class IndexedFile {
  public:
@@ -134,11 +154,13 @@ class IndexedFile {
 
   static void clear(R& buf) { buf = R{}; }
 
-  // Batched commits for bulk writers: from begin_batch(n) on, writes are committed every n
-  // writes; end_batch() commits what is done and returns to one commit per write. A batch
-  // still open when the file is closed is committed. committed_writes() counts writes whose
-  // commit has returned (durable: synchronous=FULL).
-  bool begin_batch(int commit_every);
+  // Batched commits for bulk writers: from begin_batch() on, writes share one transaction,
+  // committed by time and size (BatchLimits); end_batch() commits what is done and returns to
+  // one commit per write. A batch still open when the file is closed is committed.
+  // committed_writes() counts writes whose commit has returned (durable: synchronous=FULL).
+  bool begin_batch(BatchLimits limits = {});
+  // The same, committing at least every `writes` writes as well.
+  bool begin_batch(int writes) { return begin_batch(BatchLimits{.writes = writes}); }
   bool end_batch();
   bool in_batch() const;
   std::int64_t committed_writes() const;
