@@ -179,9 +179,9 @@ double fill_ours(const fs::path& p, std::size_t n, std::int64_t& largest_wal) {
     }
   }
   must(f.end_batch(), "end_batch", f.error_text());
-  const double t = seconds_since(t0);
   largest_wal = std::max(largest_wal, bytes_of(wal));
-  return t;
+  f.close();  // as the floor's time, up to the WAL checkpointed into the file
+  return seconds_since(t0);
 }
 
 // The floor fills a file of the same table and indexes (without our kept count's triggers).
@@ -338,6 +338,7 @@ void run(const fs::path& dir, std::size_t n, int rounds, std::mt19937& rng) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bool quick = false;
   int rounds = 5;
   fs::path dir = fs::temp_directory_path() / "rostella-bench-data";

@@ -51,7 +51,7 @@ bool prepare(const fs::path& dir, int dates) {
   if (!open_data_files(wa, dir).ok) return false;
   std::fprintf(stderr, "generating %d names and %d dates in %s ...\n", kNames, dates, dir.c_str());
   std::vector<std::int32_t> recno;
-  wa.names_file.begin_batch(20000);
+  wa.names_file.begin_batch();
   for (int i = 0; i < kNames; ++i) {
     NameRecord n;
     n.NAM_LAST = "Last" + std::to_string((i * 7919) % kNames);
@@ -63,7 +63,7 @@ bool prepare(const fs::path& dir, int dates) {
     recno.push_back(wa.names_file.record_number());
   }
   wa.names_file.end_batch();
-  wa.dates_file.begin_batch(20000);
+  wa.dates_file.begin_batch();
   const std::int32_t jan1 = day_serial(2027, 1, 1);
   for (int i = 0; i < dates; ++i) {
     const YearMonthDay md = date_from_serial(jan1 + static_cast<std::int32_t>((static_cast<long long>(i) * 365) / dates));

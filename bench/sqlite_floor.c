@@ -4,7 +4,7 @@
  *
  *   sqlite_floor fill FILE ROWS CACHE_KIB MMAP
  *       inserts the rows of ROWS (written by bench_data_store) into the table of FILE in one
- *       transaction; prints the seconds.
+ *       transaction and closes it (which checkpoints the WAL); prints the seconds.
  *   sqlite_floor pages FILE PROBES COLUMN CACHE_KIB MMAP
  *       for each probe of PROBES (a key's bytes and a record number), one reused statement
  *       reads the 12 records from there in the key order of COLUMN (the row-value keyset
@@ -103,9 +103,9 @@ static int fill(const char* path, const char* rows_path, const char* cache_kib, 
     sqlite3_reset(s);
   }
   if (sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) != SQLITE_OK) die(db, "commit");
-  const double t = now() - t0;
   sqlite3_finalize(s);
-  sqlite3_close(db);
+  sqlite3_close(db); /* the checkpoint of the WAL into the file is part of the work */
+  const double t = now() - t0;
   free(all);
   printf("%.6f\n", t);
   return 0;

@@ -47,7 +47,7 @@ namespace rostella {
 // must be large for its commit not to rewrite most of an index (docs/benchmarks.md has the
 // figures); the time bounds what a kill loses.
 struct BatchLimits {
-  double seconds = 2.0;
+  double seconds = 5.0;
   std::int64_t bytes = std::int64_t{64} << 20;
   int writes = 0;
 };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -351,6 +353,26 @@ TEST(IndexedFileOpen, AFileWithoutAKeptCountGetsOneWhenOpened) {
   f.close();
   ASSERT_TRUE(f.open(p)) << f.error_text();
   EXPECT_EQ(f.count(), 4);
+}
+
+TEST_F(NamesFileTest, ABatchCommitsByTimeAndBySize) {
+  ASSERT_TRUE(f.begin_batch(BatchLimits{.seconds = 0.2, .bytes = std::int64_t{1} << 40}));
+  add(name("a", "a"));
+  add(name("b", "b"));
+  EXPECT_EQ(f.committed_writes(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  add(name("c", "c"));  // the batch's time is up: committed with this write
+  EXPECT_EQ(f.committed_writes(), 3);
+
+  ASSERT_TRUE(f.begin_batch(BatchLimits{.seconds = 1e9, .bytes = 2 * static_cast<std::int64_t>(sizeof(NameRecord))}));
+  add(name("d", "d"));
+  EXPECT_EQ(f.committed_writes(), 3);
+  add(name("e", "e"));
+  EXPECT_EQ(f.committed_writes(), 5);
+  add(name("f", "f"));
+  ASSERT_TRUE(f.end_batch());
+  EXPECT_EQ(f.committed_writes(), 6);
+  EXPECT_FALSE(f.in_batch());
 }
 
 TEST_F(NamesFileTest, TextsAreStoredAsUtf8AndComeBackAsCodePage437) {
