@@ -31,6 +31,7 @@ struct Printed {
 
   Printed() {
     App& app = t.app;
+    app.names_file.begin_batch(1000);  // one commit for the fixture's names
     CatRecord c;
     c.CAT_CODE = "VIP";
     c.CAT_DESC = "Very Important";
@@ -70,6 +71,7 @@ struct Printed {
     d.NAM_HOME = "555-0303";
     d.NAM_CATS[2] = "VIP";
     diaz = add(d);
+    app.names_file.end_batch();
 
     DateRecord birthday;
     birthday.DAT_NAMEPTR = diaz;
@@ -177,6 +179,35 @@ TEST(Labels, TwoAcrossWithMarginsForOneNameAndTheCodesOfEachPrinterType) {
   EXPECT_EQ(p.output(), pad("\x1b(s16.66H", 20) + "\r" + pad("\x1b&l6D", 20) + "\r" + laser_row("") +
                             laser_row("Carl Diaz") + laser_row("9 Oak Ave") + laser_row("Tulsa, OK  74107") +
                             laser_row("") + kRowEnd + "\f\r\r" + pad("\x1b(s10H", 20) + "\r");
+}
+
+TEST(Labels, LaserSheetsOfTenRowsWithoutATitleLabel) {
+  Printed p;
+  App& app = p.t.app;
+  app.set.SET_LABEL_FORMAT = 5;  // laser sheets, two across, 3 columns margin, 8 between
+  app.set.SET_CATEGORY = "LSR";
+  // 21 more names: Name01 .. Name21, each with a city line only.
+  app.names_file.begin_batch(1000);
+  for (int i = 1; i <= 21; ++i) {
+    NameRecord r;
+    r.NAM_LAST = (i < 10 ? "Name0" : "Name") + std::to_string(i);
+    r.NAM_CITY = "Town";
+    r.NAM_CATS[0] = "LSR";
+    p.add(r);
+  }
+  app.names_file.end_batch();
+  p.t.call(PRT_LBLS);
+  auto row = [](int left, int right) {
+    auto label = [](int i) { return i == 0 ? std::string() : (i < 10 ? "Name0" : "Name") + std::to_string(i); };
+    auto town = [](int i) { return i == 0 ? std::string() : std::string("Town"); };
+    return lline(sp(3) + sp(33) + sp(8) + sp(33)) + lline(sp(3) + pad(label(left), 33) + sp(8) + pad(label(right), 33)) +
+           lline(sp(3) + pad(town(left), 33) + sp(8) + pad(town(right), 33)) + lline(sp(3) + sp(33) + sp(8) + sp(33)) +
+           lline(sp(3) + sp(33) + sp(8) + sp(33));
+  };
+  std::string expected;
+  for (int r = 0; r < 10; ++r) expected += row(2 * r + 1, 2 * r + 2) + (r == 9 ? "\f\r\r" : kRowEnd);
+  expected += row(21, 0) + kRowEnd + "\f\r\r";  // the last row half filled, then the sheet ends
+  EXPECT_EQ(p.output(), expected);
 }
 
 TEST(Labels, CopiesOfOneName) {
