@@ -41,10 +41,10 @@ void report_end(App& app) {
 }
 
 // Positions the file where the pass stands: before the first name, or before (key, recno) of
-// the anchor record (the start name at the start of a pass, else just after the name last read).
+// the anchor record (the Start name at the start of a pass, else just after the name last read).
 void place(App& app) {
   App::NameIteration& it = app.iteration;
-  if (it.anchor_recno == 0)
+  if (it.from_first)
     app.names_file.set_before_first(it.key);
   else
     app.names_file.set_position_at(it.key, it.anchor, it.anchor_recno);
@@ -63,6 +63,7 @@ void IO_SUB(App& app) {
     it.key = key_of_order(app.ITER_ORDER);
     // The zip key, like every key, is kept current by every write of a name, so a pass in zip
     // order finds it in order without rebuilding it first.
+    it.from_first = true;
     it.anchor_recno = 0;
     it.last_recno = 0;
     if (has_start(app.RANGE_STATE)) {
@@ -75,6 +76,7 @@ void IO_SUB(App& app) {
       }
       it.anchor = stored;
       it.anchor_recno = it.start_position;
+      it.from_first = false;
     }
     place(app);
     app.ITER_ORDER = 0;
@@ -105,6 +107,7 @@ void IO_SUB(App& app) {
     it.file_recno = it.last_recno;
     it.anchor = read;
     it.anchor_recno = it.last_recno + 1;
+    it.from_first = false;
     it.start_of_pass = false;
 
     app.nam = read;

@@ -101,8 +101,9 @@ struct App : DataFiles {
     std::int32_t start_position = 0;
     NameKey key = NameKey::Name;
     std::int32_t last_recno = 0;    // the name the pass read last (0: none yet)
-    NameRecord anchor;              // the pass goes on before (anchor's key, anchor_recno)
-    std::int32_t anchor_recno = 0;  // 0: before the first name
+    bool from_first = true;         // the pass goes on from the first name of the key,
+    NameRecord anchor;              // else before (anchor's key, anchor_recno)
+    std::int32_t anchor_recno = 0;
     std::int32_t file_recno = 0;    // the file's record number when the pass left it
   } iteration;
 

@@ -120,6 +120,18 @@ TEST(IoSub, ZipOrderAfterAnEdit) {
   EXPECT_EQ(got.front(), f.tag("Davis", f.davis));
 }
 
+TEST(IoSub, AStartNameDeletedBeforeThePassStartsItAtItsPlace) {
+  IterFixture f;
+  App& app = f.t.app;
+  f.start_at(f.clark);  // the buffer holds the Start name, as the name list left it
+  NameRecord on_file;
+  ASSERT_TRUE(app.names_file.get(f.clark, on_file));
+  ASSERT_TRUE(app.names_file.remove());  // and then it is gone from the file
+  app.RANGE_STATE = 1;
+  const std::vector<std::string> expected{f.tag("Davis", f.davis), f.tag("Evans", f.evans)};
+  EXPECT_EQ(f.pass(1), expected);
+}
+
 TEST(IoSub, APassThatDeletesWhatItIsGivenSeesEveryName) {
   IterFixture f;
   App& app = f.t.app;
