@@ -54,28 +54,35 @@ struct LabelPrinter {
   int gap = 3;
   int rows_on_page = 0;
 
+  // The five lines of a row go out as one group, then the blank line (or, after the tenth row
+  // of a laser sheet, the eject).
   void print_row(const std::array<Label, 4>& row) {
+    LineBuilder b;
     for (std::size_t line = 0; line < 5; ++line) {
-      std::string text(static_cast<std::size_t>(margin), ' ');
-      text += row[0][line].view();
+      text_.assign(static_cast<std::size_t>(margin), ' ');
+      text_ += row[0][line].view();
       for (int c = 1; c < across; ++c) {
-        text.append(static_cast<std::size_t>(gap), ' ');
-        text += row[static_cast<std::size_t>(c)][line].view();
+        text_.append(static_cast<std::size_t>(gap), ' ');
+        text_ += row[static_cast<std::size_t>(c)][line].view();
       }
       int width = 79;
       for (int w : {79, 132, 142, 180}) {
         width = w;
-        if (static_cast<int>(text.size()) <= w) break;
+        if (static_cast<int>(text_.size()) <= w) break;
       }
-      job.print(LineBuilder().lf().cr().field(text, width).cr().build());
+      b.lf().cr().field(text_, width).cr();
     }
+    job.print(b.build());
     if (laser(format) && ++rows_on_page == 10) {
       rows_on_page = 0;
       job.print(page_eject());
     } else {
-      job.print(LineBuilder().lf().cr().field("", 79).cr().build());
+      job.print(kBlankLine);
     }
   }
+
+  std::string text_;
+  const LineGroup kBlankLine = LineBuilder().lf().cr().field("", 79).cr().build();
 };
 
 }  // namespace
