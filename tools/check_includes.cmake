@@ -1,4 +1,5 @@
-# The floors of src/, checked on every #include "..." of every source and header:
+# The floors of src/, checked on every #include of every source and header, "..." and <...>
+# alike (src/ is on the include path, so <system/app.hpp> would compile as well):
 #   cmake -DROOT=<src folder> -P tools/check_includes.cmake
 # Each folder may include itself and the floors listed for it below, nothing else. Procedure
 # folders never include each other (a call into another folder goes through
@@ -27,6 +28,8 @@ set(allowed_shell shell system ${engines})
 set(allowed_programs programs shell ${procedures} system ${engines})
 
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/*.hpp ${ROOT}/*.cpp ${ROOT}/*.h)
+# An include <x/...> is one of ours when x is a floor.
+set(floors programs shell system ${procedures} ${engines})
 set(faults 0)
 foreach(f IN LISTS files)
   string(REGEX MATCH "^[^/]+" folder "${f}")
@@ -35,13 +38,16 @@ foreach(f IN LISTS files)
     math(EXPR faults "${faults} + 1")
     continue()
   endif()
-  file(STRINGS ${ROOT}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS ${ROOT}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" target "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*$" "\\1" target "${line}")
     if(NOT target MATCHES "/")
-      continue()  # a file of the same folder
+      continue()  # "x.hpp": a file of the same folder; <string>: the standard library's
     endif()
     string(REGEX MATCH "^[^/]+" to "${target}")
+    if(line MATCHES "include[ \t]*<" AND NOT to IN_LIST floors)
+      continue()  # <sys/ioctl.h> and the like: the system's
+    endif()
     if(NOT to IN_LIST allowed_${folder})
       message("${f}: includes ${target}; ${folder}/ may include only: ${allowed_${folder}}")
       math(EXPR faults "${faults} + 1")

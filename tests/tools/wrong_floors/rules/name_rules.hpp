@@ -1,0 +1,6 @@
+// A pure rule that reaches up into the system floor with <...>, which compiles as well as "...".
+#pragma once
+#include <string>
+#include <sys/types.h>
+#include <data/text.hpp>
+#include <system/modes.hpp>
