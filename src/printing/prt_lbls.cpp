@@ -17,8 +17,6 @@ namespace {
 
 using Label = std::array<Text<33>, 5>;
 
-constexpr Attr kCopiesAttr = pc_attr(Colour::Yellow, Colour::Blue);
-
 int across_of(int format) {
   if (format <= 2) return 1;
   if (format <= 5) return 2;

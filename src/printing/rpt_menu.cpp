@@ -26,8 +26,6 @@ enum Item {
   kRolodex,
 };
 
-constexpr Attr kHighlightAttr = pc_attr(Colour::Yellow, Colour::Blue);
-
 MenuSpec printing_menu() {
   MenuSpec m;
   m.vertical = true;

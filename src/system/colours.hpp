@@ -21,6 +21,10 @@ inline constexpr Attr kFormAttr = pc_attr(Colour::Grey, Colour::Blue);
 inline constexpr Attr kEntryAttr = pc_attr(Colour::Black, Colour::Grey);
 // White on red: the quit confirmation and the Selection screen.
 inline constexpr Attr kAlertAttr = pc_attr(Colour::White, Colour::Red);
+// Yellow on blue: a key picked out on a form (the F9 of the Printing and Utilities windows).
+inline constexpr Attr kHighlightAttr = pc_attr(Colour::Yellow, Colour::Blue);
+// The window that asks how many copies of a label to print: yellow on blue.
+inline constexpr Attr kCopiesAttr = pc_attr(Colour::Yellow, Colour::Blue);
 
 // The calendar view: dark grey on green, its days yellow on green, today red on green, and the
 // days with dates yellow on green blinking.

@@ -26,8 +26,6 @@ enum Item {
   kNoteDeletes,
 };
 
-constexpr Attr kHighlightAttr = pc_attr(Colour::Yellow, Colour::Blue);
-
 MenuSpec utilities_menu() {
   MenuSpec m;
   m.vertical = true;
