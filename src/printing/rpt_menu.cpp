@@ -132,7 +132,7 @@ void RPT_MENU(App& app) {
       case key::F8:
         SETUP(app);
         continue;
-      case key::F3:  // the scan definition
+      case key::F3:  // the scan definition: a beep
         f.beep();
         continue;
       default:

@@ -109,7 +109,7 @@ void UTL_MENU(App& app) {
         app.RANGE_STATE = RANGE_NONE;
         app.STATUS_MESSAGE.clear();
         continue;
-      case key::F3:  // the scan definition is not built yet
+      case key::F3:  // the scan definition: a beep
         f.beep();
         continue;
       default:
@@ -121,7 +121,7 @@ void UTL_MENU(App& app) {
       case kSetup1:
       case kSetup2:
         break;
-      default:  // the bulk operations are not built yet
+      default:  // the bulk operations: a beep
         f.beep();
         continue;
     }
