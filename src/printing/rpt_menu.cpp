@@ -7,6 +7,7 @@
 #include "screen/form.hpp"
 #include "system/catalogue.hpp"
 #include "system/colours.hpp"
+#include "system/narrowing.hpp"
 
 namespace rostella {
 
@@ -51,12 +52,6 @@ void frame_box(Form& f, int top, int left, int bottom, int right, const std::str
   f.text(bottom, left, std::string(1, box::kSingleBL) + std::string(static_cast<std::size_t>(inner), box::kSingleH) + box::kSingleBR);
 }
 
-std::string status_text(const App& app) {
-  std::string s = app.RANGE_STATE > 0 ? app.RANGE_LABEL.clipped() : std::string();
-  if (app.SCAN_AFTER > 0 || app.SCAN_ON == 1) s += "   Scan Names";
-  return s;
-}
-
 }  // namespace
 
 void RPT_MENU(App& app) {
@@ -67,19 +62,7 @@ void RPT_MENU(App& app) {
   f.display(2, 26, Binding::text(status, 30));
   f.text(3, 8, "Title:");
   f.display(3, 15, app.set.SET_TITLE);
-  f.text(4, 5, "Category:");
-  f.display(4, 15, app.set.SET_CATEGORY);
-  f.display(4, 21, Binding::text(description, 30));
-  f.text(5, 5, "*");
-  f.text(5, 7, "Months:");
-  f.display(5, 15, Binding::number(app.set.SET_FROM_MONTH, 2));
-  f.text(5, 18, "to");
-  f.display(5, 21, Binding::number(app.set.SET_TO_MONTH, 2));
-  f.text(5, 25, "Year:");
-  f.display(5, 31, app.set.SET_FROM_YEAR);
-  f.text(6, 10, "(change above with");
-  f.text(6, 29, "F9", kHighlightAttr);
-  f.text(6, 32, "Selection)");
+  show_selection(f, app, 4, 5, 10, description);
   frame_box(f, 9, 4, 16, 25, "Name Reports");
   frame_box(f, 9, 30, 14, 54, "Date/Note Reports *");
   frame_box(f, 16, 30, 20, 54, "Special Forms");
@@ -103,29 +86,18 @@ void RPT_MENU(App& app) {
     app.LABEL_MODE = PRINT_SELECTION;
     app.ENVELOPE_MODE = PRINT_SELECTION;
     description = CAT_LKUP(app);
-    status = status_text(app);
+    status = narrowing_status(app, "");
     f.refresh_displays();
     f.set_menu_item(menu, 1);
     f.select(menu);
     f.clear_keys();
     f.take_keys({key::F2, key::F3, key::F5, key::F7, key::F8, key::F9, key::Esc, key::ShiftEsc});
     const Accepted a = f.accept();
+    if (narrowing_key(app, a.key)) continue;
     switch (a.key) {
       case key::Esc:
       case key::ShiftEsc:
         return;
-      case key::F2:
-        app.NAME_LIST_MODE = NAME_LIST_START_STOP;
-        SHOW_NME(app);
-        continue;
-      case key::F5:
-        app.NAME_LIST_MODE = NAME_LIST_DATE_NAME;
-        SHOW_NME(app);
-        continue;
-      case key::F9:
-        PARMS(app);
-        app.RANGE_STATE = RANGE_NONE;
-        continue;
       case key::F7:
         SETUP_PT(app);
         continue;
@@ -187,9 +159,7 @@ void RPT_MENU(App& app) {
       default:
         break;
     }
-    app.RANGE_STATE = RANGE_NONE;
-    app.SCAN_AFTER = 0;
-    app.SCAN_ON = 0;
+    end_narrowing(app);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "screen/update_protocol.hpp"
 #include "system/catalogue.hpp"
 #include "system/colours.hpp"
+#include "system/narrowing.hpp"
 
 namespace rostella {
 
@@ -38,12 +39,6 @@ MenuSpec utilities_menu() {
   return m;
 }
 
-// The status text: the range marked in the name list, then whether a scan is in force.
-void build_status(App& app) {
-  if (app.RANGE_STATE > 0) app.STATUS_MESSAGE = app.RANGE_LABEL;
-  if (app.SCAN_AFTER > 0 || app.SCAN_ON == 1) app.STATUS_MESSAGE = app.STATUS_MESSAGE.clipped() + "   Scan Names";
-}
-
 }  // namespace
 
 void UTL_MENU(App& app) {
@@ -52,19 +47,7 @@ void UTL_MENU(App& app) {
   Form f(win, "UTL_MENU");
   std::string status, description;
   f.display(2, 17, Binding::text(status, 32));
-  f.text(3, 4, "Category:");
-  f.display(3, 14, app.set.SET_CATEGORY);
-  f.display(3, 20, Binding::text(description, 30));
-  f.text(4, 4, "*");
-  f.text(4, 6, "Months:");
-  f.display(4, 14, Binding::number(app.set.SET_FROM_MONTH, 2));
-  f.text(4, 17, "to");
-  f.display(4, 20, Binding::number(app.set.SET_TO_MONTH, 2));
-  f.text(4, 24, "Year:");
-  f.display(4, 30, app.set.SET_FROM_YEAR);
-  f.text(5, 11, "(change above with");
-  f.text(5, 30, "F9", kHighlightAttr);
-  f.text(5, 33, "Selection)");
+  show_selection(f, app, 3, 4, 11, description);
   // The box of the items, columns 14 to 36.
   f.text(7, 14, std::string(1, box::kSingleTL) + std::string(21, box::kSingleH) + box::kSingleTR);
   f.text_down(8, 14, std::string(1, box::kSingleV), 13);
@@ -84,7 +67,8 @@ void UTL_MENU(App& app) {
     // Any screen called from here may have changed the settings.
     app.setup_file.read(app.set);
     description = CAT_LKUP(app);
-    build_status(app);
+    // The status text: the narrowing in force, else what the last operation left there.
+    app.STATUS_MESSAGE = narrowing_status(app, app.STATUS_MESSAGE.view());
     status = centred(app.STATUS_MESSAGE.view(), 32);
     f.refresh_displays();
     f.set_menu_item(menu, 1);
@@ -92,23 +76,14 @@ void UTL_MENU(App& app) {
     f.clear_keys();
     f.take_keys({key::F2, key::F3, key::F5, key::F9, key::Esc, key::ShiftEsc});
     const Accepted a = f.accept();
+    if (narrowing_key(app, a.key)) {
+      if (a.key == key::F9) app.STATUS_MESSAGE.clear();
+      continue;
+    }
     switch (a.key) {
       case key::Esc:
       case key::ShiftEsc:
         return;
-      case key::F2:
-        app.NAME_LIST_MODE = NAME_LIST_START_STOP;
-        SHOW_NME(app);
-        continue;
-      case key::F5:
-        app.NAME_LIST_MODE = NAME_LIST_DATE_NAME;
-        SHOW_NME(app);
-        continue;
-      case key::F9:
-        PARMS(app);
-        app.RANGE_STATE = RANGE_NONE;
-        app.STATUS_MESSAGE.clear();
-        continue;
       case key::F3:  // the scan definition: a beep
         f.beep();
         continue;
@@ -133,9 +108,7 @@ void UTL_MENU(App& app) {
     else
       SETUP_3(app);
     app.STATUS_MESSAGE.clear();  // the setup screens leave no result to show
-    app.RANGE_STATE = RANGE_NONE;
-    app.SCAN_AFTER = 0;
-    app.SCAN_ON = 0;
+    end_narrowing(app);
   }
 }
 
