@@ -156,8 +156,9 @@ void AUTODIAL(App& app) {
   const std::string work =
       n.NAM_EXT.blank() ? n.NAM_WORK.str() : n.NAM_WORK.clipped() + " x" + n.NAM_EXT.clipped();
 
-  Window win(app.screen, {.rows = 14, .cols = 37, .attr = kFormAttr, .frame = Frame::Double});
-  Form f(win, "AUTODIAL");
+  // Black on grey, and no help topic of its own: F1 says there is none.
+  Window win(app.screen, {.rows = 14, .cols = 37, .attr = kListAttr, .frame = Frame::Double});
+  Form f(win);
   f.text(2, 9, "Autodial Phone Number");
   f.text(4, 3, std::string_view(who).substr(0, 33));
   f.text(6, 7, "Work:");

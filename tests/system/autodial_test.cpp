@@ -70,6 +70,16 @@ TEST_F(AutodialTest, AChosenNumberIsDialledTalkedOnAndHungUp) {
                        EXPECT_EQ(at(t, 9, 6, 28), "Other: 1-800-FLOWERS");
                        EXPECT_EQ(message(t), "Which number (W/H/F/O)?");
                        EXPECT_EQ(at(t, 13, 11, 17), "Press Esc to Exit");
+                       EXPECT_EQ(term.attr(5 + 2, 21 + 9), 0x70);  // black on grey
+                       EXPECT_EQ(term.attr(5 + 6, 21 + 13), 0x70);
+                       term.push_key(key::F1);  // the window has no help of its own
+                     },
+                     [&](HeadlessTerminal& term) {
+                       EXPECT_NE(term.dump().find("No help is available"), std::string::npos) << term.dump();
+                       term.push_key(key::Esc);
+                     },
+                     [&](HeadlessTerminal& term) {
+                       EXPECT_EQ(message(t), "Which number (W/H/F/O)?");
                        term.push_text("x");  // not a choice: asked again
                      },
                      [&](HeadlessTerminal& term) {
