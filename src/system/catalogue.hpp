@@ -51,13 +51,19 @@ void ADDR_FMT(App& app);         // the "Show Formats" window
 // The name iterator: set ITER_ORDER, then call until ITER_DONE is 1; each call leaves the next
 // name of the selection (range, category, changed-after date, scan) in the name buffer.
 void IO_SUB(App& app);
-void REPT_DTE(App& app);  // the date (NAME_LIST_MODE 1) or note (2) report of the selection's months
+// The date (NAME_LIST_DATES_REPORT) or note report (NAME_LIST_NOTES_REPORT) of the selection's months.
+void REPT_DTE(App& app);
 void SETUP_PT(App& app);  // the "Custom Printer Setup Commands" window: sends one code, keeps the device
-void PRT_LBLS(App& app);  // labels: LABEL_MODE 1 copies of the name in the buffer, 2 the selection
-void ENVELOPE(App& app);  // envelopes: ENVELOPE_MODE 1 the name in the buffer, 2 the selection
-void ROLODEX(App& app);   // rolodex cards: LABEL_MODE 1 the name in the buffer, 2 the selection
-void REPT_ADR(App& app);  // the phone list (LAYOUT_CODE 15) or address list (16) of the selection
-void PRT_REPT(App& app);  // the name report of LAYOUT_CODE 10, 11 (with notes) or 12 (and dates)
+// Labels, envelopes and rolodex cards: of the name in the buffer (LABEL_MODE or ENVELOPE_MODE
+// PRINT_ONE_NAME; labels ask how many copies) or of the selection (PRINT_SELECTION).
+void PRT_LBLS(App& app);
+void ENVELOPE(App& app);  // by ENVELOPE_MODE
+void ROLODEX(App& app);   // by LABEL_MODE
+// The phone list (LAYOUT_PHONE_LIST) or address list (LAYOUT_ADDRESS_LIST) of the selection.
+void REPT_ADR(App& app);
+// The name report of the selection (LAYOUT_MISC_REPORT), with notes (LAYOUT_NOTES_REPORT) or
+// with dates (LAYOUT_DATES_REPORT).
+void PRT_REPT(App& app);
 void RPT_MENU(App& app);  // the "Printing" window
 
 // ---- dates/ -------------------------------------------------------------------------------
@@ -79,8 +85,6 @@ void SETUP_3A(App& app);  // the custom printer codes of type 4, in memory (Setu
 // ---- utilities/ ---------------------------------------------------------------------------
 
 void UTL_MENU(App& app);  // the "Utilities" window: the setup screens and the bulk operations
-
-// ---- views/ autodial/ ----------------------------------------------------------
 
 // ---- autodial/ ----------------------------------------------------------------------------
 
