@@ -1,8 +1,9 @@
-// SHOW_NME: the name list, twelve names a page in name order or company order. Mode 1 lists
-// every name; modes 2 to 4 only those carrying the selection category, mode 3 to mark a start
-// and stop name, mode 4 to mark the name dates are tied to. Paging, scrolling and the locator are
-// the list engine's, add, change and delete the list loop's (screen/record_list.hpp); this file
-// gives the reads, the rows, the ditto marks, the modes and the extra keys.
+// SHOW_NME: the name list, twelve names a page in name order or company order. NAME_LIST_ALL lists
+// every name; the other modes only those carrying the selection category, NAME_LIST_START_STOP to
+// mark a start and stop name, NAME_LIST_DATE_NAME to mark the name dates are tied to. Paging,
+// scrolling and the locator are the list engine's, add, change and delete the list loop's
+// (screen/record_list.hpp); this file gives the reads, the rows, the ditto marks, the modes and the
+// extra keys.
 #include <cstdio>
 #include <string>
 

@@ -1,6 +1,6 @@
-// ENVELOPE: envelopes with the return address and the addressee block, on continuous stock or
-// one sheet each on a LaserJet (landscape), for the name in the buffer (ENVELOPE_MODE 1) or each
-// selected name (2).
+// ENVELOPE: envelopes with the return address and the addressee block, on continuous stock or one
+// sheet each on a LaserJet (landscape), for the name in the buffer (ENVELOPE_MODE PRINT_ONE_NAME)
+// or each selected name (PRINT_SELECTION).
 #include <string>
 
 #include "rules/line_group.hpp"

@@ -1,6 +1,6 @@
-// PRT_LBLS: mailing labels in the format of Setup 1, one to four across: copies of the label of
-// the name in the buffer (LABEL_MODE 1, "How many copies?"), or a title label and one label for
-// each selected name (LABEL_MODE 2, through IO_SUB).
+// PRT_LBLS: mailing labels in the format of Setup 1, one to four across: copies of the label of the
+// name in the buffer (LABEL_MODE PRINT_ONE_NAME, "How many copies?"), or a title label and one
+// label for each selected name (PRINT_SELECTION, through IO_SUB).
 #include <array>
 #include <string>
 

@@ -1,7 +1,8 @@
-// PRT_REPT: the name reports "Misc. + above" (LAYOUT_CODE 10), "Notes + above" (11) and
-// "Dates + above" (12): a block of six lines for each selected name (address, phones, last
-// change, categories), then its notes, then its dates with their age, with a header on every
-// page and a new page for each first letter when Setup 1 asks for it.
+// PRT_REPT: the name reports "Misc. + above" (LAYOUT_MISC_REPORT), "Notes + above"
+// (LAYOUT_NOTES_REPORT) and "Dates + above" (LAYOUT_DATES_REPORT): a block of six lines for each
+// selected name (address, phones, last change, categories), then its notes, then its dates with
+// their age, with a header on every page and a new page for each first letter when Setup 1 asks for
+// it.
 #include <string>
 
 #include "data/day_serial.hpp"

@@ -1,6 +1,6 @@
-// REPT_ADR: the phone list (LAYOUT_CODE 15) and the address list (16) of the selected names,
-// two columns a page of 55 rows, with a header on every page and a new page for each first
-// letter when Setup 1 asks for it.
+// REPT_ADR: the phone list (LAYOUT_PHONE_LIST) and the address list (LAYOUT_ADDRESS_LIST) of the
+// selected names, two columns a page of 55 rows, with a header on every page and a new page for
+// each first letter when Setup 1 asks for it.
 #include <array>
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
-// ROLODEX: rolodex cards of 18 lines, the address block and the phone numbers, for the name in
-// the buffer (LABEL_MODE 1) or each selected name in name order (2).
+// ROLODEX: rolodex cards of 18 lines, the address block and the phone numbers, for the name in the
+// buffer (LABEL_MODE PRINT_ONE_NAME) or each selected name in name order (PRINT_SELECTION).
 #include <string>
 
 #include "printing/printing.hpp"
