@@ -407,17 +407,22 @@ std::size_t SerialModule::RECVLINE(std::string& line, std::string_view end_marke
   line.clear();
   Port& p = ports_[current_];
   if (!p.line.is_open()) return 0;
+  bool woken = false;  // the last wait said a byte was there
   while (line.size() < max) {
     pump(p);
     if (const auto b = ring_take(p)) {
+      woken = false;
       line.push_back(static_cast<char>(*b));
       if (!end_marker.empty() && line.ends_with(end_marker)) break;
       continue;
     }
-    if (!p.line.wait_readable(p.timeout_ms)) {
+    // Readable, yet nothing came: the line has hung up (the modem pulled out, the far side of a
+    // pty closed), and it would go on looking readable for ever. That is a time-out too.
+    if (woken || !p.line.wait_readable(p.timeout_ms)) {
       p.status |= kStatusTimeout;
       break;
     }
+    woken = true;
   }
   return line.size();
 }

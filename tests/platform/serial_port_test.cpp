@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "support/modem_sim.hpp"
@@ -166,6 +167,27 @@ TEST_F(SerialModuleTest, ReceivesAnswersIntoTheRingUpToTheMarker) {
   EXPECT_EQ(st.status, SerialModule::kStatusTimeout);
   EXPECT_EQ(st.waiting, 0u);
   EXPECT_EQ(m.BUFFERSTATUS().status, 0);
+}
+
+// A modem that goes away while the port is armed (a USB modem pulled out; here the far side of
+// the pty closes) hangs the line up: a read then ends as a time-out instead of spinning on a
+// line that always looks readable, and a send says the modem is not responding.
+TEST(SerialModuleGone, ALineThatHangsUpEndsReadsAndSends) {
+  TempDir dir;
+  auto sim = std::make_unique<ModemSim>();
+  sim->link_as(dir / "COM1");
+  std::array<unsigned char, 30> buffer{};
+  SerialModule m(dir.path(), 100);
+  ASSERT_TRUE(m.SETCOM(2400, 0, 1, 8, 1, 0).ok());
+  ASSERT_TRUE(m.ARMCOM(0, buffer).ok());
+  m.USECOM(0);
+  sim.reset();
+  std::string line;
+  EXPECT_EQ(m.RECVLINE(line, "\r"), 0u);
+  EXPECT_EQ(m.BUFFERSTATUS().status, SerialModule::kStatusTimeout);
+  EXPECT_EQ(m.SENDLINE("AT\r", "\r").text, "Modem not responding");
+  m.DISARMCOM(0);
+  EXPECT_FALSE(m.armed(0));
 }
 
 TEST_F(SerialModuleTest, AFullRingDropsAndFlagsUntilCleared) {
