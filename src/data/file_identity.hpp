@@ -11,8 +11,10 @@
 namespace rostella {
 
 inline constexpr std::uint32_t data_file_application_id = 0x524F5354;  // "ROST"
-// 1: the table and its key indexes; 2: and the kept record count (sqlite_codec.hpp).
-inline constexpr int data_file_schema_version = 2;
+// 1: the table and its key indexes on (key, record number); 2: and the kept record count
+// (sqlite_codec.hpp); 3: the key indexes on the key alone, a tenth smaller. Every version opens
+// and reads alike: the older indexes serve the same seeks.
+inline constexpr int data_file_schema_version = 3;
 
 // Checks, without SQLite and without writing: the path is a regular file (else FileNotFound or
 // NotOurFile), readable and writable (AccessDenied), and its first 100 bytes are an SQLite

@@ -285,8 +285,7 @@ struct IndexedFile<R>::Impl {
     count = prepare("SELECT n FROM " + count_table<R>(), rc);
     if (rc == SQLITE_OK) return true;
     if ((rc & 0xFF) != SQLITE_ERROR) return fail_sqlite(rc);
-    const std::string sql = "BEGIN IMMEDIATE;\n" + count_sql<R>() + "PRAGMA user_version = " +
-                            std::to_string(data_file_schema_version) + ";\nCOMMIT;";
+    const std::string sql = "BEGIN IMMEDIATE;\n" + count_sql<R>() + "PRAGMA user_version = 2;\nCOMMIT;";
     rc = exec(db.get(), sql);
     if (rc != SQLITE_OK) {
       fail_sqlite(rc);

@@ -60,7 +60,7 @@ std::string field_list() {
 // The kept number of records: a one-row table <table>_count that triggers keep current in the
 // transaction of every insert and delete, whoever makes it (a second ROSTELLA, sqlite3), so it
 // is right after a crash and after changes by hand, and no count ever reads a whole index.
-// A file of version 1 gets it when opened.
+// A file of version 1 gets it when opened (and becomes version 2).
 template <class R>
 std::string count_table() {
   return std::string(RecordSchema<R>::table) + "_count";
@@ -77,7 +77,9 @@ std::string count_sql() {
          ";\n" + trigger("_counted_add", "INSERT", "+ 1") + trigger("_counted_remove", "DELETE", "- 1");
 }
 
-// The table and key indexes of a new file of R.
+// The table and key indexes of a new file of R. An index entry holds the record number after
+// the key, so an index on the key alone orders duplicates by record number and serves the seek
+// on (key, record number) as an index on both would.
 template <class R>
 std::string create_sql() {
   using S = RecordSchema<R>;
@@ -94,7 +96,7 @@ std::string create_sql() {
     if (S::key_unique[i])
       sql += "CREATE UNIQUE INDEX " + std::string(S::table) + "_" + k + " ON " + S::table + "(" + k + ");\n";
     else
-      sql += "CREATE INDEX " + std::string(S::table) + "_" + k + " ON " + S::table + "(" + k + ", rowid);\n";
+      sql += "CREATE INDEX " + std::string(S::table) + "_" + k + " ON " + S::table + "(" + k + ");\n";
   }
   return sql + count_sql<R>();
 }

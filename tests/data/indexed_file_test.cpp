@@ -335,21 +335,24 @@ TEST(IndexedFileOpen, AFileWithoutAKeptCountGetsOneWhenOpened) {
     create_and_open(f, p);
     for (const char* id : {"a", "b", "c"}) ASSERT_TRUE(f.add(name(id, id)));
   }
-  // The file as the first version of the program wrote it: the table and its key indexes.
+  // The file as the first version of the program wrote it: the table and its key indexes on
+  // (key, record number), no kept count.
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(p.c_str(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw,
-                         "DROP TRIGGER names_counted_add; DROP TRIGGER names_counted_remove; DROP TABLE names_count; "
-                         "PRAGMA user_version = 1",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  std::string first_version =
+      "DROP TRIGGER names_counted_add; DROP TRIGGER names_counted_remove; DROP TABLE names_count; "
+      "PRAGMA user_version = 1;";
+  for (const char* k : {"NAM_NAMEKEY", "NAM_COMPKEY", "NAM_ZIPKEY"})
+    first_version += std::string("DROP INDEX names_") + k + "; CREATE INDEX names_" + k + " ON names(" + k + ", rowid);";
+  ASSERT_EQ(sqlite3_exec(raw, first_version.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(raw);
 
   NamesFile f;
   ASSERT_TRUE(f.open(p)) << f.error_text();
   EXPECT_EQ(f.count(), 3);
-  ASSERT_TRUE(f.add(name("d", "d")));
+  ASSERT_TRUE(f.add(name("a2", "a")));
   EXPECT_EQ(f.count(), 4);
+  EXPECT_EQ(names_in(f, NameKey::Name), (Ids{"a", "a2", "b", "c"}));
   f.close();
   ASSERT_TRUE(f.open(p)) << f.error_text();
   EXPECT_EQ(f.count(), 4);
