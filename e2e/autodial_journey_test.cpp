@@ -8,13 +8,12 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "e2e_support.hpp"
+#include "support/file_bytes.hpp"
 #include "tmux_session.hpp"
 
 extern char** environ;
@@ -49,10 +48,7 @@ class DialJourney : public ::testing::Test {
   }
 
   fs::path log_path() const { return dir / "modem.log"; }
-  std::string log_text() const {
-    std::ifstream in(log_path());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string log_text() const { return testing::file_bytes(log_path()); }
   // The simulator's log without its first line ("ready /dev/pts/N").
   std::string events() const {
     const std::string t = log_text();

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "e2e_support.hpp"
+#include "support/file_bytes.hpp"
 #include "tmux_session.hpp"
 
 namespace rostella::e2e {
@@ -16,11 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-
-std::string read_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::file_bytes;
 
 class Journey : public ::testing::Test {
  protected:
@@ -101,7 +96,7 @@ TEST_F(Journey, CategoriesPickedWithF6AndKeptAsTheSelection) {
   tmux->key("S-Enter");
   gone("Golf partners");
   quit();
-  EXPECT_EQ(read_bytes(dir.path() / "SETUP.FIL").substr(0, 4), "GOLF");
+  EXPECT_EQ(file_bytes(dir.path() / "SETUP.FIL").substr(0, 4), "GOLF");
 
   // The next run shows the stored selection.
   launch();

@@ -4,23 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "e2e_support.hpp"
+#include "support/file_bytes.hpp"
 #include "tmux_session.hpp"
 
 namespace rostella::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::file_bytes;
 
 std::size_t count(const std::string& s, const std::string& part) {
   std::size_t n = 0;
@@ -91,12 +86,12 @@ TEST_F(PrintingJourney, ACalendarOfThreeMonthsPrintedToTheFileNamedOnSetup2) {
   tmux->key("Down");  // "Calendar"
   tmux->key("Enter");
   ASSERT_TRUE(tmux->wait_for([&](const auto&) {
-    return count(read_bytes(dir.path() / "MONTHS.TXT"), "\x0c") == 3;
+    return count(file_bytes(dir.path() / "MONTHS.TXT"), "\x0c") == 3;
   })) << tmux->dump();
   see("Date/Note Reports");  // back in the Printing window
 
   // The file, as a text viewer shows it: three pages framed in plain characters.
-  const std::string printed = read_bytes(dir.path() / "MONTHS.TXT");
+  const std::string printed = file_bytes(dir.path() / "MONTHS.TXT");
   std::size_t at = 0;
   for (const char* month : {"March 2027", "April 2027", " May 2027 "}) {
     const std::size_t found = printed.find(month, at);
@@ -117,9 +112,9 @@ TEST_F(PrintingJourney, AF7CodeGoesOutAheadOfTheDateReport) {
   gone("Custom Printer Setup Commands");
   for (int i = 0; i < 5; ++i) tmux->key("Down");  // "daTes only"
   tmux->key("Enter");
-  ASSERT_TRUE(tmux->wait_for([&](const auto&) { return count(read_bytes(dir.path() / "REPORT.TXT"), "\x0c") >= 1; }))
+  ASSERT_TRUE(tmux->wait_for([&](const auto&) { return count(file_bytes(dir.path() / "REPORT.TXT"), "\x0c") >= 1; }))
       << tmux->dump();
-  const std::string printed = read_bytes(dir.path() / "REPORT.TXT");
+  const std::string printed = file_bytes(dir.path() / "REPORT.TXT");
   EXPECT_EQ(printed.substr(0, 21), std::string("\x1b" "E") + std::string(18, ' ') + "\r");
   EXPECT_NE(printed.find("DATES"), std::string::npos);
   EXPECT_NE(printed.find("MO/DAY   Event"), std::string::npos);

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.hpp"
 #include "support/temp_dir.hpp"
 
 namespace rostella {
 namespace {
 
+using testing::file_bytes;
 using testing::TempDir;
 
 NameRecord name(std::string_view id, std::string_view last, std::string_view first = "",
@@ -66,11 +68,6 @@ std::vector<std::string> dates_in(DatesFile& f, DateKey k) {
 }
 
 using Ids = std::vector<std::string>;
-
-std::string read_all(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class NamesFileTest : public ::testing::Test {
  protected:
@@ -521,7 +518,7 @@ TEST(IndexedFileOpen, NeverCreatesAndRefusesFilesNotOursWritingNothing) {
   const auto before = [&] {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-      files.emplace_back(e.path().filename().string(), read_all(e.path()));
+      files.emplace_back(e.path().filename().string(), file_bytes(e.path()));
     std::sort(files.begin(), files.end());
     return files;
   };
@@ -549,7 +546,7 @@ TEST(IndexedFileOpen, CreateRefusesAnExistingPath) {
   std::string err;
   EXPECT_FALSE(NamesFile::create(dir / "NAMES.FIL", err));
   EXPECT_NE(err.find("exists"), std::string::npos);
-  EXPECT_EQ(read_all(dir / "NAMES.FIL"), "keep me");
+  EXPECT_EQ(file_bytes(dir / "NAMES.FIL"), "keep me");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 

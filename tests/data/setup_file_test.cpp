@@ -11,11 +11,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/file_bytes.hpp"
 #include "support/temp_dir.hpp"
 
 namespace rostella {
 namespace {
 
+using testing::file_bytes;
 using testing::TempDir;
 
 // A settings record laid out by hand at the documented offsets: every field holds a value of
@@ -68,11 +70,6 @@ SettingsBytes to_bytes(const std::string& s) {
   SettingsBytes b{};
   std::copy(s.begin(), s.end(), b.begin());
   return b;
-}
-
-std::string read_all(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void write_all(const std::filesystem::path& p, const std::string& s) {
@@ -148,7 +145,7 @@ TEST(SetupFile, IsReadAndRewrittenInPlace) {
   std::string expected = fixture();
   expected.replace(0, 4, "CUST");
   expected[315] = 3;
-  EXPECT_EQ(read_all(path), expected);
+  EXPECT_EQ(file_bytes(path), expected);
 
   SettingsRecord again;
   ASSERT_TRUE(f.read(again));
@@ -168,7 +165,7 @@ TEST(SetupFile, OpenNeverCreatesAndRefusesOtherFilesUntouched) {
     EXPECT_FALSE(f.open(dir / "SETUP.FIL")) << content.size();
     EXPECT_EQ(f.error(), FileError::NotOurFile);
     EXPECT_FALSE(f.error_text().empty());
-    EXPECT_EQ(read_all(dir / "SETUP.FIL"), content);
+    EXPECT_EQ(file_bytes(dir / "SETUP.FIL"), content);
   }
 
   SettingsRecord r;
@@ -197,7 +194,7 @@ TEST(SetupFile, ALongerFileIsReadAndItsTailKept) {
   std::string expected = fixture();
   expected.replace(240, 20, "OUT.TXT             ");
   expected[61] = 3;
-  EXPECT_EQ(read_all(path), expected + tail);
+  EXPECT_EQ(file_bytes(path), expected + tail);
   SettingsRecord again;
   ASSERT_TRUE(f.read(again));
   EXPECT_EQ(again, r);
@@ -229,11 +226,11 @@ TEST(SetupFile, AFailedRewriteLeavesTheOldFileWhole) {
   EXPECT_FALSE(written);
   EXPECT_EQ(f.error(), FileError::Storage);
   EXPECT_EQ(f.error_text(), "File System Error (File too large)");
-  EXPECT_EQ(read_all(path), old);
+  EXPECT_EQ(file_bytes(path), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
   ASSERT_TRUE(f.write(r)) << f.error_text();
-  EXPECT_EQ(read_all(path).substr(4, 30), "A title that never lands      ");
+  EXPECT_EQ(file_bytes(path).substr(4, 30), "A title that never lands      ");
 }
 
 // A file made read-only while the program runs is not replaced, although its folder would allow
@@ -264,7 +261,7 @@ TEST(SetupFile, AReadOnlyFileIsNotRewritten) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(read_all(path), fixture());
+  EXPECT_EQ(file_bytes(path), fixture());
   EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 }
@@ -289,7 +286,7 @@ TEST(SetupFile, ARewriteByAnotherProgramIsReadNext) {
   ASSERT_TRUE(b.write(seen));
   ASSERT_TRUE(a.read(r));
   EXPECT_EQ(r, seen);
-  EXPECT_EQ(read_all(path).substr(342), "tail");
+  EXPECT_EQ(file_bytes(path).substr(342), "tail");
 }
 
 TEST(SetupFile, CreateRefusesAnExistingFile) {
@@ -299,7 +296,7 @@ TEST(SetupFile, CreateRefusesAnExistingFile) {
   write_all(dir / "SETUP.FIL", fixture());
   EXPECT_FALSE(SetupFile::create(dir / "SETUP.FIL", default_settings(), err));
   EXPECT_FALSE(err.empty());
-  EXPECT_EQ(read_all(dir / "SETUP.FIL"), fixture());
+  EXPECT_EQ(file_bytes(dir / "SETUP.FIL"), fixture());
 }
 
 // The defaults must pass every check the Selection and Setup screens apply, as they stand.

@@ -10,15 +10,16 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "support/cups_scheduler.hpp"
+#include "support/file_bytes.hpp"
 #include "support/temp_dir.hpp"
 
 namespace rostella {
 namespace {
 
+using testing::file_bytes;
 using testing::CupsScheduler;
 using testing::TempDir;
 
@@ -27,8 +28,6 @@ std::string every_byte() {
   for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
   return s;
 }
-
-std::string slurp(const std::filesystem::path& p) { return CupsScheduler::read_file(p); }
 
 DeviceOptions options_in(const TempDir& dir) {
   DeviceOptions o;
@@ -76,17 +75,17 @@ TEST(OutputDevice, FilesAreCreatedEmptiedAndAppendedTo) {
   TempDir dir;
   const DeviceOptions o = options_in(dir);
   print("OUT.PRN", o, every_byte());
-  EXPECT_EQ(slurp(dir / "OUT.PRN"), every_byte());
+  EXPECT_EQ(file_bytes(dir / "OUT.PRN"), every_byte());
   print("OUT.PRN", o, "second");
-  EXPECT_EQ(slurp(dir / "OUT.PRN"), "second");  // an existing file is emptied
+  EXPECT_EQ(file_bytes(dir / "OUT.PRN"), "second");  // an existing file is emptied
   print("+ OUT.PRN", o, "\r\nthird");
   print("+OUT.PRN", o, "\ffourth");
-  EXPECT_EQ(slurp(dir / "OUT.PRN"), "second\r\nthird\ffourth");
+  EXPECT_EQ(file_bytes(dir / "OUT.PRN"), "second\r\nthird\ffourth");
   print("+NEW.PRN", o, "x");  // appending creates a missing file
-  EXPECT_EQ(slurp(dir / "NEW.PRN"), "x");
+  EXPECT_EQ(file_bytes(dir / "NEW.PRN"), "x");
   const std::string absolute = (dir / "ABS.PRN").string();
   print(absolute, o, "abs");
-  EXPECT_EQ(slurp(absolute), "abs");
+  EXPECT_EQ(file_bytes(absolute), "abs");
 }
 
 TEST(OutputDevice, NothingCanTakeTheJobWithoutASpoolerDefault) {
@@ -110,7 +109,7 @@ TEST(OutputDevice, NothingCanTakeTheJobWithoutASpoolerDefault) {
     EXPECT_FALSE(d.device) << c.device;
     EXPECT_EQ(d.error, c.error);
   }
-  EXPECT_EQ(slurp(dir / "NAMES.FIL"), "data");  // never emptied
+  EXPECT_EQ(file_bytes(dir / "NAMES.FIL"), "data");  // never emptied
 }
 
 TEST(OutputDevice, PrintersGoThroughTheSpooler) {
@@ -147,8 +146,8 @@ TEST(OutputDevice, PrintersGoThroughTheSpooler) {
     ASSERT_TRUE(half.device->write("half a job").ok);
   }
   CupsScheduler::wait_idle();
-  EXPECT_EQ(CupsScheduler::read_file(q), "via default");  // each job replaces the file: no job since
-  EXPECT_EQ(CupsScheduler::read_file(lpt2), "to lpt2\r\n");
+  EXPECT_EQ(file_bytes(q), "via default");  // each job replaces the file: no job since
+  EXPECT_EQ(file_bytes(lpt2), "to lpt2\r\n");
 }
 
 TEST(OutputDevice, ARefusedJobCanBeHandedOverAgain) {

@@ -16,12 +16,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/file_bytes.hpp"
 #include "support/temp_dir.hpp"
 
 extern char** environ;
@@ -86,7 +86,7 @@ class CupsScheduler {
   static std::string received(const std::filesystem::path& out, const std::string& expected) {
     std::string bytes;
     for (int i = 0; i < 1000; ++i) {
-      bytes = read_file(out);
+      bytes = file_bytes(out);
       if (bytes == expected) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -122,11 +122,6 @@ class CupsScheduler {
       ::waitpid(pid, &status, 0);
     }
     return !out.empty();
-  }
-
-  static std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
  private:

@@ -3,24 +3,19 @@
 // bytes of the printed file; the printer setup commands window, whose device stays open.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "rules/printer_codes.hpp"
+#include "support/file_bytes.hpp"
 #include "support/test_app.hpp"
 #include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {
 
+using testing::file_bytes;
 using testing::TestApp;
-
-std::string file_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string expected(const std::string& name) {
   return file_bytes(std::filesystem::path(ROSTELLA_SOURCE_DIR) / "tests/system/expected" / name);

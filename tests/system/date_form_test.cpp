@@ -3,12 +3,11 @@
 // delete confirmation, and the keys that act on the tied name.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "dates_support.hpp"
 #include "names_support.hpp"
+#include "support/file_bytes.hpp"
 #include "support/test_app.hpp"
 #include "system/catalogue.hpp"
 
@@ -222,8 +221,7 @@ TEST(DateForm, F2PrintsTheTiedNamesEnvelope) {
     term.on_idle = nullptr;
   };
   t.call(UPDT_DTE);
-  std::ifstream in(t.dir.path() / "ENV.PRN", std::ios::binary);
-  const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string printed = testing::file_bytes(t.dir.path() / "ENV.PRN");
   EXPECT_NE(printed.find("Ann Lee"), std::string::npos) << printed;
   EXPECT_NE(printed.find("12 Elm Street"), std::string::npos);
   EXPECT_EQ(printed.find("Wrong Way"), std::string::npos);

@@ -3,22 +3,17 @@
 // year, and which entries the category and the tied name let through.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "support/file_bytes.hpp"
 #include "support/test_app.hpp"
 #include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {
 
+using testing::file_bytes;
 using testing::TestApp;
-
-std::string file_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct ReportApp : TestApp {
   ReportApp() {

@@ -12,12 +12,13 @@
 #include "screen/device_error.hpp"
 #include "screen/stop_dialog.hpp"
 #include "support/cups_scheduler.hpp"
+#include "support/file_bytes.hpp"
 #include "support/test_app.hpp"
 
 namespace rostella::testing {
 namespace {
 
-std::string file_of(const TestApp& t, const char* name) { return CupsScheduler::read_file(t.dir / name); }
+std::string file_of(const TestApp& t, const char* name) { return file_bytes(t.dir / name); }
 
 bool screen_shows(const HeadlessTerminal& term, const std::string& text) {
   return term.dump().find(text) != std::string::npos;

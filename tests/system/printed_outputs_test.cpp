@@ -11,6 +11,7 @@
 #include "data/name_keys.hpp"
 #include "support/cups_scheduler.hpp"
 #include "names_support.hpp"
+#include "support/file_bytes.hpp"
 #include "support/test_app.hpp"
 #include "system/catalogue.hpp"
 
@@ -104,7 +105,7 @@ struct Printed {
     return t.app.names_file.record_number();
   }
 
-  std::string output() const { return CupsScheduler::read_file(t.dir / "OUT.PRN"); }
+  std::string output() const { return file_bytes(t.dir / "OUT.PRN"); }
 
   // The name list hands one name over in the buffer.
   void one_name(std::int32_t recno) {

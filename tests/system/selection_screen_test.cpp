@@ -2,23 +2,18 @@
 // writes to SETUP.FIL and when it writes nothing), and the selection description and filter.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.hpp"
 #include "support/test_app.hpp"
 #include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {
 
+using testing::file_bytes;
 using testing::TestApp;
-
-std::string file_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool on_screen(const HeadlessTerminal& term, std::string_view text) {
   return term.dump().find(text) != std::string::npos;
