@@ -69,7 +69,8 @@ bool find_next(App& app, Report& r) {
       continue;
     }
     const DateRecord& d = app.dat;
-    if (!r.any_year && (d.DAT_YEAR.blank() ? 0 : two_digit_value(d.DAT_YEAR)) != r.year) continue;
+    // A year given: the entries of that year only; a yearly entry is of no year, not of 00.
+    if (!r.any_year && (d.DAT_YEAR.blank() || two_digit_value(d.DAT_YEAR) != r.year)) continue;
     if (r.tied) {
       if (d.DAT_NAMEPTR != app.STOP_NAME_PTR) continue;
       r.associated = r.tied_name;

@@ -83,7 +83,7 @@ TEST(DateReport, AWrappingRangeWithAYearTakesTheNextYearsJanuary) {
   t.app.set.SET_TO_MONTH = 2;
   t.app.set.SET_FROM_YEAR = "91";
   t.call(REPT_DTE);
-  const std::string got = t.printed();
+  std::string got = t.printed();
   EXPECT_EQ(got.find(" no"), std::string::npos) << got;
   std::size_t at = 0;
   for (const char* text : {"11/10/91 Nov 91 yes", "12/24/91 Dec 91 yes", "01/16/92 Jan 92 yes", "02/14/92 Feb 92 yes"}) {
@@ -92,6 +92,28 @@ TEST(DateReport, AWrappingRangeWithAYearTakesTheNextYearsJanuary) {
     at = found;
   }
   EXPECT_NE(got.find("Months: 11 thru 02   Year: 91 "), std::string::npos);
+
+  // The year 2000 too leaves out the entries without a year, also when a range from 99 comes
+  // to it.
+  ReportApp u;
+  for (auto [md, yy, text] : {std::tuple{"1201", "99", "Dec 99 yes"}, {"1202", "", "Dec any no"},
+                              {"0110", "", "Jan any no"}, {"0111", "00", "Jan 00 yes"}}) {
+    u.add(md, yy, text);
+    u.store();
+  }
+  u.app.set.SET_FROM_MONTH = 12;
+  u.app.set.SET_TO_MONTH = 1;
+  u.app.set.SET_FROM_YEAR = "99";
+  u.call(REPT_DTE);
+  got = u.printed();
+  EXPECT_EQ(got.find(" no"), std::string::npos) << got;
+  EXPECT_NE(got.find("01/11/00 Jan 00 yes"), std::string::npos) << got;
+  u.app.set.SET_FROM_MONTH = 1;
+  u.app.set.SET_FROM_YEAR = "00";
+  u.call(REPT_DTE);
+  got = u.printed();
+  EXPECT_EQ(got.find(" no"), std::string::npos) << got;
+  EXPECT_NE(got.find("01/11/00 Jan 00 yes"), std::string::npos) << got;
 }
 
 TEST(DateReport, TheCategoryAndTheTiedNameChooseTheEntries) {
