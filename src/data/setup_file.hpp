@@ -57,6 +57,8 @@ class SetupFile {
   int error_code() const { return static_cast<int>(error_); }
   FileError error() const { return error_; }
   const std::string& error_text() const { return error_text_; }
+  // The error as the stop dialog shows it, with the file's short name ("SETUP File System Error (...)").
+  std::string error_message() const { return "SETUP " + error_text_; }
 
  private:
   bool fail(FileError e, std::string text = {});

@@ -19,7 +19,7 @@ class SendCodeHandler final : public FormHandler {
   explicit SendCodeHandler(App& app) : app_(app) {}
 
   SaveResult save() override {
-    if (!app_.setup_file.write(app_.set)) stop_dialog(app_.screen, "SETUP " + app_.setup_file.error_text());
+    if (!app_.setup_file.write(app_.set)) stop_dialog(app_.screen, app_.setup_file.error_message());
     OutputJob job(app_);
     if (job.open()) {
       job.control(PRSE_SUB(app_.set.SET_SEND_CODE).view(), 20);

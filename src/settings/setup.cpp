@@ -52,7 +52,7 @@ class Setup1Handler final : public FormHandler {
 
   SaveResult save() override {
     app_.set.SET_RETURN_ADDR = address_;
-    if (!app_.setup_file.write(app_.set)) stop_dialog(app_.screen, "SETUP " + app_.setup_file.error_text());
+    if (!app_.setup_file.write(app_.set)) stop_dialog(app_.screen, app_.setup_file.error_message());
     return SaveResult::Close;
   }
 

@@ -47,7 +47,7 @@ class Setup2Handler final : public FormHandler {
   }
 
   SaveResult save() override {
-    if (!app_.setup_file.write(app_.set)) stop_dialog(app_.screen, "SETUP " + app_.setup_file.error_text());
+    if (!app_.setup_file.write(app_.set)) stop_dialog(app_.screen, app_.setup_file.error_message());
     return SaveResult::Close;
   }
 

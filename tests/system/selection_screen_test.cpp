@@ -168,6 +168,7 @@ TEST(SelectionScreen, WriteErrorGoesToTheStopDialog) {
   t.term.on_idle = [&](HeadlessTerminal& term) {
     if (dialog) return;
     dialog = on_screen(term, "Program Stop");
+    EXPECT_TRUE(on_screen(term, "Program Stop  SETUP ")) << term.dump();
     EXPECT_TRUE(on_screen(term, "Press Esc to quit program, Enter to continue")) << term.dump();
     term.push_key(key::Enter);
   };
