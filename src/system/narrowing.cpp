@@ -41,10 +41,12 @@ bool narrowing_key(App& app, KeyCode key) {
 }
 
 std::string narrowing_status(const App& app, std::string_view otherwise) {
+  constexpr std::string_view kScanNames = "   Scan Names";
   std::string s = app.RANGE_STATE != RANGE_NONE ? app.RANGE_LABEL.clipped() : std::string(otherwise);
   if (app.SCAN_AFTER > 0 || app.SCAN_ON == 1) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
-    s += "   Scan Names";
+    // The text a window showed last may say so already.
+    if (!s.ends_with(kScanNames)) s += kScanNames;
   }
   return s;
 }

@@ -23,7 +23,7 @@ void show_selection(Form& f, App& app, int row, int col, int hint_col, std::stri
 bool narrowing_key(App& app, KeyCode key);
 
 // The status text of the narrowing: RANGE_LABEL when names are marked, else `otherwise`; then
-// "   Scan Names" after it when a scan is in force.
+// "   Scan Names" after it when a scan is in force (once: `otherwise` may end with it already).
 std::string narrowing_status(const App& app, std::string_view otherwise);
 
 // After an output or an operation: the marks, the tied name and the scan are dropped.

@@ -53,6 +53,15 @@ TEST(UtilitiesMenu, ARangeShowsUntilAnItemRuns) {
   EXPECT_TRUE(on_screen(u.term, "Start Name   Scan Names")) << u.term.dump();
   u.term.push_key(key::Esc);
   u.call(UTL_MENU);
+
+  // A scan without a range: the window says so once, however often it is shown again.
+  TestApp v;
+  v.app.SCAN_ON = 1;
+  v.term.push_keys({key::F3, key::F3});
+  v.call(UTL_MENU, false);
+  const std::string row = v.term.row_text(2);
+  EXPECT_NE(row.find("Scan Names"), std::string::npos) << v.term.dump();
+  EXPECT_EQ(row.find("Scan Names"), row.rfind("Scan Names")) << v.term.dump();
 }
 
 // F8 in the Printing window opens Setup 1, and leaving it comes back to the window.
