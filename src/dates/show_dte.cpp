@@ -151,10 +151,14 @@ class SelectionSource final : public ListSource {
   const std::vector<Listed>& entries() const { return sel_.entries(); }
   std::size_t size() const { return entries().size(); }
 
-  // The entry's place: its own record, else the first entry ordered after where it stood.
+  // The entry's place: its own record, else the first entry after where it stood. A row read
+  // from the list keeps its index, which after its record was taken out is its successor's
+  // (records of one day sort alike, so their order text cannot tell where among them it was);
+  // an entry made from a saved record goes where its order text sorts.
   std::size_t index_of(const PageEntry& e) const {
     for (std::size_t i = 0; i < size(); ++i)
       if (entries()[i].recno == e.recno) return i;
+    if (!e.extra.empty()) return std::min<std::size_t>(std::stoul(e.extra), size());
     const auto it = std::upper_bound(entries().begin(), entries().end(), e.keys,
                                      [](const std::string& k, const Listed& l) { return k < l.order; });
     return static_cast<std::size_t>(it - entries().begin());
@@ -163,6 +167,7 @@ class SelectionSource final : public ListSource {
   void fill(const Listed& l, PageEntry& out) {
     out.recno = l.recno;
     out.keys = l.order;
+    out.extra = std::to_string(&l - entries().data());
     // Each row shows the record as it is in the file now; a record that cannot be read keeps
     // the row it had.
     DateRecord d;

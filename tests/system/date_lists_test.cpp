@@ -182,6 +182,38 @@ TEST(FilteredList, TheNoteListClosesAfterItsLastNoteIsDeleted) {
   EXPECT_EQ(t.app.dates_file.count(), 2);
 }
 
+TEST(FilteredList, DeletingTheTopLineKeepsTheNextRecordOfTheSameDayOnTop) {
+  // Twenty notes of one day (one month/day and year, so they sort alike): deleting the one on
+  // the top line brings up the note after it, not a page further on.
+  TestApp t;
+  const std::int32_t who = add_name(t.app, {.first = "Ann", .last = "Lee"});
+  for (int i = 1; i <= 20; ++i) add_date(t.app, {"1201", "26", "Note " + testing::two(i), who, "N", 100 * i});
+  ASSERT_TRUE(t.app.names_file.get(who, t.app.nam));
+  t.app.DATE_VIEW_MODE = DATE_VIEW_NAME_NOTES;
+  int stage = 0;
+  t.term.on_idle = [&](HeadlessTerminal& term) {
+    switch (stage++) {
+      case 0:
+        EXPECT_EQ(date_rows(term, 14).front(), line("12/01/26", "Note 01", 'Y'));
+        term.push_keys({key::Del, key::Enter});
+        break;
+      case 1: {
+        const std::vector<std::string> rows = date_rows(term, 14);
+        ASSERT_EQ(rows.size(), 14u);
+        EXPECT_EQ(rows.front(), line("12/01/26", "Note 02", 'Y'));
+        EXPECT_EQ(rows.back(), line("12/01/26", "Note 15", 'Y'));
+        term.push_key(key::Esc);
+        break;
+      }
+      default:
+        break;
+    }
+  };
+  t.call(SHOW_DTE);
+  EXPECT_EQ(stage, 2);
+  EXPECT_EQ(t.app.dates_file.count(), 19);
+}
+
 TEST(FilteredList, TheSelectionListsShowOnlyTiedRecordsOfNamesInTheCategory) {
   TestApp t;
   add_category(t.app, "FAM", "Family");
