@@ -6,11 +6,23 @@
 
 namespace rostella {
 
-std::string alarm_pass_end(int year, int from_month, int from_day, std::int32_t today, int days) {
+std::vector<MonthDayStretch> alarm_stretches(int year, int from_month, int from_day, std::int32_t today,
+                                             int days) {
+  std::vector<MonthDayStretch> out;
+  bool inside = false;
   for (int m = from_month; m <= 12; ++m)
-    for (int d = m == from_month ? from_day : 1; d <= 31; ++d)
-      if (day_serial(year, m, d) - today >= days) return two_digits(m).str() + two_digits(d).str();
-  return "13";
+    for (int d = m == from_month ? from_day : 1; d <= 31; ++d) {
+      const std::int32_t n = day_serial(year, m, d) - today;
+      const bool in_window = n >= 0 && n < days;
+      const std::string text = two_digits(m).str() + two_digits(d).str();
+      if (in_window && !inside) out.push_back({text, {}});
+      if (!in_window && inside) out.back().to = text;
+      inside = in_window;
+      // A real day past the window: every later text is a later day still.
+      if (n >= days && d <= days_in_month(year, m)) return out;
+    }
+  if (inside) out.back().to = "13";
+  return out;
 }
 
 bool alarm_reaches_next_year(std::int32_t today, int days) {

@@ -5,17 +5,27 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rostella {
 
 inline constexpr int kAlarmTextWidth = 15;
 
-// Where a pass over the dates in month/day order ends: the first month/day text at or after
-// from_month/from_day ("mmdd", in the order the dates file keeps them) that falls on or after
-// today + days in `year`; "13" (after every month) when the window runs past the year's end.
-// Since a day past the end of its month rolls forward, the pass can end before the next month
-// begins: with today February 28 of a common year and 2 days, 02/30 (March 2) ends it.
-std::string alarm_pass_end(int year, int from_month, int from_day, std::int32_t today, int days);
+// A stretch of the month/day texts ("mmdd", in the order the dates file keeps them) from `from`
+// up to but not including `to`; "13" sorts after every month.
+struct MonthDayStretch {
+  std::string from;
+  std::string to;
+  bool operator==(const MonthDayStretch&) const = default;
+};
+
+// The month/day texts from from_month/from_day on whose dates in `year` fall in the window that
+// starts on today and holds `days` days, as stretches of the date key. A day past the end of its
+// month rolls forward (02/29 of a common year is March 1, 02/30 March 2), so the texts inside
+// the window need not lie together: with the window ending on March 1 of a common year, 02/29
+// is inside, 02/30 and 02/31 are not, and 03/01 is again.
+std::vector<MonthDayStretch> alarm_stretches(int year, int from_month, int from_day, std::int32_t today,
+                                             int days);
 
 // Whether the window reaches into the year after today's, so that the dates of January on
 // have to be looked at again in the next year.

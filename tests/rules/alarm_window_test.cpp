@@ -2,23 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "data/day_serial.hpp"
 
 namespace rostella {
 namespace {
 
-TEST(AlarmWindow, WhereAPassEnds) {
+TEST(AlarmWindow, TheMonthDayTextsInsideTheWindow) {
+  using S = std::vector<MonthDayStretch>;
   // Seven days from June 15: the 22nd is the first day outside.
-  EXPECT_EQ(alarm_pass_end(2026, 6, 15, day_serial(2026, 6, 15), 7), "0622");
-  // From June 28, 4 days (to July 1): 06/31 is July 1, inside; July 2 is the first outside.
-  EXPECT_EQ(alarm_pass_end(2026, 6, 28, day_serial(2026, 6, 28), 4), "0702");
-  EXPECT_EQ(alarm_pass_end(2026, 6, 28, day_serial(2026, 6, 28), 3), "0631");
-  // February 28 of a common year, 2 days: 02/29 is March 1 (inside), 02/30 March 2 ends the pass.
-  EXPECT_EQ(alarm_pass_end(2027, 2, 28, day_serial(2027, 2, 28), 2), "0230");
+  EXPECT_EQ(alarm_stretches(2026, 6, 15, day_serial(2026, 6, 15), 7), (S{{"0615", "0622"}}));
+  // From June 28, 4 days (to July 1): 06/31 is July 1, inside, and so is 07/01.
+  EXPECT_EQ(alarm_stretches(2026, 6, 28, day_serial(2026, 6, 28), 4), (S{{"0628", "0702"}}));
+  EXPECT_EQ(alarm_stretches(2026, 6, 28, day_serial(2026, 6, 28), 3), (S{{"0628", "0631"}}));
+  // A window ending on March 1 of a common year: 02/29 (March 1) is inside, 02/30 (March 2)
+  // and 02/31 are not, 03/01 is again.
+  EXPECT_EQ(alarm_stretches(2027, 2, 23, day_serial(2027, 2, 23), 7),
+            (S{{"0223", "0230"}, {"0301", "0302"}}));
+  // Ending on February 29 of a leap year: 02/30 is March 1, outside.
+  EXPECT_EQ(alarm_stretches(2028, 2, 28, day_serial(2028, 2, 28), 2), (S{{"0228", "0230"}}));
   // Past the year's end the pass runs to the last date; the next year's pass from January 1.
-  EXPECT_EQ(alarm_pass_end(2026, 12, 30, day_serial(2026, 12, 30), 5), "13");
-  EXPECT_EQ(alarm_pass_end(2027, 1, 1, day_serial(2026, 12, 30), 5), "0104");
-  EXPECT_EQ(alarm_pass_end(2027, 1, 1, day_serial(2026, 12, 31), 1), "0101");
+  EXPECT_EQ(alarm_stretches(2026, 12, 30, day_serial(2026, 12, 30), 5), (S{{"1230", "13"}}));
+  EXPECT_EQ(alarm_stretches(2027, 1, 1, day_serial(2026, 12, 30), 5), (S{{"0101", "0104"}}));
+  EXPECT_EQ(alarm_stretches(2027, 1, 1, day_serial(2026, 12, 31), 1), S{});
 }
 
 TEST(AlarmWindow, TheWindowReachesTheNextYearOnlyWhenItsLastDayDoes) {
