@@ -1,7 +1,7 @@
 // ALARM_CK: counts the dates that fall within the next SET_ALARM_DAYS days (today included),
 // every date taken as a yearly event, and returns the main menu's alarm text. A pass over the
-// dates in month/day order from today's counts the dates inside the window; near the year's end
-// a second pass looks at the next year from January 1. Each pass is counted on the date key over
+// dates in month/day order counts those whose day this year is inside the window; near the
+// year's end a second pass looks at their days in the next year. Each pass is counted on the date key over
 // the stretches of month/day texts inside the window, so no record is read and the time depends
 // on the window, not on the file.
 #include <algorithm>
@@ -30,9 +30,9 @@ std::string ALARM_CK(App& app) {
 
   const LocalDateTime now = app.clock.now();
   const std::int32_t today = day_serial(now.year, now.month, now.day);
-  std::vector<MonthDayStretch> stretches = alarm_stretches(now.year, now.month, now.day, today, days);
+  std::vector<MonthDayStretch> stretches = alarm_stretches(now.year, today, days);
   if (alarm_reaches_next_year(today, days)) {
-    const std::vector<MonthDayStretch> next = alarm_stretches(now.year + 1, 1, 1, today, days);
+    const std::vector<MonthDayStretch> next = alarm_stretches(now.year + 1, today, days);
     stretches.insert(stretches.end(), next.begin(), next.end());
   }
   std::int64_t count = 0;

@@ -6,12 +6,11 @@
 
 namespace rostella {
 
-std::vector<MonthDayStretch> alarm_stretches(int year, int from_month, int from_day, std::int32_t today,
-                                             int days) {
+std::vector<MonthDayStretch> alarm_stretches(int year, std::int32_t today, int days) {
   std::vector<MonthDayStretch> out;
   bool inside = false;
-  for (int m = from_month; m <= 12; ++m)
-    for (int d = m == from_month ? from_day : 1; d <= 31; ++d) {
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= 31; ++d) {
       const std::int32_t n = day_serial(year, m, d) - today;
       const bool in_window = n >= 0 && n < days;
       const std::string text = two_digits(m).str() + two_digits(d).str();

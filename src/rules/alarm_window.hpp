@@ -19,13 +19,12 @@ struct MonthDayStretch {
   bool operator==(const MonthDayStretch&) const = default;
 };
 
-// The month/day texts from from_month/from_day on whose dates in `year` fall in the window that
-// starts on today and holds `days` days, as stretches of the date key. A day past the end of its
-// month rolls forward (02/29 of a common year is March 1, 02/30 March 2), so the texts inside
-// the window need not lie together: with the window ending on March 1 of a common year, 02/29
-// is inside, 02/30 and 02/31 are not, and 03/01 is again.
-std::vector<MonthDayStretch> alarm_stretches(int year, int from_month, int from_day, std::int32_t today,
-                                             int days);
+// The month/day texts whose dates in `year` fall in the window that starts on today and holds
+// `days` days, as stretches of the date key. A day past the end of its month rolls forward
+// (02/29 of a common year is March 1, 02/30 March 2), so the texts inside the window need not
+// lie together: with the window ending on March 1 of a common year, 02/29 is inside, 02/30 and
+// 02/31 are not, and 03/01 is again; and on March 1 the window begins with 02/29.
+std::vector<MonthDayStretch> alarm_stretches(int year, std::int32_t today, int days);
 
 // Whether the window reaches into the year after today's, so that the dates of January on
 // have to be looked at again in the next year.

@@ -65,6 +65,12 @@ TEST(DateAlarm, Window) {
        7,
        {{"0230"}, {"0301"}, {"0302"}},
        "Date Alarms:  1"},
+      {"on March 1 of a common year 02/29 is today",
+       {2027, 3, 1},
+       7,
+       {{"0228"}, {"0229", "88"}},
+       "Date Alarms:  1"},
+      {"on May 1 a 04/31 is today", {2027, 5, 1}, 1, {{"0430"}, {"0431"}, {"0501"}}, "Date Alarms:  2"},
       {"0 days: no alarm", {2026, 6, 15}, 0, {{"0615"}}, "               "},
       {"notes are not dates", {2026, 6, 15}, 7, {{"0615", "26", "Call", 0, "N"}}, "               "},
   };
