@@ -30,11 +30,16 @@ struct DataFiles {
   // change it.
   SettingsRecord set;
 
-  // Ends the runs of reads of the three indexed files (IndexedFile::end_reads()).
-  void end_reads() {
+  // Before every wait for a key: the three indexed files end their runs of reads and commit
+  // the writes of an open batch (IndexedFile::end_reads(), commit_batch()), so that nothing is
+  // held while the user thinks.
+  void before_wait() {
     names_file.end_reads();
     cats_file.end_reads();
     dates_file.end_reads();
+    names_file.commit_batch();
+    cats_file.commit_batch();
+    dates_file.commit_batch();
   }
 };
 

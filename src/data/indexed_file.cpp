@@ -66,6 +66,11 @@ struct IndexedFile<R>::Impl {
   int pending = 0;
   std::int64_t pending_bytes = 0;
   std::int64_t committed = 0;
+  // A batch's commit that failed while nobody was writing (before a wait for a key): the error
+  // the next write of the batch, or end_batch(), reports, so that no loss goes unsaid.
+  bool batch_broken = false;
+  FileError broken_err = FileError::None;
+  std::string broken_text;
 
   FileError err = FileError::None;
   std::string err_text;
@@ -296,6 +301,13 @@ struct IndexedFile<R>::Impl {
     return rc == SQLITE_OK ? true : fail_sqlite(rc);
   }
 
+  bool report_broken_batch() {
+    batch_broken = false;
+    err = broken_err;
+    err_text = std::move(broken_text);
+    return false;
+  }
+
   // Ends the write transaction without its writes. SQLite may have rolled it back already (a
   // failed COMMIT on a full disk does); either way the error of the failure stands.
   void roll_back() {
@@ -339,6 +351,10 @@ struct IndexedFile<R>::Impl {
   // if that record is still stored as it was read (else nothing of this write is done).
   bool write(sqlite3_stmt* s, const Seen* expected = nullptr) {
     end_stream();
+    if (batch_broken) {
+      sqlite3_clear_bindings(s);
+      return report_broken_batch();
+    }
     if (!in_txn) {
       if (!run(begin.get())) {
         sqlite3_clear_bindings(s);
@@ -574,6 +590,21 @@ void IndexedFile<R>::end_reads() {
 }
 
 template <class R>
+void IndexedFile<R>::commit_batch() {
+  Impl& m = *impl_;
+  if (!m.db || !m.batching || !m.in_txn || m.batch_broken) return;
+  const FileError e = m.err;
+  std::string text = m.err_text;
+  if (!m.commit_now()) {
+    m.batch_broken = true;
+    m.broken_err = m.err;
+    m.broken_text = m.err_text;
+  }
+  m.err = e;  // the last operation's outcome stays as it was
+  m.err_text = std::move(text);
+}
+
+template <class R>
 bool IndexedFile<R>::eof() const {
   return impl_->at_eof;
 }
@@ -806,7 +837,7 @@ bool IndexedFile<R>::end_batch() {
   Impl& m = *impl_;
   m.batching = false;
   if (!m.db) return m.fail(FileError::NotOpen);
-  const bool committed = m.commit_now();
+  const bool committed = m.batch_broken ? m.report_broken_batch() : m.commit_now();
   sqlite3_wal_autocheckpoint(m.db.get(), 1000);
   exec(m.db.get(), "PRAGMA cache_size = -" + std::to_string(StoreSettings::cache_kib));
   return committed ? m.ok() : false;

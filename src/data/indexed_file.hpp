@@ -163,6 +163,11 @@ class IndexedFile {
   bool begin_batch(int writes) { return begin_batch(BatchLimits{.writes = writes}); }
   bool end_batch();
   bool in_batch() const;
+  // Commits the batch's writes so far, the batch staying open: the program calls it before every
+  // wait for a key, so a bulk run stopped for a question (Esc) has its work on the disk and holds
+  // no write lock while the user answers. A failure of that commit is reported by the batch's
+  // next write (or end_batch()).
+  void commit_batch();
   std::int64_t committed_writes() const;
 
   int error_code() const { return static_cast<int>(error()); }

@@ -89,7 +89,7 @@ class Screen {
   KeyCode read_key();       // waits for a key; a paste is dropped
   void present();
   // Called before every wait for a key (not by key_waiting()): the App ends the data files'
-  // runs of reads there, so no read snapshot is held while the user thinks.
+  // runs of reads and commits their open batches there, so nothing is held while the user thinks.
   void set_before_wait(std::function<void()> f) { before_wait_ = std::move(f); }
 
   // The help file F1 reads (NAMES.HLP in the current folder, else beside the program: the

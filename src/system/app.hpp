@@ -23,7 +23,7 @@ namespace rostella {
 
 struct App : DataFiles {
   App(Screen& screen_, Clock& clock_) : screen(screen_), clock(clock_) {
-    screen.set_before_wait([this] { end_reads(); });
+    screen.set_before_wait([this] { before_wait(); });
   }
   ~App() override { screen.set_before_wait(nullptr); }
   App(const App&) = delete;

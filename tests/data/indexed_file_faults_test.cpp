@@ -319,6 +319,26 @@ TEST(FullDisk, AFailedCommitSaysTheDiskIsFullWritesNothingAndTheFileGoesOnWorkin
   EXPECT_EQ(f.count(), 11);
 }
 
+TEST(FullDisk, ABatchCommittedBeforeAWaitThatFailsSaysSoAtItsNextWrite) {
+  TempDir dir;
+  const auto p = names_file_of(dir, 10);
+  FillingDisk disk;
+  NamesFile f;
+  ASSERT_TRUE(f.open(p)) << f.error_text();
+  ASSERT_TRUE(f.begin_batch());
+  ASSERT_TRUE(f.add(sample<NameRecord>(100)));
+  FillingDisk::full(true);
+  f.commit_batch();
+  EXPECT_EQ(f.error(), FileError::None);  // nothing was asked of the file by its user
+  FillingDisk::full(false);
+  EXPECT_FALSE(f.add(sample<NameRecord>(101)));
+  EXPECT_EQ(f.error_message(), "NAMES File System Error (database or disk is full)");
+  EXPECT_EQ(f.committed_writes(), 0);
+  ASSERT_TRUE(f.add(sample<NameRecord>(102))) << f.error_text();  // said once, then on
+  ASSERT_TRUE(f.end_batch()) << f.error_text();
+  EXPECT_EQ(f.count(), 11);
+}
+
 // Every connection opened while one of these lives may grow its file by `pages` pages at most,
 // and SQLite then fails as on a full disk, inside the statement that needs the page.
 class PageLimit {

@@ -370,8 +370,13 @@ TEST_F(NamesFileTest, ABatchCommitsByTimeAndBySize) {
   add(name("e", "e"));
   EXPECT_EQ(f.committed_writes(), 5);
   add(name("f", "f"));
-  ASSERT_TRUE(f.end_batch());
+  f.commit_batch();  // before a wait for a key: committed, the batch goes on
   EXPECT_EQ(f.committed_writes(), 6);
+  EXPECT_TRUE(f.in_batch());
+  add(name("g", "g"));
+  EXPECT_EQ(f.committed_writes(), 6);
+  ASSERT_TRUE(f.end_batch());
+  EXPECT_EQ(f.committed_writes(), 7);
   EXPECT_FALSE(f.in_batch());
 }
 
