@@ -426,6 +426,13 @@ void VtTerminal::render() {
     return;
   }
   if (!have_frame_) return;
+  const bool show_cursor = cursor_.visible && back_.contains(cursor_.row, cursor_.col) && cursor_.row <= term_rows_ &&
+                           cursor_.col <= term_cols_;
+  // The terminal shows this frame already: nothing is sent. Long runs present the screen each
+  // time they poll for Esc, once a record or a printed line group.
+  if (front_valid_ && front_ == back_ && show_cursor == cursor_shown_ &&
+      (!show_cursor || (shown_cursor_.row == cursor_.row && shown_cursor_.col == cursor_.col)))
+    return;
   out += "\x1b[?2026h";  // synchronized update, where the terminal knows it
   if (!front_valid_) {
     out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
@@ -467,11 +474,11 @@ void VtTerminal::render() {
     }
   }
   front_valid_ = true;
-  if (cursor_.visible && back_.contains(cursor_.row, cursor_.col) && cursor_.row <= term_rows_ &&
-      cursor_.col <= term_cols_) {
+  if (show_cursor) {
     append_move(out, cursor_.row, cursor_.col);
     out += "\x1b[?25h";
     cursor_shown_ = true;
+    shown_cursor_ = cursor_;
   }
   out += "\x1b[?2026l";
   write_out(out);

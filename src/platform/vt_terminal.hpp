@@ -74,6 +74,7 @@ class VtTerminal final : public Terminal {
   bool front_valid_ = false;  // false: the next render draws every cell
   bool small_shown_ = false;  // the too-small message is on the screen
   bool cursor_shown_ = false;
+  CursorState shown_cursor_;  // where it is, while cursor_shown_
   bool resize_pending_ = false;
   std::vector<std::string> glyphs_;  // UTF-8 for each code page 437 byte
 };

@@ -323,10 +323,9 @@ TEST(VtTerminal, ShowsPcCellsAsColouredUnicodeAndSendsOnlyChanges) {
   expect_shows(m, g);
   EXPECT_LE(m.printed, 4);
 
-  m.reset_counts();
+  // An unchanged screen sends nothing at all: long runs present it at every poll for Esc.
   t.present(g, CursorState{});
-  m.feed(pty.drain());
-  EXPECT_EQ(m.printed, 0) << "an unchanged screen sends no cells";
+  EXPECT_EQ(pty.drain(), "");
 }
 
 TEST(VtTerminal, PlacesHidesAndShowsTheCursorAndBeeps) {
@@ -339,6 +338,12 @@ TEST(VtTerminal, PlacesHidesAndShowsTheCursorAndBeeps) {
   EXPECT_TRUE(m.cursor_visible);
   EXPECT_EQ(m.row, 3);
   EXPECT_EQ(m.col, 7);
+  t.present(g, CursorState{3, 7, true});
+  EXPECT_EQ(pty.drain(), "") << "the cursor is there already";
+  t.present(g, CursorState{3, 8, true});
+  m.feed(pty.drain());
+  EXPECT_EQ(m.col, 8);
+  EXPECT_TRUE(m.cursor_visible);
   t.present(g, CursorState{3, 7, false});
   m.feed(pty.drain());
   EXPECT_FALSE(m.cursor_visible);
