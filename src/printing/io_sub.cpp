@@ -57,7 +57,7 @@ void IO_SUB(App& app) {
   App::NameIteration& it = app.iteration;
   NamesFile& file = app.names_file;
 
-  if (app.ITER_ORDER != 0) {
+  if (app.ITER_ORDER != ITER_GO_ON) {
     it.start_of_pass = true;
     it.start_position = file.record_number();
     it.key = key_of_order(app.ITER_ORDER);
@@ -79,7 +79,7 @@ void IO_SUB(App& app) {
       it.from_first = false;
     }
     place(app);
-    app.ITER_ORDER = 0;
+    app.ITER_ORDER = ITER_GO_ON;
     app.ITER_DONE = 0;
     it.done = false;
   } else if (it.done) {

@@ -34,7 +34,8 @@ inline constexpr std::uint8_t DATE_VIEW_NOTES_FROM = 9;
 inline constexpr std::uint8_t DATE_VIEW_NAME_NOTES = 11;      // the notes of the current name
 inline constexpr std::uint8_t DATE_VIEW_SELECTED_NOTES = 12;  // the notes of the selected names
 
-// ITER_ORDER: the key of a new pass of the name iterator (0: go on with the pass).
+// ITER_ORDER: the key of a new pass of the name iterator, or go on with the pass begun.
+inline constexpr std::uint8_t ITER_GO_ON = 0;
 inline constexpr std::uint8_t ITER_NAME_ORDER = 1;
 inline constexpr std::uint8_t ITER_ZIP_ORDER = 2;
 inline constexpr std::uint8_t ITER_COMPANY_ORDER = 3;
