@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     given = Steady::now();
   };
 
-  app.NAME_LIST_MODE = 1;
+  app.NAME_LIST_MODE = NAME_LIST_ALL;
   try {
     SHOW_NME(app);
   } catch (const std::exception& e) {
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
   // Mode 2 on a category no name carries: the whole file is read before the list is found
   // empty (then the add form opens, and Shift-Esc leaves it and the list).
   app.set.SET_CATEGORY = "NONE";
-  app.NAME_LIST_MODE = 2;
+  app.NAME_LIST_MODE = NAME_LIST_SELECTED;
   app.name_list_company_order = false;
   Steady::time_point filled_at;
   term.events.clear();

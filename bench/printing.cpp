@@ -196,7 +196,7 @@ void run_size(std::size_t n, const fs::path& base, bool labels) {
   app.LABEL_MODE = PRINT_SELECTION;
   Stats lbl, sel;
   for (int i = 0; i < 5; ++i) {
-    app.RANGE_STATE = 0;
+    app.RANGE_STATE = RANGE_NONE;
     const auto t0 = Steady::now();
     PRT_LBLS(app);
     lbl.v.push_back(ms_between(t0, Steady::now()));

@@ -53,7 +53,7 @@ struct DriverTest : ::testing::Test {
   Rig rig;
   HeadlessTerminal& term = rig.term;
   SmallForm form{rig.screen};
-  std::int16_t ACTION = 1;
+  std::int16_t ACTION = ACTION_ADD;
   Text<30> MESSAGE;
   FormEnd edit() { return update_record(form.form, form.layout(), form, ACTION, MESSAGE); }
   // The message line as the last frame showed it (window row 3, column 11, 30 wide).
@@ -75,7 +75,7 @@ TEST_F(DriverTest, ShiftEnterOnTheFirstFieldStopsAtTheFirstFailingLaterCheck) {
   EXPECT_EQ(form.saves, 0);
   EXPECT_EQ(shown, "   NAME or COMPANY required   ");
   EXPECT_EQ(form.form.last_completed(), form.fb);  // the cursor went back to b
-  EXPECT_EQ(ACTION, 1);                            // cancelled: ACTION as it was
+  EXPECT_EQ(ACTION, ACTION_ADD);                   // cancelled: ACTION as it was
   EXPECT_EQ(term.beeps(), 1);
 }
 
@@ -88,7 +88,7 @@ TEST_F(DriverTest, ShiftEnterWithEveryCheckPassingSaves) {
   EXPECT_EQ(edit(), FormEnd::Saved);
   EXPECT_EQ(form.checked, (std::vector<int>{form.fa, form.fb, form.fc}));
   EXPECT_EQ(form.saves, 1);
-  EXPECT_EQ(ACTION, 0);
+  EXPECT_EQ(ACTION, ACTION_DONE);
   EXPECT_EQ(form.b, "y");
 }
 
@@ -104,7 +104,7 @@ TEST_F(DriverTest, ShiftEnterRefusesABlankRequiredField) {
 }
 
 TEST_F(DriverTest, ActionTextAfterEachWaitAndEscAtTheFirstStopLeaves) {
-  ACTION = 2;
+  ACTION = ACTION_CHANGE;
   MESSAGE = "from the caller";
   term.on_idle = [&](HeadlessTerminal& t) {
     // The first stop completed on opening was the first pass: the first real wait already shows
@@ -114,7 +114,7 @@ TEST_F(DriverTest, ActionTextAfterEachWaitAndEscAtTheFirstStopLeaves) {
     t.push_keys({key::Enter, key::Esc, key::Esc});  // on to b, back to a, back to the first stop
   };
   EXPECT_EQ(edit(), FormEnd::Cancelled);
-  EXPECT_EQ(ACTION, 2);
+  EXPECT_EQ(ACTION, ACTION_CHANGE);
   EXPECT_EQ(form.saves, 0);
 }
 
@@ -126,7 +126,7 @@ TEST_F(DriverTest, CompletingTheLastFieldReachesTheSaveStop) {
 }
 
 TEST_F(DriverTest, DeleteModeGoesStraightToTheConfirmationWhereOnlyEnterDeletes) {
-  ACTION = 3;
+  ACTION = ACTION_DELETE;
   // Up too: the field before the confirmation is the save stop, which would delete unasked.
   term.push_keys({'n', key::Esc, key::Up});
   term.on_idle = [&](HeadlessTerminal& t) {
@@ -139,15 +139,15 @@ TEST_F(DriverTest, DeleteModeGoesStraightToTheConfirmationWhereOnlyEnterDeletes)
   EXPECT_EQ(form.checked, std::vector<int>{});  // no field was edited
   EXPECT_EQ(term.beeps(), 3);                   // 'n', Esc and Up beep
   EXPECT_EQ(form.saves, 1);
-  EXPECT_EQ(ACTION, 0);
+  EXPECT_EQ(ACTION, ACTION_DONE);
 }
 
 TEST_F(DriverTest, ShiftEscLeavesTheDeleteConfirmation) {
-  ACTION = 3;
+  ACTION = ACTION_DELETE;
   term.push_key(key::ShiftEsc);
   EXPECT_EQ(edit(), FormEnd::Cancelled);
   EXPECT_EQ(form.saves, 0);
-  EXPECT_EQ(ACTION, 3);
+  EXPECT_EQ(ACTION, ACTION_DELETE);
 }
 
 TEST_F(DriverTest, UpGoesBackOneFieldKeepingWhatWasTyped) {
@@ -172,7 +172,7 @@ TEST_F(DriverTest, AFormThatStaysOpenAfterSavingGoesOn) {
   };
   EXPECT_EQ(edit(), FormEnd::Cancelled);
   EXPECT_EQ(form.saves, 1);
-  EXPECT_EQ(ACTION, 1);
+  EXPECT_EQ(ACTION, ACTION_ADD);
 }
 
 // Shift-Enter checks every repetition of a repeated entry; the failing one is edited next.
@@ -197,7 +197,7 @@ TEST(DriverRepeatedTest, ShiftEnterChecksEachRepetitionAndReturnsToTheFailingOne
     }
     SaveResult save() override { return SaveResult::Close; }
   } c(rig.screen);
-  std::int16_t ACTION = 2;
+  std::int16_t ACTION = ACTION_CHANGE;
   Text<30> MESSAGE;
   rig.term.push_key(key::ShiftEnter);  // on the first cell
   rig.term.on_idle = [&](HeadlessTerminal& t) {

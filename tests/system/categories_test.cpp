@@ -74,10 +74,10 @@ std::pair<int, std::string> lookup(TestApp& t, std::string_view code) {
 
 TEST(CategoryList, EmptyFileOpensTheAddFormAndQuittingItLeavesTheList) {
   TestApp t;
-  t.app.ACTION = 2;
+  t.app.ACTION = ACTION_CHANGE;
   t.term.push_key(key::ShiftEsc);  // quits the add form
   t.call(SHOW_CAT);
-  EXPECT_EQ(t.app.ACTION, 2);
+  EXPECT_EQ(t.app.ACTION, ACTION_CHANGE);
   EXPECT_TRUE(codes_on_file(t.app).empty());
 
   TestApp u;
@@ -278,7 +278,7 @@ TEST(CategoryForm, AChangeWhoseWriteFailsKeepsTheFormToTryAgain) {
   const std::filesystem::path file = t.app.cats_file.path();
   t.app.cat.CAT_CODE = "AAA";
   ASSERT_TRUE(t.app.cats_file.get(CatKey::Code, t.app.cat));
-  t.app.ACTION = 2;
+  t.app.ACTION = ACTION_CHANGE;
   t.term.push_key(key::Enter);  // on to the description
   t.term.push_text("Big ");
   bool dialog = false;
@@ -296,7 +296,7 @@ TEST(CategoryForm, AChangeWhoseWriteFailsKeepsTheFormToTryAgain) {
       case 2:
         EXPECT_TRUE(on_screen(term, "Update Category")) << term.dump();
         EXPECT_TRUE(on_screen(term, "Big Alpha")) << term.dump();
-        EXPECT_EQ(t.app.ACTION, 2);
+        EXPECT_EQ(t.app.ACTION, ACTION_CHANGE);
         ASSERT_TRUE(t.app.cats_file.open(file));  // the cause is gone
         term.push_key(key::ShiftEnter);
         break;
@@ -304,7 +304,7 @@ TEST(CategoryForm, AChangeWhoseWriteFailsKeepsTheFormToTryAgain) {
   };
   t.call(UPDT_CAT);
   EXPECT_TRUE(dialog);
-  EXPECT_EQ(t.app.ACTION, 0);
+  EXPECT_EQ(t.app.ACTION, ACTION_DONE);
   EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"AAA=Big Alpha"});
 }
 
@@ -353,22 +353,22 @@ TEST(CategoryForm, ASaveOverAnotherProgramsChangeIsRefusedAndShowsTheCategoryAsI
 TEST(CategoryForm, CancelledFormLeavesTheFileAndTheCallersAction) {
   TestApp t;
   add_cats(t.app, {{"AAA", "Alpha"}});
-  t.app.ACTION = 0;
+  t.app.ACTION = ACTION_DONE;
   t.term.push_key(key::Enter);
   t.term.push_text("QQQ");
   t.term.push_keys({key::ShiftEsc, key::ShiftEsc});
   t.call(SHOW_CAT);
-  EXPECT_EQ(t.app.ACTION, 0);
+  EXPECT_EQ(t.app.ACTION, ACTION_DONE);
   EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"AAA=Alpha"});
 
   // The form itself leaves ACTION as the caller set it when it is cancelled.
   t.app.cat.CAT_CODE = "AAA";
   ASSERT_TRUE(t.app.cats_file.get(CatKey::Code, t.app.cat));
-  t.app.ACTION = 2;
+  t.app.ACTION = ACTION_CHANGE;
   t.term.push_text("ZZZ");
   t.term.push_key(key::ShiftEsc);
   t.call(UPDT_CAT);
-  EXPECT_EQ(t.app.ACTION, 2);
+  EXPECT_EQ(t.app.ACTION, ACTION_CHANGE);
   EXPECT_EQ(codes_on_file(t.app), std::vector<std::string>{"AAA=Alpha"});
 }
 

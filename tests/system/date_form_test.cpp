@@ -26,7 +26,7 @@ TEST(DateForm, AddingAnUntiedDateChecksMonthDayAndDescription) {
   TestApp t;  // 23 December 2026
   t.app.DATE_VIEW_MODE = DATE_VIEW_ALL;
   DatesFile::clear(t.app.dat);
-  t.app.ACTION = 1;
+  t.app.ACTION = ACTION_ADD;
   int stage = 0;
   t.term.push_key(key::Enter);  // month "00": today's month
   t.term.on_idle = [&](HeadlessTerminal& term) {
@@ -62,7 +62,7 @@ TEST(DateForm, AddingAnUntiedDateChecksMonthDayAndDescription) {
     }
   };
   t.call(UPDT_DTE);
-  EXPECT_EQ(t.app.ACTION, 0);
+  EXPECT_EQ(t.app.ACTION, ACTION_DONE);
   DateRecord d;
   t.app.dates_file.set_before_first(DateKey::Date);
   ASSERT_TRUE(t.app.dates_file.next(d));
@@ -77,7 +77,7 @@ TEST(DateForm, AYearlyDateHasNoAgeAndTheWeekdayOfThisYear) {
   TestApp t;
   add_date(t.app, {"0101", "", "New Year"});
   ASSERT_TRUE(t.app.dates_file.get(t.app.dates_file.record_number(), t.app.dat));
-  t.app.ACTION = 2;
+  t.app.ACTION = ACTION_CHANGE;
   t.term.on_idle = [&](HeadlessTerminal& term) {
     EXPECT_TRUE(on_screen(term, "(Thursday)"));  // January 1, 2026
     EXPECT_FALSE(on_screen(term, "Age:"));
@@ -86,7 +86,7 @@ TEST(DateForm, AYearlyDateHasNoAgeAndTheWeekdayOfThisYear) {
     term.on_idle = nullptr;
   };
   t.call(UPDT_DTE);
-  EXPECT_EQ(t.app.ACTION, 2);
+  EXPECT_EQ(t.app.ACTION, ACTION_CHANGE);
 }
 
 TEST(DateForm, ANoteOfANameIsDatedAndTimedWhenSaved) {
@@ -95,11 +95,11 @@ TEST(DateForm, ANoteOfANameIsDatedAndTimedWhenSaved) {
   ASSERT_TRUE(t.app.names_file.get(who, t.app.nam));
   t.app.DATE_VIEW_MODE = DATE_VIEW_NAME_NOTES;
   DatesFile::clear(t.app.dat);
-  t.app.ACTION = 1;
+  t.app.ACTION = ACTION_ADD;
   t.term.push_text("Called");  // the cursor starts on the description
   t.term.push_key(key::ShiftEnter);
   t.call(UPDT_DTE);
-  ASSERT_EQ(t.app.ACTION, 0);
+  ASSERT_EQ(t.app.ACTION, ACTION_DONE);
   DateRecord n;
   ASSERT_TRUE(t.app.dates_file.get(t.app.dates_file.record_number(), n));
   EXPECT_EQ(n.DAT_KIND, "N");
@@ -112,7 +112,7 @@ TEST(DateForm, ANoteOfANameIsDatedAndTimedWhenSaved) {
   // Changed later: the time shown is the saved one, and saving stores the new time.
   t.clock.set({2026, 12, 23, 15 * 360000 + 30 * 6000});
   t.app.dat = n;
-  t.app.ACTION = 2;
+  t.app.ACTION = ACTION_CHANGE;
   t.term.on_idle = [&](HeadlessTerminal& term) {
     EXPECT_TRUE(on_screen(term, "Last Changed:  DEC 23,2026  10:00AM"));
     EXPECT_TRUE(on_screen(term, "Note for: Lee, Ann"));
@@ -129,7 +129,7 @@ TEST(DateForm, TheNameKeysRefuseADateWhoseNameHasGone) {
   TestApp t;
   add_date(t.app, {"0505", "80", "Birthday", 4711});
   ASSERT_TRUE(t.app.dates_file.get(t.app.dates_file.record_number(), t.app.dat));
-  t.app.ACTION = 2;
+  t.app.ACTION = ACTION_CHANGE;
   int stage = 0;
   t.term.on_idle = [&](HeadlessTerminal& term) {
     if (stage++ == 0) {
@@ -142,14 +142,14 @@ TEST(DateForm, TheNameKeysRefuseADateWhoseNameHasGone) {
     }
   };
   t.call(UPDT_DTE);
-  EXPECT_EQ(t.app.ACTION, 2);
+  EXPECT_EQ(t.app.ACTION, ACTION_CHANGE);
 }
 
 TEST(DateForm, DeleteAsksForEnterAndBeepsAtAnyOtherKey) {
   TestApp t;
   add_date(t.app, {"0505", "80", "Birthday"});
   ASSERT_TRUE(t.app.dates_file.get(t.app.dates_file.record_number(), t.app.dat));
-  t.app.ACTION = 3;
+  t.app.ACTION = ACTION_DELETE;
   int stage = 0;
   t.term.on_idle = [&](HeadlessTerminal& term) {
     if (stage++ == 0) {
@@ -162,7 +162,7 @@ TEST(DateForm, DeleteAsksForEnterAndBeepsAtAnyOtherKey) {
     }
   };
   t.call(UPDT_DTE);
-  EXPECT_EQ(t.app.ACTION, 0);
+  EXPECT_EQ(t.app.ACTION, ACTION_DONE);
   EXPECT_EQ(t.app.dates_file.count(), 0);
 }
 
@@ -231,9 +231,9 @@ TEST(DateForm, F2PrintsTheTiedNamesEnvelope) {
 TEST(DateForm, NoAddsFromTheSelectionLists) {
   TestApp t;
   t.app.DATE_VIEW_MODE = DATE_VIEW_SELECTED_NOTES;
-  t.app.ACTION = 1;
+  t.app.ACTION = ACTION_ADD;
   t.call(UPDT_DTE);
-  EXPECT_EQ(t.app.ACTION, 1);
+  EXPECT_EQ(t.app.ACTION, ACTION_ADD);
   EXPECT_EQ(t.app.STATUS_MESSAGE.clipped(), "No \"Adds\" under VIEWS");
   EXPECT_EQ(t.term.beeps(), 1);
 }

@@ -93,7 +93,7 @@ TEST(AllDatesList, OnTheLastDayOfTheYearItOpensOnTheLastDate) {
 TEST(AllDatesList, WithNotesButNoDatesTheFormOpensAndQuittingItLeaves) {
   TestApp t;
   add_date(t.app, {"1224", "26", "A note", 0, "N"});
-  t.app.ACTION = 2;
+  t.app.ACTION = ACTION_CHANGE;
   t.term.on_idle = [&](HeadlessTerminal& term) {
     EXPECT_TRUE(testing::find_on_screen(term, "Date for: *Date Only*"));
     EXPECT_TRUE(testing::find_on_screen(term, "Record will be Added"));
@@ -101,7 +101,7 @@ TEST(AllDatesList, WithNotesButNoDatesTheFormOpensAndQuittingItLeaves) {
     term.on_idle = nullptr;
   };
   t.call(SHOW_DAT);
-  EXPECT_EQ(t.app.ACTION, 2);
+  EXPECT_EQ(t.app.ACTION, ACTION_CHANGE);
   EXPECT_EQ(t.app.dates_file.count(), 1);
 }
 

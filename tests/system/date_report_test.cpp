@@ -154,7 +154,7 @@ TEST(DateReport, TheCategoryAndTheTiedNameChooseTheEntries) {
 
   // F5 Date Name: that name's entries only, and the header says so.
   t.app.set.SET_CATEGORY = "";
-  t.app.RANGE_STATE = 2;
+  t.app.RANGE_STATE = RANGE_STOP;
   t.app.STOP_NAME_PTR = out_no;
   t.call(REPT_DTE);
   got = t.printed();
@@ -163,7 +163,7 @@ TEST(DateReport, TheCategoryAndTheTiedNameChooseTheEntries) {
   EXPECT_NE(got.find(" Tied to:  Outside"), std::string::npos) << got;
 
   // Without a category: the deleted name's note says so.
-  t.app.RANGE_STATE = 0;
+  t.app.RANGE_STATE = RANGE_NONE;
   t.call(REPT_DTE);
   EXPECT_NE(t.printed().find("*Name Deleted*"), std::string::npos);
 }

@@ -127,7 +127,7 @@ TEST(IoSub, AStartNameDeletedBeforeThePassStartsItAtItsPlace) {
   NameRecord on_file;
   ASSERT_TRUE(app.names_file.get(f.clark, on_file));
   ASSERT_TRUE(app.names_file.remove());  // and then it is gone from the file
-  app.RANGE_STATE = 1;
+  app.RANGE_STATE = RANGE_START;
   const std::vector<std::string> expected{f.tag("Davis", f.davis), f.tag("Evans", f.evans)};
   EXPECT_EQ(f.pass(1), expected);
 }
@@ -135,7 +135,7 @@ TEST(IoSub, AStartNameDeletedBeforeThePassStartsItAtItsPlace) {
 TEST(IoSub, APassThatDeletesWhatItIsGivenSeesEveryName) {
   IterFixture f;
   App& app = f.t.app;
-  app.ITER_ORDER = 1;
+  app.ITER_ORDER = ITER_NAME_ORDER;
   int deleted = 0;
   for (IO_SUB(app); app.ITER_DONE == 0; IO_SUB(app)) {
     ASSERT_TRUE(app.names_file.get(app.names_file.record_number(), app.nam));  // a read in between
@@ -151,7 +151,7 @@ TEST(IoSub, TheEndIsReportedAgainAndClearsTheStatus) {
   App& app = f.t.app;
   app.set.SET_CATEGORY = "ZZ";
   app.STATUS_MESSAGE = "Revised 3 Names";
-  app.ITER_ORDER = 1;
+  app.ITER_ORDER = ITER_NAME_ORDER;
   IO_SUB(app);
   EXPECT_EQ(app.ITER_DONE, 1);
   EXPECT_TRUE(app.STATUS_MESSAGE.blank());

@@ -55,7 +55,7 @@ TEST(NameForm, EachCheckRefusesWithItsMessage) {
   };
   for (const auto& c : cases) {
     TestApp t;
-    t.app.ACTION = 1;
+    t.app.ACTION = ACTION_ADD;
     for (std::string_view f : c.fields) {
       t.term.push_text(f);
       t.term.push_key(key::Enter);
@@ -64,20 +64,20 @@ TEST(NameForm, EachCheckRefusesWithItsMessage) {
     EXPECT_EQ(message_line(t.term), c.message) << c.fields.size() << " fields";
     EXPECT_GE(t.term.beeps(), 1);
     EXPECT_EQ(t.app.names_file.count(), 0);
-    EXPECT_EQ(t.app.ACTION, 1);
+    EXPECT_EQ(t.app.ACTION, ACTION_ADD);
   }
 }
 
 TEST(NameForm, ACountryThatFitsAndARepeatedCategoryPass) {
   TestApp t;
   add_category(t.app, "VIP", "Very important");
-  t.app.ACTION = 1;
+  t.app.ACTION = ACTION_ADD;
   type_fields(t.term,
               {"", "", "Smith", "", "", "", "", "", "", "Liechtenstein", "", "", "", "", "", "VIP", ""});
   t.term.push_text("VIP");
   t.term.push_keys({key::ShiftEnter, key::ShiftEsc});
   t.call(UPDT_NME);
-  EXPECT_EQ(t.app.ACTION, 0);
+  EXPECT_EQ(t.app.ACTION, ACTION_DONE);
   const auto on_file = names_on_file(t.app);
   ASSERT_EQ(on_file.size(), 1u);
   EXPECT_EQ(on_file[0].NAM_COUNTRY.clipped(), "Liechtenstein");
@@ -87,7 +87,7 @@ TEST(NameForm, ACountryThatFitsAndARepeatedCategoryPass) {
 
 TEST(NameForm, ShiftEnterStopsAtTheFirstFailingLaterField) {
   TestApp t;
-  t.app.ACTION = 1;
+  t.app.ACTION = ACTION_ADD;
   t.term.push_text("Dr");
   t.term.push_key(key::ShiftEnter);
   t.call(UPDT_NME, false);
@@ -99,19 +99,19 @@ TEST(NameForm, ShiftEnterStopsAtTheFirstFailingLaterField) {
 
 TEST(NameForm, ShiftEscBeforeAnySaveLeavesActionAndFileAlone) {
   TestApp t;
-  t.app.ACTION = 1;
+  t.app.ACTION = ACTION_ADD;
   t.term.push_text("Mr");
   t.term.push_key(key::Enter);
   t.term.push_text("John");
   t.term.push_key(key::ShiftEsc);
   t.call(UPDT_NME);
-  EXPECT_EQ(t.app.ACTION, 1);
+  EXPECT_EQ(t.app.ACTION, ACTION_ADD);
   EXPECT_EQ(t.app.names_file.count(), 0);
 }
 
 TEST(NameForm, AFailedAddKeepsWhatWasTypedAndIsNotCounted) {
   TestApp t;
-  t.app.ACTION = 1;
+  t.app.ACTION = ACTION_ADD;
   t.app.names_file.close();  // every add now fails
   type_fields(t.term, {"", "Ann", "Zeller"});
   t.term.push_key(key::ShiftEnter);
@@ -127,7 +127,7 @@ TEST(NameForm, AFailedAddKeepsWhatWasTypedAndIsNotCounted) {
                   }});
   t.call(UPDT_NME);
   EXPECT_TRUE(dialog);
-  EXPECT_EQ(t.app.ACTION, 1) << "the caller sees the form as cancelled";
+  EXPECT_EQ(t.app.ACTION, ACTION_ADD) << "the caller sees the form as cancelled";
 }
 
 TEST(NameForm, AChangeWhoseWriteFailsKeepsTheFormToTryAgain) {
@@ -135,7 +135,7 @@ TEST(NameForm, AChangeWhoseWriteFailsKeepsTheFormToTryAgain) {
   const std::int32_t recno = add_name(t.app, {.first = "Ann", .last = "Zeller"});
   const std::filesystem::path file = t.app.names_file.path();
   ASSERT_TRUE(t.app.names_file.get(recno, t.app.nam));
-  t.app.ACTION = 2;
+  t.app.ACTION = ACTION_CHANGE;
   t.term.push_key(key::Enter);  // on to the first name
   t.term.push_text("Jo");
   bool dialog = false;
@@ -150,13 +150,13 @@ TEST(NameForm, AChangeWhoseWriteFailsKeepsTheFormToTryAgain) {
                   [&](HeadlessTerminal& term) {
                     EXPECT_EQ(clip(term.text(6, 53, 20)), "JoAnn") << term.dump();
                     EXPECT_EQ(clip(term.text(7, 53, 19)), "Zeller");
-                    EXPECT_EQ(t.app.ACTION, 2);
+                    EXPECT_EQ(t.app.ACTION, ACTION_CHANGE);
                     ASSERT_TRUE(t.app.names_file.open(file));  // the cause is gone
                     term.push_key(key::ShiftEnter);
                   }});
   t.call(UPDT_NME);
   EXPECT_TRUE(dialog);
-  EXPECT_EQ(t.app.ACTION, 0);
+  EXPECT_EQ(t.app.ACTION, ACTION_DONE);
   const auto on_file = names_on_file(t.app);
   ASSERT_EQ(on_file.size(), 1u);
   EXPECT_EQ(on_file[0].NAM_FIRST.clipped(), "JoAnn");
@@ -241,7 +241,7 @@ TEST(NameForm, ThreeAddsWithReuseKeepTheFirstsAddressAndLandTheListOnTheThird) {
   add_name(t.app, {.last = "Aaron"});
   add_name(t.app, {.last = "Zimmer"});
   t.app.set.SET_REUSE_DATA = "Y";
-  t.app.NAME_LIST_MODE = 1;
+  t.app.NAME_LIST_MODE = NAME_LIST_ALL;
   ListRows rows{t.term};
   std::string counter;
   std::vector<std::string> list_after;
@@ -292,7 +292,7 @@ TEST(NameForm, ThreeAddsWithReuseKeepTheFirstsAddressAndLandTheListOnTheThird) {
 TEST(NameForm, ReuseDoesNotCarryTheCopiesMadeForTheKeys) {
   TestApp t;
   t.app.set.SET_REUSE_DATA = "Y";
-  t.app.ACTION = 1;
+  t.app.ACTION = ACTION_ADD;
   type_fields(t.term, {"", ""});
   t.term.push_text("Evans");
   t.term.push_key(key::ShiftEnter);
@@ -301,7 +301,7 @@ TEST(NameForm, ReuseDoesNotCarryTheCopiesMadeForTheKeys) {
   t.term.push_key(key::ShiftEnter);
   t.term.push_key(key::ShiftEsc);
   t.call(UPDT_NME);
-  EXPECT_EQ(t.app.ACTION, 0);
+  EXPECT_EQ(t.app.ACTION, ACTION_DONE);
   EXPECT_EQ(t.app.nam.NAM_LAST.clipped(), "Ford");  // the last added name's keys are handed back
   const auto on_file = names_on_file(t.app);
   ASSERT_EQ(on_file.size(), 2u);
@@ -314,7 +314,7 @@ TEST(NameForm, WithoutReuseEveryFieldStartsBlank) {
   TestApp t;
   add_category(t.app, "VIP", "Very important");
   t.app.set.SET_REUSE_DATA = "N";
-  t.app.ACTION = 1;
+  t.app.ACTION = ACTION_ADD;
   type_fields(t.term, {"", "", "Evans", "Acme", "1 Main St", "", "", "", "", "", "", "", "", "", ""});
   t.term.push_text("VIP");
   t.term.push_key(key::ShiftEnter);
@@ -333,7 +333,7 @@ TEST(NameForm, WithoutReuseEveryFieldStartsBlank) {
 TEST(NameForm, F4SkipsToTheNextGroupOfFields) {
   TestApp t;
   add_category(t.app, "VIP", "Very important");
-  t.app.ACTION = 1;
+  t.app.ACTION = ACTION_ADD;
   t.term.push_key(key::F4);       // title -> company
   type_fields(t.term, {"Acme"});  // company -> address 1
   t.term.push_text("1 Main St");
@@ -362,7 +362,7 @@ TEST(NameForm, F4SkipsToTheNextGroupOfFields) {
 
 TEST(NameForm, F7ShowsTheAddressBlockAndSalutationOfWhatIsTyped) {
   TestApp t;
-  t.app.ACTION = 1;
+  t.app.ACTION = ACTION_ADD;
   type_fields(t.term, {"Mr", "John and Mary", "Smith", "", "12 High Street", "", "Springfield", "IL"});
   t.term.push_text("62701");
   t.term.push_key(key::F7);
@@ -391,7 +391,7 @@ TEST(NameForm, F6PicksACategoryAndEscKeepsTheOldCode) {
   TestApp t;
   add_category(t.app, "AAA", "First");
   add_category(t.app, "BBB", "Second");
-  t.app.ACTION = 1;
+  t.app.ACTION = ACTION_ADD;
   type_fields(t.term, {"", "", "Smith", "", "", "", "", "", "", "", "", "", "", "", ""});
   t.term.push_key(key::F6);
   stages(t.term, {
@@ -417,7 +417,7 @@ TEST(NameForm, F6PicksACategoryAndEscKeepsTheOldCode) {
 
 TEST(NameForm, PasteIsCutAtTheFieldAndUnmappableKeysBeep) {
   TestApp t;
-  t.app.ACTION = 1;
+  t.app.ACTION = ACTION_ADD;
   int beeps_after_paste = -1;
   t.term.push_paste("Professor Emeritus");  // cut at the field: one beep for the paste
   stages(t.term, {[&](HeadlessTerminal& term) {
@@ -441,7 +441,7 @@ TEST(NameForm, PasteIsCutAtTheFieldAndUnmappableKeysBeep) {
 TEST(NameForm, ChangeFromTheListSetsLastChangedAndLandsOnTheName) {
   TestApp t;
   for (const char* last : {"Adams", "Baker", "Cole", "Dunn"}) add_name(t.app, {.last = last});
-  t.app.NAME_LIST_MODE = 1;
+  t.app.NAME_LIST_MODE = NAME_LIST_ALL;
   ListRows rows{t.term};
   std::vector<std::string> list_after;
   t.term.push_keys({key::Down, key::Down, key::Enter, key::ShiftEnter});
@@ -470,7 +470,7 @@ TEST(NameForm, DeleteIsRefusedWhileANoteIsTiedToTheName) {
   note.DAT_YEAR = "26";
   note.DAT_LINE1 = "Call back";
   ASSERT_TRUE(t.app.dates_file.add(note));
-  t.app.NAME_LIST_MODE = 1;
+  t.app.NAME_LIST_MODE = NAME_LIST_ALL;
   ListRows rows{t.term};
   std::string header, confirmation;
   std::vector<std::string> list_after;

@@ -37,7 +37,7 @@ TEST(NameList, DittoMarksAcrossPagingAndScrolling) {
   for (int i = 1; i <= 11; ++i) add_name(t.app, {.last = numbered("Adams", i)});
   for (int i = 0; i < 3; ++i) add_name(t.app, {.first = "John", .last = "Smith"});
   ListRows rows{t.term};
-  t.app.NAME_LIST_MODE = 1;
+  t.app.NAME_LIST_MODE = NAME_LIST_ALL;
 
   // Down past the last row brings the second Smith in as a repeat.
   for (int i = 0; i < 12; ++i) t.term.push_key(key::Down);
@@ -51,7 +51,7 @@ TEST(NameList, DittoMarksAcrossPagingAndScrolling) {
   for (int i = 1; i <= 11; ++i) add_name(u.app, {.last = numbered("Adams", i)});
   for (int i = 0; i < 3; ++i) add_name(u.app, {.first = "John", .last = "Smith"});
   ListRows urows{u.term};
-  u.app.NAME_LIST_MODE = 1;
+  u.app.NAME_LIST_MODE = NAME_LIST_ALL;
   u.term.push_key(key::PgDn);
   bool checked = false;
   u.term.on_idle = [&](HeadlessTerminal& term) {
@@ -71,7 +71,7 @@ TEST(NameList, CompanyOnlyNameInBothOrdersAndTheCountryColumn) {
            {.first = "Ann", .last = "Baker", .company = "Zeta Corp", .zip = "54321", .country = "Canada"});
   add_name(t.app, {.first = "Carl", .last = "Cole", .addr1 = "9 Elm St", .zip = "99999"});
   ListRows rows{t.term};
-  t.app.NAME_LIST_MODE = 1;
+  t.app.NAME_LIST_MODE = NAME_LIST_ALL;
   t.call(SHOW_NME, false);
   EXPECT_EQ(clip(t.term.text(2, 3, 13)), "Name Order");
   EXPECT_EQ(t.term.text(3, 47, 29), "    3 Names on File          ");
@@ -104,7 +104,7 @@ TEST(NameList, LocatorFindsTheFirstNameAtOrAfterWhatWasTyped) {
   for (const char* last : {"Adams", "Smart", "smith", "Smithers", "Taylor", "Young"})
     add_name(t.app, {.last = last});
   ListRows rows{t.term};
-  t.app.NAME_LIST_MODE = 1;
+  t.app.NAME_LIST_MODE = NAME_LIST_ALL;
   t.term.push_text("SMI");
   t.term.push_key(key::Enter);
   t.call(SHOW_NME, false);
@@ -116,7 +116,7 @@ TEST(NameList, LocatorFindsTheFirstNameAtOrAfterWhatWasTyped) {
   TestApp u;
   for (const char* last : {"Adams", "Smart", "Young"}) add_name(u.app, {.last = last});
   ListRows urows{u.term};
-  u.app.NAME_LIST_MODE = 1;
+  u.app.NAME_LIST_MODE = NAME_LIST_ALL;
   u.term.push_text("zz");
   u.term.push_key(key::Enter);
   u.call(SHOW_NME, false);
@@ -125,7 +125,7 @@ TEST(NameList, LocatorFindsTheFirstNameAtOrAfterWhatWasTyped) {
   // An eleventh character is ignored.
   TestApp w;
   add_name(w.app, {.last = "Adams"});
-  w.app.NAME_LIST_MODE = 1;
+  w.app.NAME_LIST_MODE = NAME_LIST_ALL;
   w.term.push_text("abcdefghijk");
   w.call(SHOW_NME, false);
   EXPECT_EQ(w.term.text(3, 9, 11), "abcdefghij ");
@@ -136,7 +136,7 @@ TEST(NameList, PasteOnTheListGoesIntoTheLocatorAsTyped) {
   for (const char* last : {"Adams", "Smithers", "Smithson", "Smithsonian", "Taylor"})
     add_name(t.app, {.last = last});
   ListRows rows{t.term};
-  t.app.NAME_LIST_MODE = 1;
+  t.app.NAME_LIST_MODE = NAME_LIST_ALL;
   int beeps_before_enter = -1;
   t.term.push_text("Sm");
   t.term.push_paste("ithsonian Institution");  // cut at the locator's ten characters, no beep
@@ -152,7 +152,7 @@ TEST(NameList, PasteOnTheListGoesIntoTheLocatorAsTyped) {
   // A paste that held characters the code page could not keep: what it could, and one beep.
   TestApp u;
   add_name(u.app, {.last = "Adams"});
-  u.app.NAME_LIST_MODE = 1;
+  u.app.NAME_LIST_MODE = NAME_LIST_ALL;
   u.term.push_paste("Lodz", 2);
   u.call(SHOW_NME, false);
   EXPECT_EQ(u.term.text(3, 9, 10), "Lodz      ");
@@ -183,7 +183,7 @@ TEST(NameList, ADamagedFileReachesTheStopDialogInsteadOfEndingTheListShort) {
   }
   ASSERT_TRUE(file.open(path)) << file.error_text();
 
-  t.app.NAME_LIST_MODE = 1;
+  t.app.NAME_LIST_MODE = NAME_LIST_ALL;
   std::string dialog;
   int pages = 0;
   t.term.on_idle = [&](HeadlessTerminal& term) {
@@ -211,7 +211,7 @@ TEST(NameList, LocatorInCompanyOrder) {
   add_name(t.app, {.last = "Young", .company = "Bolt"});
   add_name(t.app, {.last = "Brown"});  // sorts as "Brown" in company order
   ListRows rows{t.term};
-  t.app.NAME_LIST_MODE = 1;
+  t.app.NAME_LIST_MODE = NAME_LIST_ALL;
   t.term.push_text("bo");
   t.term.push_key(key::Enter);
   t.call(SHOW_NME, false);
@@ -225,7 +225,7 @@ TEST(NameList, FilteredViewShowsOnlyTheSelectionCategory) {
   add_name(t.app, {.last = "Baker", .cats = {"X", "", "", "", "", "", "", "VIP"}});
   add_name(t.app, {.last = "Cole", .cats = {"VIP"}});
   t.app.set.SET_CATEGORY = "VIP";
-  t.app.NAME_LIST_MODE = 2;
+  t.app.NAME_LIST_MODE = NAME_LIST_SELECTED;
   ListRows rows{t.term};
   t.call(SHOW_NME, false);
   EXPECT_EQ(rows.col1s(3), (std::vector<std::string>{"Baker", "Cole", ""}));
@@ -242,7 +242,7 @@ TEST(NameList, F9RebuildsOnlyWhenTheSelectionCategoryChanged) {
   add_name(t.app, {.last = "Evans", .cats = {"B"}});
   t.app.set.SET_CATEGORY = "A";
   ASSERT_TRUE(t.app.setup_file.write(t.app.set));
-  t.app.NAME_LIST_MODE = 2;
+  t.app.NAME_LIST_MODE = NAME_LIST_SELECTED;
   ListRows rows{t.term};
   int row_after_cancel = 0;
   std::vector<std::string> after_change;
@@ -276,7 +276,7 @@ TEST(NameList, EscDuringAFilteredReadStopsTheList) {
   for (int i = 1; i <= 30; ++i) add_name(t.app, {.last = numbered("Name", i)});
   add_name(t.app, {.last = "Zulu", .cats = {"RARE"}});
   t.app.set.SET_CATEGORY = "RARE";
-  t.app.NAME_LIST_MODE = 2;
+  t.app.NAME_LIST_MODE = NAME_LIST_SELECTED;
   // Esc while the first page is read, then Y: the list is left at once. Without the poll the
   // page would show Zulu, Esc would leave it and the Y would still be waiting.
   t.term.push_keys({key::Esc, 'Y'});
@@ -298,14 +298,14 @@ void keys_when_waiting(HeadlessTerminal& term, std::initializer_list<KeyCode> ke
 TEST(NameList, StartAndStopMarks) {
   auto setup = [](TestApp& t) {
     for (const char* last : {"Adams", "Baker", "Cole", "Dunn"}) add_name(t.app, {.last = last});
-    t.app.NAME_LIST_MODE = 3;
+    t.app.NAME_LIST_MODE = NAME_LIST_START_STOP;
   };
   {
     TestApp t;
     setup(t);
     keys_when_waiting(t.term, {key::Down, key::F2, key::Down, key::Down, key::F3, key::Enter});
     t.call(SHOW_NME);
-    EXPECT_EQ(t.app.RANGE_STATE, 3);
+    EXPECT_EQ(t.app.RANGE_STATE, RANGE_START_STOP);
     EXPECT_EQ(t.app.RANGE_LABEL.clipped(), "Start/Stop");
     EXPECT_EQ(t.app.nam.NAM_LAST.clipped(), "Baker");
     NameRecord stop;
@@ -319,21 +319,21 @@ TEST(NameList, StartAndStopMarks) {
     setup(t);
     keys_when_waiting(t.term, {key::Down, key::F2, key::Down, key::F3, key::Esc});
     t.call(SHOW_NME);
-    EXPECT_EQ(t.app.RANGE_STATE, 0);
+    EXPECT_EQ(t.app.RANGE_STATE, RANGE_NONE);
     EXPECT_TRUE(t.app.RANGE_LABEL.blank());
   }
   {
-    // Only a stop name; then mode 4, where F2 does nothing and F3 marks the tied name.
+    // Only a stop name; then NAME_LIST_DATE_NAME, where F2 does nothing and F3 marks the tied name.
     TestApp t;
     setup(t);
     keys_when_waiting(t.term, {key::F3, key::Enter});
     t.call(SHOW_NME);
-    EXPECT_EQ(t.app.RANGE_STATE, 2);
+    EXPECT_EQ(t.app.RANGE_STATE, RANGE_STOP);
     EXPECT_EQ(t.app.RANGE_LABEL.clipped(), "Stop Name");
-    t.app.NAME_LIST_MODE = 4;
+    t.app.NAME_LIST_MODE = NAME_LIST_DATE_NAME;
     keys_when_waiting(t.term, {key::F2, key::Down, key::F3, key::Enter});
     t.call(SHOW_NME);
-    EXPECT_EQ(t.app.RANGE_STATE, 2);
+    EXPECT_EQ(t.app.RANGE_STATE, RANGE_STOP);
     EXPECT_EQ(t.app.RANGE_LABEL.clipped(), "Date Name");
     NameRecord tied;
     ASSERT_TRUE(t.app.names_file.get(t.app.STOP_NAME_PTR, tied));
@@ -345,13 +345,13 @@ TEST(NameList, StartAndStopMarks) {
     setup(t);
     t.app.set.SET_CATEGORY = "NONE";
     t.call(SHOW_NME);
-    EXPECT_EQ(t.app.RANGE_STATE, 0);
+    EXPECT_EQ(t.app.RANGE_STATE, RANGE_NONE);
   }
 }
 
 TEST(NameList, EmptyListOpensTheAddFormAndLeavesWhenItIsCancelled) {
   TestApp t;
-  t.app.NAME_LIST_MODE = 1;
+  t.app.NAME_LIST_MODE = NAME_LIST_ALL;
   t.term.push_key(key::ShiftEsc);
   t.call(SHOW_NME);
   EXPECT_NE(t.term.dump().find("Update Name"), std::string::npos);
@@ -368,7 +368,7 @@ TEST(GetName, UndoesTheKeyCopiesAndGivesTheCompanyForACompanyOnlyName) {
   TestApp t;
   const std::int32_t company_only = add_name(t.app, {.company = "Consolidated Widgets Worldwide"});
   const std::int32_t person = add_name(t.app, {.title = "Dr", .last = "Smith"});
-  t.app.LAYOUT_CODE = 20;
+  t.app.LAYOUT_CODE = LAYOUT_SCREEN;
   GET_NAME(t.app, company_only);
   EXPECT_EQ(t.app.names_file.error_code(), 0);
   EXPECT_TRUE(t.app.nam.NAM_LAST.blank());
@@ -376,7 +376,7 @@ TEST(GetName, UndoesTheKeyCopiesAndGivesTheCompanyForACompanyOnlyName) {
   GET_NAME(t.app, person);
   EXPECT_TRUE(t.app.nam.NAM_COMPANY.blank());
   EXPECT_EQ(t.app.NAME_LINE.clipped(), "Smith, (Dr)");
-  t.app.LAYOUT_CODE = 1;
+  t.app.LAYOUT_CODE = LAYOUT_LABEL;
   GET_NAME(t.app, person);
   EXPECT_EQ(t.app.NAME_LINE.clipped(), "Dr Smith");
   GET_NAME(t.app, 999);

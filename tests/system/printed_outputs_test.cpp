@@ -413,7 +413,7 @@ TEST(PrintingMenu, AStartNameNarrowsOneOutputOnly) {
                    },
                    [&](HeadlessTerminal& t) {
                      EXPECT_EQ(status(), sp(30));
-                     EXPECT_EQ(app.RANGE_STATE, 0);
+                     EXPECT_EQ(app.RANGE_STATE, RANGE_NONE);
                      app.SCAN_ON = 1;
                      t.push_key(key::F9);  // Selection: the marks go, the scan stays
                    },

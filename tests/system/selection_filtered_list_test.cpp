@@ -40,7 +40,7 @@ TEST(SelectionFilteredList, ShowsOnlySelectedNamesAndFollowsANewSelection) {
   ASSERT_TRUE(app.setup_file.write(s));
   app.set = s;
 
-  app.NAME_LIST_MODE = 2;
+  app.NAME_LIST_MODE = NAME_LIST_SELECTED;
   int stage = 0;
   t.term.on_idle = [&](HeadlessTerminal& term) {
     switch (stage++) {

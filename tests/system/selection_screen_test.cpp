@@ -69,10 +69,10 @@ TEST(SelectionScreen, LeavingWithoutSavingWritesNothing) {
     t.term.push_text("New title");
     t.term.push_key(key::Up);
     for (KeyCode k : leave) t.term.push_key(k);
-    t.app.ACTION = 2;
+    t.app.ACTION = ACTION_CHANGE;
     t.call(PARMS);
     EXPECT_EQ(file_bytes(t.setup_path()), before);
-    EXPECT_EQ(t.app.ACTION, 2);
+    EXPECT_EQ(t.app.ACTION, ACTION_CHANGE);
   }
 }
 
@@ -85,9 +85,9 @@ TEST(SelectionScreen, SavesTheSelectionIncludingAWrappingMonthRange) {
   t.term.push_text("02");
   t.term.push_text("95");
   t.term.push_key(key::ShiftEnter);
-  t.app.ACTION = 2;
+  t.app.ACTION = ACTION_CHANGE;
   t.call(PARMS);
-  EXPECT_EQ(t.app.ACTION, 0);
+  EXPECT_EQ(t.app.ACTION, ACTION_DONE);
   SettingsRecord want = t.stored;
   want.SET_CATEGORY = "WORK";
   want.SET_TITLE = "Christmas cards";
@@ -153,11 +153,11 @@ TEST(SelectionScreen, F6PicksACategoryAndEscKeepsTheOldOne) {
   u.term.push_keys({key::F6, key::Down, key::Enter});
   u.term.push_text("Picked");
   u.term.push_key(key::ShiftEnter);
-  u.app.ACTION = 3;
+  u.app.ACTION = ACTION_DELETE;
   u.call(PARMS);
   EXPECT_EQ(u.on_file().SET_CATEGORY, "WORK");
   EXPECT_EQ(u.on_file().SET_TITLE, "Picked");
-  EXPECT_EQ(u.app.ACTION, 0);
+  EXPECT_EQ(u.app.ACTION, ACTION_DONE);
 }
 
 TEST(SelectionScreen, WriteErrorGoesToTheStopDialog) {
@@ -174,7 +174,7 @@ TEST(SelectionScreen, WriteErrorGoesToTheStopDialog) {
   };
   t.call(PARMS);
   EXPECT_TRUE(dialog);
-  EXPECT_EQ(t.app.ACTION, 0);
+  EXPECT_EQ(t.app.ACTION, ACTION_DONE);
 }
 
 TEST(SelectionDescription, AllNamesTheCategoryOrInvalid) {

@@ -48,7 +48,7 @@ TEST(SetupScreens, TheDefaultsPassEveryCheckAsTheyStand) {
     t.keys({key::ShiftEnter});
     t.call(screen);
     EXPECT_EQ(t.term.beeps(), 0) << t.term.dump();
-    EXPECT_EQ(t.app.ACTION, 0);
+    EXPECT_EQ(t.app.ACTION, ACTION_DONE);
     EXPECT_EQ(t.on_file(), before);
   }
 }
@@ -108,10 +108,10 @@ TEST(SetupScreens, LeavingWithoutSavingWritesNothing) {
   const std::string before = t.on_file();
   t.keys(std::vector<KeyCode>{key::Del, key::Del, '3', '0', key::Enter, key::Enter, 'y', key::Enter} +
          text("Jane Doe") + std::vector<KeyCode>{key::Enter, key::ShiftEsc});
-  t.app.ACTION = 0;
+  t.app.ACTION = ACTION_DONE;
   t.call(SETUP);
   EXPECT_EQ(t.on_file(), before);
-  EXPECT_EQ(t.app.ACTION, 2);
+  EXPECT_EQ(t.app.ACTION, ACTION_CHANGE);
   EXPECT_EQ(t.app.set.SET_ENV_LINES, 30);
   EXPECT_EQ(t.app.set.SET_RETURN_ADDR[0], "");
 
@@ -252,7 +252,7 @@ TEST(SetupScreens, AFailedRewriteGoesToTheStopDialog) {
   t.call(SETUP);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
   EXPECT_TRUE(shown) << t.term.dump();
-  EXPECT_EQ(t.app.ACTION, 0);
+  EXPECT_EQ(t.app.ACTION, ACTION_DONE);
   EXPECT_EQ(t.on_file(), before);
 }
 

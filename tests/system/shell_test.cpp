@@ -63,13 +63,13 @@ TEST(EscChek, TheWindowTakesOnlyYOrN) {
 TEST(Menu, ClearsRangeScanAndStatusEachTimeItRegainsControl) {
   TestApp t(TestApp::Data::Sample);
   auto set_up_one_operation = [&] {
-    t.app.RANGE_STATE = 3;
+    t.app.RANGE_STATE = RANGE_START_STOP;
     t.app.SCAN_ON = 1;
     t.app.SCAN_AFTER = 12345;
     t.app.STATUS_MESSAGE = "Revised 3 Names";
   };
   auto expect_cleared = [&](const char* when) {
-    EXPECT_EQ(t.app.RANGE_STATE, 0) << when;
+    EXPECT_EQ(t.app.RANGE_STATE, RANGE_NONE) << when;
     EXPECT_EQ(t.app.SCAN_ON, 0) << when;
     EXPECT_EQ(t.app.SCAN_AFTER, 0) << when;
     EXPECT_TRUE(t.app.STATUS_MESSAGE.blank()) << when;

@@ -36,17 +36,17 @@ TEST(UtilitiesMenu, ShowsTheSelectionAndReachesBothSetupScreens) {
 
 TEST(UtilitiesMenu, ARangeShowsUntilAnItemRuns) {
   TestApp t;
-  t.app.RANGE_STATE = 1;
+  t.app.RANGE_STATE = RANGE_START;
   t.app.RANGE_LABEL = "Start Name";
   t.app.SCAN_ON = 1;
   t.term.push_keys({'2', key::ShiftEsc});
   t.call(UTL_MENU, false);
-  EXPECT_EQ(t.app.RANGE_STATE, 0);
+  EXPECT_EQ(t.app.RANGE_STATE, RANGE_NONE);
   EXPECT_EQ(t.app.SCAN_ON, 0);
   EXPECT_FALSE(on_screen(t.term, "Start Name")) << t.term.dump();
 
   TestApp u;
-  u.app.RANGE_STATE = 1;
+  u.app.RANGE_STATE = RANGE_START;
   u.app.RANGE_LABEL = "Start Name";
   u.app.SCAN_ON = 1;
   u.call(UTL_MENU, false);
