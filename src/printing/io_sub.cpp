@@ -97,20 +97,19 @@ void IO_SUB(App& app) {
       report_end(app);
       return;
     }
-    NameRecord read;
-    if (!file.next(read)) {
+    // The record as stored (key copies and all) is the anchor the pass goes on from.
+    if (!file.next(it.anchor)) {
       stop_if_failed(app.screen, file);
       report_end(app);
       return;
     }
     it.last_recno = file.record_number();
     it.file_recno = it.last_recno;
-    it.anchor = read;
     it.anchor_recno = it.last_recno + 1;
     it.from_first = false;
     it.start_of_pass = false;
 
-    app.nam = read;
+    app.nam = it.anchor;
     undo_substitutions(app.nam);
     if (!INCL_CAT(app)) continue;
     if (!(app.nam.NAM_CHANGED > app.SCAN_AFTER)) continue;

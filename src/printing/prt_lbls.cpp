@@ -53,34 +53,32 @@ struct LabelPrinter {
   int rows_on_page = 0;
 
   // The five lines of a row go out as one group, then the blank line (or, after the tenth row
-  // of a laser sheet, the eject).
+  // of a laser sheet, the eject). Each line is the margin, the labels with the gaps between
+  // them, blank-filled to the narrowest template that holds it: LF, CR, the text, CR.
   void print_row(const std::array<Label, 4>& row) {
-    LineBuilder b;
-    for (std::size_t line = 0; line < 5; ++line) {
-      text_.assign(static_cast<std::size_t>(margin), ' ');
-      text_ += row[0][line].view();
-      for (int c = 1; c < across; ++c) {
-        text_.append(static_cast<std::size_t>(gap), ' ');
-        text_ += row[static_cast<std::size_t>(c)][line].view();
-      }
-      int width = 79;
-      for (int w : {79, 132, 142, 180}) {
-        width = w;
-        if (static_cast<int>(text_.size()) <= w) break;
-      }
-      b.lf().cr().field(text_, width).cr();
+    const int text_width = margin + across * 33 + (across - 1) * gap;
+    int width = 79;
+    for (int w : {79, 132, 142, 180}) {
+      width = w;
+      if (text_width <= w) break;
     }
-    job.print(b.build());
+    row_.clear();
+    for (std::size_t line = 0; line < 5; ++line) {
+      row_.lf().cr().blanks(margin).text(row[0][line].view());
+      for (int c = 1; c < across; ++c) row_.blanks(gap).text(row[static_cast<std::size_t>(c)][line].view());
+      row_.pad_to(width).cr();
+    }
+    job.print(row_);
     if (laser(format) && ++rows_on_page == 10) {
       rows_on_page = 0;
       job.print(page_eject());
     } else {
-      job.print(kBlankLine);
+      job.print(blank_line_);
     }
   }
 
-  std::string text_;
-  const LineGroup kBlankLine = LineBuilder().lf().cr().field("", 79).cr().build();
+  LineBuilder row_;  // kept from row to row
+  const LineBuilder blank_line_ = LineBuilder().lf().cr().pad_to(79).cr();
 };
 
 }  // namespace

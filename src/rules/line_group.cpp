@@ -47,6 +47,7 @@ LineBuilder& LineBuilder::zero_filled(long value, int width) {
 LineBuilder& LineBuilder::lf() {
   bytes_.push_back(kLF);
   column_ = 0;
+  ++lines_;
   return *this;
 }
 

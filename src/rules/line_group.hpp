@@ -43,11 +43,19 @@ class LineBuilder {
 
   int column() const { return column_ + 1; }  // where the next character goes
   const std::string& bytes() const { return bytes_; }
+  int lines() const { return lines_; }  // the line feeds so far
   LineGroup build() const { return LineGroup{bytes_}; }
+  // Empties the builder for the next group; its storage is kept.
+  void clear() {
+    bytes_.clear();
+    column_ = 0;
+    lines_ = 0;
+  }
 
  private:
   std::string bytes_;
   int column_ = 0;  // characters since the last LF, CR or FF
+  int lines_ = 0;
 };
 
 // A printer control line: the code in a field of width characters, blank-filled, and one CR.

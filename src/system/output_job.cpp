@@ -91,9 +91,8 @@ bool OutputJob::open(Layout layout) {
   return true;
 }
 
-void OutputJob::print(const LineGroup& group) {
+void OutputJob::print(std::string_view bytes, int lines) {
   if (!device_) return;
-  const int lines = group.lines();
   if (layout_.page_length > 0 && app_.REPORT_LINE + lines > layout_.page_length) {
     write_footer();
     if (layout_.header) {
@@ -102,7 +101,7 @@ void OutputJob::print(const LineGroup& group) {
     }
     app_.REPORT_LINE = 0;
   }
-  write(group.bytes);
+  write(bytes);
   app_.REPORT_LINE = static_cast<std::int16_t>(app_.REPORT_LINE + lines);
 }
 

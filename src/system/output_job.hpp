@@ -40,7 +40,9 @@ class OutputJob {
   bool is_open() const { return device_ != nullptr; }
 
   // One line group; REPORT_LINE counts its line feeds.
-  void print(const LineGroup& group);
+  void print(const LineGroup& group) { print(group.bytes, group.lines()); }
+  // The group a builder holds, as it stands (the builder may then be cleared and reused).
+  void print(const LineBuilder& group) { print(group.bytes(), group.lines()); }
   void print(std::string_view bytes) { print(LineGroup{std::string(bytes)}); }
   // A printer control line: the code in a field of `width` and a CR.
   void control(std::string_view code, int width = 20) { print(control_line(code, width)); }
@@ -57,6 +59,7 @@ class OutputJob {
   bool quit_requested();
 
  private:
+  void print(std::string_view bytes, int lines);
   void write(std::string_view bytes);
   void flush();
   void write_footer();

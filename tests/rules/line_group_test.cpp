@@ -27,7 +27,14 @@ TEST(LineBuilder, ColumnsFieldsAndNumbers) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.b.build().bytes, c.bytes);
     EXPECT_EQ(c.b.build().lines(), c.lines) << c.bytes;
+    EXPECT_EQ(c.b.lines(), c.lines) << c.bytes;  // as counted while writing
   }
+  // A cleared builder starts a group afresh: no bytes, no lines, column 1.
+  LineBuilder reused = LineBuilder().text("AB").eol();
+  reused.clear();
+  reused.at(2, "C").lf();
+  EXPECT_EQ(reused.bytes(), " C\n");
+  EXPECT_EQ(reused.lines(), 1);
   EXPECT_EQ(control_line("\x1b" "E", 20).bytes, "\x1b" "E" + std::string(18, ' ') + "\r");
   EXPECT_EQ(control_line("", 11).bytes, std::string(11, ' ') + "\r");
   EXPECT_EQ(page_eject().bytes, "\f\r\r");
