@@ -83,6 +83,10 @@ class DateSelection {
   }
 
   const std::vector<Listed>& entries() const { return entries_; }
+  bool holds(std::int32_t recno) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [recno](const Listed& l) { return l.recno == recno; });
+  }
 
  private:
   static Listed listed(std::int32_t recno, const DateRecord& d) {
@@ -204,6 +208,7 @@ class SelectionList final : public RecordListHandler {
       return;
     }
     const std::int32_t recno = action == ACTION_ADD ? app_.dates_file.record_number() : fetched_;
+    saved_ = recno;
     const DateRecord saved = app_.dat;
     sel_.remove(recno);
     if (sel_.passes(saved)) sel_.add(recno, saved);  // a date moved to another month leaves
@@ -211,6 +216,9 @@ class SelectionList final : public RecordListHandler {
   PageEntry saved(std::int32_t recno) override {
     return SelectionSource::entry_of(recno ? recno : app_.dates_file.record_number(), app_.dat);
   }
+  // A record saved outside the list's filter (a date moved to another month, or added for one)
+  // leaves the page where it was.
+  bool lists_saved() override { return sel_.holds(saved_); }
   std::function<void()> on_wait;
   std::function<ListStep(const ListEngine::Event&)> on_key;
   void before_wait() override { on_wait(); }
@@ -220,6 +228,7 @@ class SelectionList final : public RecordListHandler {
   App& app_;
   DateSelection& sel_;
   std::int32_t fetched_ = 0;
+  std::int32_t saved_ = 0;  // the record the last completed add or change saved
 };
 
 }  // namespace

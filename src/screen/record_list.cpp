@@ -21,6 +21,15 @@ bool fetch_highlighted(ListEngine& list, RecordListHandler& handler) {
 
 namespace {
 
+// The page after a completed add or change (recno 0: an add): from the saved record, or as it
+// was when the list does not show that record.
+void show_saved(ListEngine& list, RecordListHandler& h, std::int32_t recno) {
+  if (h.lists_saved())
+    list.show_at(h.saved(recno));
+  else
+    list.refresh();
+}
+
 // The page after a completed delete of the record on row `row` of `page` (the page as it was).
 void show_after_delete(ListEngine& list, RecordListSpec::AfterDelete how, const std::vector<PageEntry>& page,
                        int row) {
@@ -67,7 +76,7 @@ ListEnd browse_records(ListEngine& list, const RecordListSpec& spec, RecordListH
       if (!spec.adds_when_empty || list.failed()) return end(ListEnd::Empty);
       h.clear();
       if (!form(ACTION_ADD)) return end(ListEnd::Empty);
-      list.show_at(h.saved(0));
+      show_saved(list, h, 0);
       if (list.empty() && !list.aborted()) return end(ListEnd::Empty);
       continue;
     }
@@ -82,7 +91,7 @@ ListEnd browse_records(ListEngine& list, const RecordListSpec& spec, RecordListH
       if (fetch_highlighted(list, h)) return end(ListEnd::Picked);
     } else if (spec.edits && k == key::Ins) {
       h.clear();
-      if (form(ACTION_ADD)) list.show_at(h.saved(0));
+      if (form(ACTION_ADD)) show_saved(list, h, 0);
     } else if (spec.edits && enter) {
       if (!list.highlighted()) continue;
       const std::int32_t recno = list.highlighted()->recno;
@@ -90,7 +99,7 @@ ListEnd browse_records(ListEngine& list, const RecordListSpec& spec, RecordListH
       // Left without a change, the page is read again all the same: another program may have
       // changed or deleted the record meanwhile.
       if (form(ACTION_CHANGE))
-        list.show_at(h.saved(recno));
+        show_saved(list, h, recno);
       else
         list.refresh();
     } else if (spec.edits && k == key::Del) {

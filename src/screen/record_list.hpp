@@ -115,6 +115,9 @@ class RecordListHandler {
   // The page entry of the record in the buffer, to show the page from it after a completed
   // add (recno 0: the record just added) or change (recno: the record changed).
   virtual PageEntry saved(std::int32_t recno) = 0;
+  // Whether the record just saved is one the list shows; when not (it left a list kept in
+  // memory), the page is shown again from the same first row instead of from saved().
+  virtual bool lists_saved() { return true; }
   // Called before every wait, after ACTION was put back (status lines, counts ...).
   virtual void before_wait() {}
   // A key the list does not handle itself (F-keys, and Ins, Enter and Del when !edits).

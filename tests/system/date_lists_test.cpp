@@ -151,6 +151,40 @@ TEST(FilteredList, TheMonthListLosesADateMovedToAnotherMonth) {
   EXPECT_EQ(stage, 2);
 }
 
+TEST(FilteredList, ADateThatLeavesTheMonthListLeavesThePageWhereItWas) {
+  TestApp t;  // 23 December 2026
+  for (int d = 1; d <= 20; ++d) add_date(t.app, {"03" + testing::two(d), "", "March " + testing::two(d)});
+  t.app.CAL_MONTH = "03";
+  t.app.CAL_MONTH_NAME = "MAR";
+  t.app.DATE_VIEW_MODE = DATE_VIEW_MONTH;
+  int stage = 0;
+  t.term.on_idle = [&](HeadlessTerminal& term) {
+    switch (stage++) {
+      case 0:
+        // Moved to April, the date on the top line leaves; the page goes on from the next one.
+        term.push_keys({key::Enter, '0', '4', key::ShiftEnter});
+        break;
+      case 1:
+        EXPECT_EQ(date_rows(term, 14).front(), line("03/02---", "March 02"));
+        EXPECT_EQ(date_rows(term, 14).size(), 14u);
+        // Added for today's month (the form's default), the new date is not listed here either.
+        term.push_keys({key::Ins, key::Enter, key::Enter, key::Enter, key::Enter});
+        term.push_text("December");
+        term.push_key(key::ShiftEnter);
+        break;
+      case 2:
+        EXPECT_EQ(date_rows(term, 14).front(), line("03/02---", "March 02"));
+        term.push_key(key::Esc);
+        break;
+      default:
+        break;
+    }
+  };
+  t.call(SHOW_DTE);
+  EXPECT_EQ(stage, 3);
+  EXPECT_EQ(t.app.dates_file.count(), 21);
+}
+
 TEST(FilteredList, TheNoteListClosesAfterItsLastNoteIsDeleted) {
   TestApp t;
   const std::int32_t who = add_name(t.app, {.first = "Ann", .last = "Lee"});
