@@ -5,6 +5,7 @@
 #include "shell/shell.hpp"
 #include "system/catalogue.hpp"
 #include "system/colours.hpp"
+#include "system/narrowing.hpp"
 
 namespace rostella {
 
@@ -27,14 +28,6 @@ MenuSpec main_menu_bar() {
   m.help_col = 15;
   m.help_width = 47;
   return m;
-}
-
-// Clears what a visit to a menu item may have set up for one operation.
-void clear_range_and_filters(App& app) {
-  app.RANGE_STATE = RANGE_NONE;
-  app.SCAN_AFTER = 0;
-  app.SCAN_ON = 0;
-  app.STATUS_MESSAGE.clear();
 }
 
 void call_item(App& app, int item) {
@@ -88,7 +81,9 @@ void MENU(App& app) {
   for (;;) {
     today = app.today();
     f.refresh_displays();
-    clear_range_and_filters(app);
+    // What a visit to a menu item may have set up for one operation ends with it.
+    end_narrowing(app);
+    app.STATUS_MESSAGE.clear();
 
     f.take_keys({key::ShiftEsc, key::Esc, key::F5, key::F6, key::F9});
     const Accepted a = f.accept();
