@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/keys.hpp"
@@ -46,7 +48,13 @@ class CellGrid {
   Cell& at(int row, int col) { return cells_[(row - 1) * cols_ + (col - 1)]; }
   const Cell& at(int row, int col) const { return cells_[(row - 1) * cols_ + (col - 1)]; }
   bool contains(int row, int col) const { return row >= 1 && row <= rows_ && col >= 1 && col <= cols_; }
-  bool operator==(const CellGrid&) const = default;
+  // Compared as bytes (a cell is two bytes without padding): the terminal compares the whole
+  // screen each time it is presented.
+  bool operator==(const CellGrid& other) const {
+    static_assert(std::has_unique_object_representations_v<Cell>);
+    return rows_ == other.rows_ && cols_ == other.cols_ &&
+           std::memcmp(cells_.data(), other.cells_.data(), cells_.size() * sizeof(Cell)) == 0;
+  }
 
  private:
   int rows_;
