@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "rules/printer_codes.hpp"
+
 namespace rostella::calendar_page {
 namespace {
 
@@ -25,9 +27,11 @@ std::string border_line(const FrameChars& f, Border b) {
 
 }  // namespace
 
-const FrameChars& frame_for(int printer_type) { return printer_type == 1 || printer_type == 2 ? kLineDrawing : kPlain; }
+const FrameChars& frame_for(int printer_type) {
+  return printer_type == kPrinterStdDotMatrix || printer_type == kPrinterLaserJet ? kLineDrawing : kPlain;
+}
 
-int week_lines(int printer_type) { return printer_type == 1 ? 9 : 11; }
+int week_lines(int printer_type) { return printer_type == kPrinterStdDotMatrix ? 9 : 11; }
 
 WeekRow::WeekRow(int lines, const FrameChars& frame, Border border) {
   lines_.push_back(border_line(frame, border));

@@ -8,6 +8,7 @@
 #include "screen/stop_dialog.hpp"
 #include "system/catalogue.hpp"
 #include "system/colours.hpp"
+#include "rules/printer_codes.hpp"
 #include "rules/setup_checks.hpp"
 
 namespace rostella {
@@ -30,8 +31,8 @@ class Setup2Handler final : public FormHandler {
     switch (field) {
       case kDevice: ok = device(s.SET_DEVICE); break;
       case kPrinterType:
-        ok = in_range(s.SET_PRINTER_TYPE, 1, 4);
-        if (ok && s.SET_PRINTER_TYPE == 4) SETUP_3A(app_);
+        ok = in_range(s.SET_PRINTER_TYPE, kPrinterStdDotMatrix, kPrinterCustom);
+        if (ok && s.SET_PRINTER_TYPE == kPrinterCustom) SETUP_3A(app_);
         break;
       case kDialType: ok = dial_type(s.SET_DIAL_TYPE); break;
       case kModemPort: ok = in_range(s.SET_MODEM_PORT, 1, 4); break;
