@@ -306,6 +306,37 @@ TEST(Rolodex, CardsOfEighteenLinesInNameOrder) {
   EXPECT_EQ(p.output(), diaz);
 }
 
+// F8, F2 and F3 of the name list print for the highlighted name, its key copies blanked (the
+// company-only Acme has its company in the last-name key).
+TEST(NameListOutputs, RolodexEnvelopeAndLabelsOfTheHighlightedName) {
+  Printed p;
+  App& app = p.t.app;
+  app.set.SET_DEVICE = "+OUT.PRN";  // the three outputs one after the other
+  app.set.SET_LABEL_FORMAT = 2;
+  app.set.SET_ENV_LINES = 6;  // H is -2: no lines between the blocks, none after
+  app.set.SET_ENV_LEFT = 0;
+  app.set.SET_ENV_GAP = 0;
+  app.set.SET_ENV_RETURN = "N";
+  app.NAME_LIST_MODE = NAME_LIST_ALL;
+  stages(p.t.term, {
+                       [](HeadlessTerminal& t) { t.push_key(key::F8); },              // Acme: a card
+                       [](HeadlessTerminal& t) { t.push_keys({key::Down, key::F2}); },  // Baker: an envelope
+                       [](HeadlessTerminal& t) { t.push_key(key::F3); },              // and a label ...
+                       [](HeadlessTerminal& t) { t.push_key(key::Enter); },           // ... one copy
+                       [](HeadlessTerminal& t) { t.push_key(key::Esc); },
+                   });
+  p.t.call(SHOW_NME);
+  auto a = [](const std::string& t) { return sp(8) + pad(t, 33) + "\n\r\r"; };
+  auto ph = [](const std::string& t) { return sp(13) + pad(t, 25) + "\n\r\r"; };
+  std::string card = a("") + a("Acme Supply") + a("PO Box 4") + a("Erie, PA  16501") + a("") + ph("(F) 555-0404");
+  for (int i = 6; i < 18; ++i) card += a("");
+  const std::string envelope = eblank(5) + eline("") + eline("Dr. Ann Baker") + eline("Baker & Co") + eline("12 Elm St") +
+                               eline("Dayton, OH  45401");
+  const std::string label =
+      lline("") + lline("Dr. Ann Baker") + lline("Baker & Co") + lline("12 Elm St") + lline("Dayton, OH  45401") + kRowEnd;
+  EXPECT_EQ(p.output(), card + envelope + label);
+}
+
 // ---- Name reports --------------------------------------------------------------------------
 
 const std::string kReportEject = "\n\r\f\r\r";
