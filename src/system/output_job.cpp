@@ -36,13 +36,15 @@ DeviceOptions device_options(App& app) {
 }
 
 // Writes bytes to a device, asking the user when it refuses them; End ends the program.
-void write_device(Screen& screen, OutputDevice& device, std::string_view bytes) {
+// Returns false when the user chose Ignore.
+bool write_device(Screen& screen, OutputDevice& device, std::string_view bytes) {
   while (!bytes.empty()) {
     const DeviceResult r = device.write(bytes);
-    if (r.ok) return;
+    if (r.ok) return true;
     bytes.remove_prefix(std::min(r.written, bytes.size()));
-    if (device_error_prompt(screen, device.where(), r.text) == DeviceErrorChoice::Ignore) return;
+    if (device_error_prompt(screen, device.where(), r.text) == DeviceErrorChoice::Ignore) return false;
   }
+  return true;
 }
 
 // Ends a device's job, asking the user when the device refuses (a spooler that does not take
@@ -141,6 +143,12 @@ void OutputJob::close_keeping_device() {
 }
 
 bool OutputJob::quit_requested() {
+  // The device-error prompt takes every key, Esc too: after an Ignore the run asks at once, so
+  // a device that keeps refusing (a full disk) does not hold a long output to one prompt a block.
+  if (ignored_) {
+    ignored_ = false;
+    app_.QUIT_ANSWER = std::string(1, QUIT_ASK_NOW);
+  }
   ESC_CHEK(app_);
   return app_.QUIT_ANSWER == "Y";
 }
@@ -152,7 +160,7 @@ void OutputJob::write(std::string_view bytes) {
 }
 
 void OutputJob::flush() {
-  if (device_ && !pending_.empty()) write_device(app_.screen, *device_, pending_);
+  if (device_ && !pending_.empty() && !write_device(app_.screen, *device_, pending_)) ignored_ = true;
   pending_.clear();
 }
 

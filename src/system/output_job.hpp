@@ -55,7 +55,8 @@ class OutputJob {
   // the same device goes on in it (the printer setup codes go out with the next output).
   void close_keeping_device();
 
-  // The quit poll between line groups: true when the user pressed Esc and answered Y.
+  // The quit poll between line groups: true when the user pressed Esc and answered Y. After a
+  // refused write the user let go (Ignore) it asks "Quit this? Y/N" without waiting for Esc.
   bool quit_requested();
 
  private:
@@ -70,6 +71,7 @@ class OutputJob {
   std::string notice_;
   // Groups are collected and handed to the device in blocks: one write for many lines.
   std::string pending_;
+  bool ignored_ = false;  // a refused write was let go since the last quit poll
 };
 
 // Ends the device a job left open (at the end of the program, or before another device opens).

@@ -130,6 +130,27 @@ TEST(OutputJob, WriteErrorsAskRetryIgnoreOrEnd) {
       ProgramStop);
 }
 
+// The prompt takes every key, Esc too: after an Ignore the next quit poll asks at once, so a
+// long output on a full disk can be stopped without a prompt for each block.
+TEST(OutputJob, AnIgnoredWriteErrorAsksQuitAtTheNextPoll) {
+  TestApp t;
+  t.app.set.SET_DEVICE = "/dev/full";
+  OutputJob job(t.app);
+  ASSERT_TRUE(job.open());
+  t.term.push_keys({key::Esc, 'i', 'n'});  // Esc only beeps at the prompt; No goes on
+  job.print(std::string(100000, 'x'));
+  EXPECT_FALSE(job.quit_requested());
+  EXPECT_TRUE(screen_shows(t.term, "Quit this? Y/N"));
+  EXPECT_EQ(t.term.beeps(), 1);
+  EXPECT_FALSE(job.quit_requested());  // no refusal since: no question, no key waiting
+
+  t.term.push_keys({'i', 'y'});
+  job.print(std::string(100000, 'x'));
+  EXPECT_TRUE(job.quit_requested());
+  t.term.push_keys({'i'});  // what is still buffered is refused once more when the job ends
+  job.close();
+}
+
 TEST(OutputJob, ComPortsAreTheSerialDevicesOfTheDataFolder) {
   TestApp t;
   int master = -1, slave = -1;
