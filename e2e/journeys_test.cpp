@@ -1,5 +1,6 @@
 // Journeys of a new user on the real screen: keeping categories, giving a name two of them with
-// F6, setting the selection; adding, finding, changing and deleting a name.
+// F6, setting the selection; adding, finding, changing and deleting a name; a month of the calendar
+// reached from the Views window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -195,6 +196,25 @@ TEST_F(Journey, ABirthdayAndANoteOfANameThenTheBirthdayAmongAllDates) {
   see("04/20/90  Birthday                         Y");
   tmux->escape();
   gone("All Dates");
+  quit();
+}
+
+TEST_F(Journey, TheCalendarFromTheViewsWindowAMonthForward) {
+  start(true);  // the program's clock: 5 March 2027
+  tmux->keys({"Right", "Right", "Enter"});
+  see("Scan names");
+  see("** All Names **");
+  tmux->type("C");
+  see("MAR 2027");
+  see("Sun Mon Tue Wed Thu Fri Sat");
+  tmux->key("Down");  // the next month
+  see("APR 2027");
+  tmux->escape();
+  gone("APR 2027");
+  see("Scan names");
+  tmux->escape();
+  gone("Scan names");
+  see("ROSTELLA 1.1");
   quit();
 }
 

@@ -41,6 +41,9 @@ void call_item(App& app, int item) {
     case kSelection:
       PARMS(app);
       break;
+    case kViews:
+      VEW_MENU(app);
+      break;
     case kDates:
       SHOW_DAT(app);
       break;

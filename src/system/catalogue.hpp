@@ -82,6 +82,10 @@ void SETUP(App& app);     // Setup 1: envelopes, labels, name reports; rewrites 
 void SETUP_3(App& app);   // Setup 2: device, printer type, autodial, merge, alarm; rewrites SETUP.FIL
 void SETUP_3A(App& app);  // the custom printer codes of type 4, in memory (Setup 2 writes them)
 
+// ---- views/ -------------------------------------------------------------------------------
+
+void VEW_MENU(App& app);  // the "Views" window: the selected names, their dates and notes, the calendar
+
 // ---- utilities/ ---------------------------------------------------------------------------
 
 void UTL_MENU(App& app);  // the "Utilities" window: the setup screens and the bulk operations
