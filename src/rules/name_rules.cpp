@@ -1,30 +1,50 @@
 #include "rules/name_rules.hpp"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace rostella {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+// A name line is put together in a buffer on the stack: labels build one for every name, and
+// its pieces (at most title, first and last name, 53 characters) never need the heap.
+class Joined {
+ public:
+  Joined& operator<<(std::string_view s) {
+    const std::size_t n = std::min(s.size(), buf_.size() - size_);
+    std::copy_n(s.data(), n, buf_.data() + size_);
+    size_ += n;
+    return *this;
+  }
+  Joined& operator<<(char c) { return *this << std::string_view(&c, 1); }
+  std::string_view view() const { return {buf_.data(), size_}; }
+
+ private:
+  std::array<char, 64> buf_;
+  std::size_t size_ = 0;
+};
+
+std::string_view clipped_view(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
 }
 
 // The first-name part of "John and Mary", "John & Mary" or "John, Paul and Mary": the text
 // before the first " and " (else " & "), or before a comma that comes earlier than it.
-std::string first_name_part(const Text<20>& first) {
-  const std::string low = lower(first.view());
-  std::size_t p = low.find(" and ");
-  if (p == std::string::npos) p = low.find(" & ");
-  if (p == std::string::npos) return first.clipped();
-  const std::size_t c = low.find(',');
-  if (c != std::string::npos && c < p) p = c;
+std::string_view first_name_part(const Text<20>& first) {
+  std::array<char, Text<20>::size> low;
+  std::transform(first.view().begin(), first.view().end(), low.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  const std::string_view l(low.data(), low.size());
+  std::size_t p = l.find(" and ");
+  if (p == std::string_view::npos) p = l.find(" & ");
+  if (p == std::string_view::npos) return clipped_view(first.view());
+  const std::size_t c = l.find(',');
+  if (c != std::string_view::npos && c < p) p = c;
   // A part cut before position 1 is empty: the separator opened the field.
-  Text<20> part(first.view().substr(0, p));
-  return part.clipped();
+  return clipped_view(first.view().substr(0, p));
 }
 
 }  // namespace
@@ -33,26 +53,29 @@ Text<33> name_line(const NameRecord& nam, std::uint8_t layout_code) {
   const bool list_layout = list_style(layout_code);
   const bool no_title = nam.NAM_TITLE.blank();
   const bool no_first = nam.NAM_FIRST.blank();
-  std::string line;
+  const std::string_view title = clipped_view(nam.NAM_TITLE.view());
+  const std::string_view last = clipped_view(nam.NAM_LAST.view());
+  Joined line;
   if (no_title && no_first) {
-    line = nam.NAM_LAST.str();
+    line << nam.NAM_LAST.view();
   } else if (no_first) {
-    line = list_layout ? nam.NAM_LAST.clipped() + ", (" + nam.NAM_TITLE.clipped() + ")"
-                       : nam.NAM_TITLE.clipped() + " " + nam.NAM_LAST.str();
-  } else if (no_title) {
-    line = list_layout ? nam.NAM_LAST.clipped() + ", " + nam.NAM_FIRST.str()
-                       : nam.NAM_FIRST.clipped() + " " + nam.NAM_LAST.str();
-  } else if (list_layout) {
-    line = nam.NAM_LAST.clipped() + ", " + nam.NAM_FIRST.str();
-  } else {
-    const std::string part = first_name_part(nam.NAM_FIRST);
-    const std::string title = nam.NAM_TITLE.clipped();
-    if (nam.NAM_LAST.clipped_length() + part.size() + title.size() < 32)
-      line = title + " " + part + " " + nam.NAM_LAST.str();
+    if (list_layout)
+      line << last << ", (" << title << ")";
     else
-      line = title + " " + nam.NAM_FIRST[0] + ". " + nam.NAM_LAST.str();
+      line << title << ' ' << nam.NAM_LAST.view();
+  } else if (no_title || list_layout) {
+    if (list_layout)
+      line << last << ", " << nam.NAM_FIRST.view();
+    else
+      line << clipped_view(nam.NAM_FIRST.view()) << ' ' << nam.NAM_LAST.view();
+  } else {
+    const std::string_view part = first_name_part(nam.NAM_FIRST);
+    if (last.size() + part.size() + title.size() < 32)
+      line << title << ' ' << part << ' ' << nam.NAM_LAST.view();
+    else
+      line << title << ' ' << nam.NAM_FIRST[0] << ". " << nam.NAM_LAST.view();
   }
-  return Text<33>(line);
+  return Text<33>(line.view());
 }
 
 const OrderTexts& order_texts(NameOrder order) {
