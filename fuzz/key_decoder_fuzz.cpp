@@ -29,7 +29,7 @@ std::string decode(std::string_view bytes, unsigned step) {
         out += "k" + std::to_string(e->key) + " ";
       } else {
         for (char c : e->text)
-          if (static_cast<unsigned char>(c) < 0x20) std::abort();
+          if (static_cast<unsigned char>(c) < 0x20 && c != '\n') std::abort();  // a line break is LF
         out += "p" + e->text + " ";
       }
     }

@@ -717,8 +717,9 @@ void KeyDecoder::finish_paste() {
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b == '\r' || b == '\n') {
-      // A line break of any kind (CR, LF, CR LF) is one blank.
-      e.text.push_back(' ');
+      // A line break of any kind (CR, LF, CR LF) is one LF: a note's text takes it as the
+      // next line, a field of one line as a blank.
+      e.text.push_back('\n');
       i += (b == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
       continue;
     }

@@ -559,10 +559,13 @@ struct LineEdit {
   }
 
   // Types the characters of a paste; false when any was lost (no room, not for this picture).
+  // A line break of the paste is a blank here: a field of one line.
   bool paste(std::string_view text) {
     bool all = true;
-    for (char ch : text)
+    for (char ch : text) {
+      if (ch == '\n') ch = ' ';
       if (!key::printable(static_cast<unsigned char>(ch)) || !type(ch)) all = false;
+    }
     if (pos >= width) pos = width - 1;
     return all;
   }
@@ -917,7 +920,26 @@ std::optional<Accepted> Form::accept_text_block(int n) {
     std::string& s = f.shown[static_cast<std::size_t>(line)];
     LineEdit ed{s, width, m.pos, m.insert, date, b.kind() == Binding::Kind::Number, f.opts.is_upper()};
     if (e.paste) {
-      if (!ed.paste(e.paste->text) || e.paste->dropped > 0) beep();
+      // Each pasted line goes on a line of the block of its own, from the cursor down; what
+      // finds no line left is dropped, with the beep.
+      bool all = e.paste->dropped == 0;
+      std::string_view text = e.paste->text;
+      for (;;) {
+        const std::size_t nl = text.find('\n');
+        std::string& into = f.shown[static_cast<std::size_t>(line)];
+        LineEdit piece{into, width, m.pos, m.insert, date, b.kind() == Binding::Kind::Number, f.opts.is_upper()};
+        if (!piece.paste(text.substr(0, nl))) all = false;
+        draw_cell(window_, f, line);
+        if (nl == std::string_view::npos) break;
+        text.remove_prefix(nl + 1);
+        if (line + 1 >= lines) {
+          all = false;
+          break;
+        }
+        ++line;
+        m.pos = 0;
+      }
+      if (!all) beep();
       continue;
     }
     if (!e.key) continue;

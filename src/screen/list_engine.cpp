@@ -300,12 +300,14 @@ ListEngine::Event ListEngine::accept() {
       // On the locator a paste is the same characters typed, cut at its width; one beep when
       // the code page could not hold some of them. A list without a locator ignores it.
       if (has_locator) {
-        for (char ch : a.pasted)
+        for (char ch : a.pasted) {
+          if (ch == '\n') ch = ' ';
           if (key::printable(static_cast<unsigned char>(ch)) &&
               static_cast<int>(locator_.size()) < options_.locator_width) {
             locator_.push_back(ch);
             locator_changed_ = true;
           }
+        }
         if (a.dropped > 0) form_.beep();
         set_row(1);
         draw_locator();

@@ -120,7 +120,8 @@ TEST(KeyDecoderFuzz, RandomInputIsDecodedTheSameHoweverItIsSplit) {
         ASSERT_TRUE(key::is_known(e.key)) << e.key;
       } else {
         ASSERT_EQ(e.kind, InputEvent::Kind::Paste);
-        for (char c : e.text) ASSERT_GE(static_cast<unsigned char>(c), 0x20) << "control byte in a paste";
+        for (char c : e.text)  // a line break is the one control byte: LF
+          ASSERT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "control byte in a paste";
       }
     }
     std::set<std::size_t> cut_set;

@@ -271,8 +271,8 @@ TEST(KeyDecoder, BracketedPasteIsOneEventOfCodePage437Text) {
   };
   const std::vector<PasteCase> cases = {
       {"\x1b[200~hello\x1b[201~", "hello", 0},
-      // Line breaks inside are blanks; the one a copied line ends with is left out.
-      {"\x1b[200~12 Main St\r\nSpringfield\nOH\r\n\x1b[201~", "12 Main St Springfield OH", 0},
+      // Line breaks inside are one LF each; the one a copied line ends with is left out.
+      {"\x1b[200~12 Main St\r\nSpringfield\nOH\r\n\x1b[201~", "12 Main St\nSpringfield\nOH", 0},
       {"\x1b[200~caf\xc3\xa9 \xe2\x82\xac"
        "5\tx\x1b[201~",
        "caf\x82 5 x", 1},

@@ -375,7 +375,7 @@ TEST(VtTerminal, ReadsKeysThroughTheDecoder) {
   const auto paste = t.read_event(2000);
   ASSERT_TRUE(paste);
   EXPECT_EQ(paste->kind, InputEvent::Kind::Paste);
-  EXPECT_EQ(paste->text, "two lines");
+  EXPECT_EQ(paste->text, "two\nlines");
 
   pty.type("q");
   bool waiting = false;

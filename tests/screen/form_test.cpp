@@ -121,6 +121,26 @@ TEST_F(FormTest, PasteIsCutAtTheFieldWidthAndUpperCased) {
   term.push_key(key::Enter);
   next();
   EXPECT_EQ(demo.code, "ABCD");
+
+  f.select(demo.f_name);  // a field of one line takes a line break as a blank
+  term.push_paste("1 Main\nSt");
+  term.push_key(key::Enter);
+  next();
+  EXPECT_EQ(demo.name, "1 Main St");
+}
+
+TEST_F(FormTest, APasteOfSeveralLinesFillsTheLinesOfATextBlock) {
+  demo.note[1] = "kept";
+  f.open();
+  f.select(demo.f_note);
+  term.push_keys({key::Down, key::End});
+  term.push_paste(" it\nsecond\nthird");  // from the cursor on; a line with no room is dropped
+  term.push_keys({key::PgDn, key::Enter});
+  EXPECT_EQ(next().field, demo.f_note);
+  EXPECT_EQ(demo.note[0], "");
+  EXPECT_EQ(demo.note[1], "kept it");
+  EXPECT_EQ(demo.note[2], "second");
+  EXPECT_EQ(term.beeps(), 1);
 }
 
 TEST_F(FormTest, TakenKeysCompleteTheFieldAndTheCursorStays) {
