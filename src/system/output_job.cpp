@@ -70,6 +70,7 @@ bool OutputJob::open(Layout layout) {
   if (device_) close();
   layout_ = std::move(layout);
   notice_.clear();
+  ignored_ = false;
   const std::string name = clipped(app_.set.SET_DEVICE.view());
   if (app_.kept_device && app_.kept_device_name == name) {
     device_ = std::move(app_.kept_device);

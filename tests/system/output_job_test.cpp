@@ -147,8 +147,13 @@ TEST(OutputJob, AnIgnoredWriteErrorAsksQuitAtTheNextPoll) {
   t.term.push_keys({'i', 'y'});
   job.print(std::string(100000, 'x'));
   EXPECT_TRUE(job.quit_requested());
-  t.term.push_keys({'i'});  // what is still buffered is refused once more when the job ends
+  job.print(line("a"));
+  t.term.push_keys({'i'});  // what is still buffered is refused when the job ends, and let go
   job.close();
+
+  t.app.set.SET_DEVICE = "Q.PRN";  // the next output on the same job asks nothing of its own
+  ASSERT_TRUE(job.open());
+  EXPECT_FALSE(job.quit_requested());
 }
 
 TEST(OutputJob, ComPortsAreTheSerialDevicesOfTheDataFolder) {
