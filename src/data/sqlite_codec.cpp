@@ -1,5 +1,8 @@
 #include "data/sqlite_codec.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/cp437.hpp"
 
 namespace rostella {
@@ -23,12 +26,19 @@ std::string_view column_text(sqlite3_stmt* s, int c) {
   return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(s, c))) : std::string_view();
 }
 
-// Fills width bytes from UTF-8 text, cut or padded with blanks.
+// Fills width bytes from UTF-8 text, cut or padded with blanks. Most texts are plain ASCII, the
+// same bytes in code page 437: copied straight in up to the first other byte, the rest decoded
+// into the field in place.
 void set_from_utf8(char* out, std::size_t width, std::string_view u) {
-  const bool plain = plain_ascii(u);
-  const std::string converted = plain ? std::string() : utf8_to_cp437(u).text;
-  const std::string_view v = plain ? u : std::string_view(converted);
-  for (std::size_t i = 0; i < width; ++i) out[i] = i < v.size() ? v[i] : ' ';
+  const std::size_t n = std::min(width, u.size());
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(u[i]);
+    if (b < 0x20 || b > 0x7E) break;
+    out[i] = u[i];
+  }
+  if (i < n) i += utf8_to_cp437(u.substr(i), out + i, width - i);
+  std::memset(out + i, ' ', width - i);
 }
 
 }  // namespace

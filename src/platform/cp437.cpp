@@ -192,31 +192,59 @@ bool is_valid_utf8(std::string_view s) {
   return true;
 }
 
-Cp437Conversion utf8_to_cp437(std::string_view utf8, char replacement) {
-  Cp437Conversion r;
-  r.text.reserve(utf8.size());
+namespace {
+
+enum class Byte { exact, malformed, unmappable };
+
+// The one decoder of both conversions: gives each CP437 byte of utf8 to emit(byte, kind) and
+// stops early when emit returns false.
+template <class Emit>
+void each_cp437(std::string_view utf8, char replacement, Emit&& emit) {
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     const auto b = static_cast<unsigned char>(utf8[pos]);
     if (b >= 0x20 && b < 0x7F) {
-      r.text.push_back(utf8[pos++]);
+      if (!emit(utf8[pos++], Byte::exact)) return;
       continue;
     }
     const auto c = decode_utf8(utf8, pos);
-    if (!c) {
+    bool more = true;
+    if (!c)
+      more = emit(replacement, Byte::malformed);
+    else if (const auto m = unicode_to_cp437(*c))
+      more = emit(static_cast<char>(*m), Byte::exact);
+    else
+      more = emit(replacement, Byte::unmappable);
+    if (!more) return;
+  }
+}
+
+}  // namespace
+
+Cp437Conversion utf8_to_cp437(std::string_view utf8, char replacement) {
+  Cp437Conversion r;
+  r.text.reserve(utf8.size());
+  each_cp437(utf8, replacement, [&](char ch, Byte kind) {
+    if (kind == Byte::malformed) {
       r.valid_utf8 = false;
       ++r.malformed;
-      r.text.push_back(replacement);
-      continue;
-    }
-    if (const auto m = unicode_to_cp437(*c)) {
-      r.text.push_back(static_cast<char>(*m));
-    } else {
+    } else if (kind == Byte::unmappable) {
       ++r.unmappable;
-      r.text.push_back(replacement);
     }
-  }
+    r.text.push_back(ch);
+    return true;
+  });
   return r;
+}
+
+std::size_t utf8_to_cp437(std::string_view utf8, char* out, std::size_t width, char replacement) {
+  std::size_t n = 0;
+  if (width == 0) return 0;
+  each_cp437(utf8, replacement, [&](char ch, Byte) {
+    out[n++] = ch;
+    return n < width;
+  });
+  return n;
 }
 
 }  // namespace rostella

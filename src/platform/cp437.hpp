@@ -38,6 +38,9 @@ struct Cp437Conversion {
   bool exact() const { return unmappable == 0 && malformed == 0; }
 };
 Cp437Conversion utf8_to_cp437(std::string_view utf8, char replacement = '?');
+// The same bytes written into out, at most width of them (the rest of utf8 is not read); how many
+// were written. For the store's reads, which fill fixed-width fields without the heap.
+std::size_t utf8_to_cp437(std::string_view utf8, char* out, std::size_t width, char replacement = '?');
 
 // Whether s is well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view s);
