@@ -191,6 +191,12 @@ struct IndexedFile<R>::Impl {
     T::visit(buf, [&](const char*, auto& field) { read_field(s, c++, field); });
   }
 
+  // Copied in place: a Seen built first and then assigned would copy the record twice a row.
+  void note_read(std::int64_t rowid, const R& buf) {
+    read.recno = static_cast<std::int32_t>(rowid);
+    read.stored = buf;
+  }
+
   int bind_record(sqlite3_stmt* s, const R& buf) {
     int i = 1;
     int rc = SQLITE_OK;
@@ -258,7 +264,7 @@ struct IndexedFile<R>::Impl {
     cur_rowid = forward ? rowid + 1 : rowid;
     if (buf) {
       read_row(s, *buf);
-      read = {static_cast<std::int32_t>(rowid), *buf};
+      note_read(rowid, *buf);
     }
     return 1;
   }
@@ -273,7 +279,7 @@ struct IndexedFile<R>::Impl {
     if (rc == SQLITE_DONE) return fail(FileError::RecordNotFound);
     if (rc != SQLITE_ROW) return fail_sqlite(rc);
     read_row(s, buf);
-    read = {static_cast<std::int32_t>(sqlite3_column_int64(s, 0)), buf};
+    note_read(sqlite3_column_int64(s, 0), buf);
     return ok();
   }
 
