@@ -115,7 +115,7 @@ void PARMS(App& app) {
   std::int16_t action = ACTION_CHANGE;
   Text<30> message;
   SelectionHandler handler(app, f, description);
-  const FormSpec layout{.first_stop = kFirst,
+  const FormLayout layout{.first_stop = kFirst,
                       .save_stop = kSave,
                       .delete_stop = 0,
                       .message_row = 0,

@@ -84,7 +84,7 @@ void SHOW_CAT(App& app) {
   f.text(24, 15, "PgDn More");
   f.text(24, 28, "Del Delete");
   f.stop();  // field 1: Esc from the list falls back here and ends it
-  ListSpec ls;
+  ListLayout ls;
   ls.top_row = 4;
   ls.rows = kListRows;
   ls.bar_col = 2;

@@ -92,7 +92,7 @@ void UPDT_CAT(App& app) {
   f.open();
 
   CatFormHandler handler(app, seen);
-  const FormSpec layout{.first_stop = kStart,
+  const FormLayout layout{.first_stop = kStart,
                       .save_stop = kWrite,
                       .delete_stop = kConfirm,
                       .message_row = 3,

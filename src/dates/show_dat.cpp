@@ -122,7 +122,7 @@ void SHOW_DAT(App& app) {
   f.text(24, 18, "^PgDn Last");
   f.text(24, 35, "^PgUp First");
   f.stop();  // field 1: Esc from the list falls back here and ends it
-  ListSpec ls;
+  ListLayout ls;
   ls.top_row = 5;
   ls.rows = kListRows;
   ls.bar_col = 2;
@@ -142,7 +142,7 @@ void SHOW_DAT(App& app) {
   list.locate(two_digits(now.month).str() + two_digits(now.day).str());
 
   AllDatesList handler(app, f);
-  browse_records(list, {.after_delete = RecordListSpec::AfterDelete::SamePage}, handler, app.ACTION);
+  browse_records(list, {.after_delete = RecordListRules::AfterDelete::SamePage}, handler, app.ACTION);
 }
 
 }  // namespace rostella

@@ -276,7 +276,7 @@ void SHOW_DTE(App& app) {
   f.text(23, 18, "^PgDn Last");
   if (selected) f.text(23, 34, "F9 Selection");
   f.stop();  // field 1: Esc from the list falls back here and ends it
-  ListSpec ls;
+  ListLayout ls;
   ls.top_row = 6;
   ls.rows = kListRows;
   ls.bar_col = 2;
@@ -324,7 +324,7 @@ void SHOW_DTE(App& app) {
     find_subject();
     return build() && !list.empty() ? ListStep::Stay : ListStep::Leave;
   };
-  browse_records(list, {.after_delete = RecordListSpec::AfterDelete::SamePage}, handler, app.ACTION);
+  browse_records(list, {.after_delete = RecordListRules::AfterDelete::SamePage}, handler, app.ACTION);
 }
 
 }  // namespace rostella

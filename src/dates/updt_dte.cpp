@@ -280,7 +280,7 @@ void UPDT_DTE(App& app) {
   f.hide_cursor();
 
   DateFormHandler handler(app, f, desc, weekday, shown_changed, shown_time, editing, name_found);
-  const FormSpec layout{.first_stop = kStart,
+  const FormLayout layout{.first_stop = kStart,
                         .save_stop = kSave,
                         .delete_stop = kConfirm,
                         .message_row = 4,

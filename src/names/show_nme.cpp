@@ -341,7 +341,7 @@ void SHOW_NME(App& app) {
   f.text(24, 70, "F10 Dial");
 
   f.stop();
-  ListSpec ls;
+  ListLayout ls;
   ls.top_row = kTopRow;
   ls.rows = kRows;
   ls.bar_col = 2;
@@ -357,10 +357,11 @@ void SHOW_NME(App& app) {
 
   NameList handler(app, f, list, mode, order, start_shown, stop_shown);
   list.show_first();
-  const ListEnd end = browse_records(
-      list,
-      {.after_delete = RecordListSpec::AfterDelete::SamePage, .adds_when_empty = !chooser, .edits = !chooser},
-      handler, app.ACTION);
+  const ListEnd end = browse_records(list,
+                                     {.after_delete = RecordListRules::AfterDelete::SamePage,
+                                      .adds_when_empty = !chooser,
+                                      .edits = !chooser},
+                                     handler, app.ACTION);
   if (end == ListEnd::Escaped) {
     app.RANGE_STATE = RANGE_NONE;
     app.RANGE_LABEL.clear();

@@ -259,7 +259,7 @@ void UPDT_NME(App& app) {
   f.stop();
   f.confirm_stop();
 
-  FormSpec layout;
+  FormLayout layout;
   layout.first_stop = kFirstStop;
   layout.save_stop = kSaveStop;
   layout.delete_stop = kDeleteStop;

@@ -27,8 +27,8 @@ enum Item {
   kRolodex,
 };
 
-MenuSpec printing_menu() {
-  MenuSpec m;
+MenuLayout printing_menu() {
+  MenuLayout m;
   m.vertical = true;
   m.items = {
       {11, 7, "Phone list", "", 0},       {11, 34, "Calendar", "", 0},     {12, 7, "Address + above", "", 0},

@@ -44,9 +44,9 @@ struct FieldState {
   int width = 0;
   int step = 0;
   int* index = nullptr;  // Repeated: the procedure's index variable (1-based)
-  MenuSpec menu;
+  MenuLayout menu;
   int menu_item = 1;
-  ListSpec list;
+  ListLayout list;
   int list_row = 1;
   int list_filled = 0;
   int block_line = 0;  // Block: the line being edited (0-based)
@@ -142,7 +142,7 @@ int Form::confirm_stop() {
   return field_count();
 }
 
-int Form::menu(MenuSpec layout) {
+int Form::menu(MenuLayout layout) {
   FieldState f = make_field(FieldKind::Menu, layout.items.empty() ? 0 : layout.items.front().row,
                             layout.items.empty() ? 0 : layout.items.front().col);
   if (layout.help_width == 0)
@@ -153,7 +153,7 @@ int Form::menu(MenuSpec layout) {
   return field_count();
 }
 
-int Form::list(ListSpec layout) {
+int Form::list(ListLayout layout) {
   FieldState f = make_field(FieldKind::List, layout.top_row, layout.bar_col);
   if (layout.attr == 0) layout.attr = window_.attr();
   f.list = layout;
@@ -238,7 +238,7 @@ int join_lines(Window& w, FieldState& f, int upper, int width) {
 }
 
 void draw_menu(Window& w, const FieldState& f) {
-  const MenuSpec& m = f.menu;
+  const MenuLayout& m = f.menu;
   for (std::size_t i = 0; i < m.items.size(); ++i) {
     const MenuItem& it = m.items[i];
     w.write(it.row, it.col, it.text, static_cast<int>(i) + 1 == f.menu_item ? m.bar : w.attr());
@@ -251,7 +251,7 @@ void draw_menu(Window& w, const FieldState& f) {
 }
 
 void draw_list_bar(Window& w, const FieldState& f) {
-  const ListSpec& l = f.list;
+  const ListLayout& l = f.list;
   for (int r = 1; r <= l.rows; ++r)
     w.set_attr(l.top_row + r - 1, l.bar_col, l.bar_width,
                (r == f.list_row && r <= f.list_filled) ? l.bar : l.attr);
@@ -407,7 +407,7 @@ void Form::set_list_filled(int field, int rows) {
   f.list_row = std::clamp(f.list_row, 1, std::max(1, f.list_filled));
   draw_list_bar(window_, f);
 }
-const ListSpec& Form::list_spec(int field) const {
+const ListLayout& Form::list_layout(int field) const {
   return impl_->fields.at(static_cast<std::size_t>(field - 1)).list;
 }
 

@@ -95,7 +95,7 @@ struct MenuItem {
   char letter = 0;   // selection letter (case ignored): selects the item and completes the menu
 };
 
-struct MenuSpec {
+struct MenuLayout {
   std::vector<MenuItem> items;
   int help_row = 0;  // where the help line of the highlighted item goes (0: none)
   int help_col = 0;
@@ -107,7 +107,7 @@ struct MenuSpec {
 
 // A scrolling list: N rows from top_row; the highlight bar covers bar_width columns from bar_col.
 // The list's rows are drawn by a ListEngine (list_engine.hpp) or with set_list_row().
-struct ListSpec {
+struct ListLayout {
   int top_row = 0;
   int rows = 0;
   int bar_col = 0;
@@ -176,11 +176,11 @@ class Form {
   // Hidden stop that waits for a key and reports it (the delete confirmation); the cursor stays on it.
   int confirm_stop();
   // Menu bar or vertical menu. Enter completes it; Accepted::item is the chosen item.
-  int menu(MenuSpec layout);
+  int menu(MenuLayout layout);
   // Scrolling list highlight bar. Up/Down inside the filled rows move the bar by themselves;
   // every other key (Up on row 1, Down on the last filled row included) completes the field,
   // and so does a paste (reported as key::Paste).
-  int list(ListSpec layout);
+  int list(ListLayout layout);
   // One entry repeated `count` times across a row, `step` columns apart; index (1-based) tells
   // which repetition is edited. Enter on a repetition completes the field (reported with its
   // index) and moves to the next repetition, from the last to the next field; Esc goes back
@@ -252,7 +252,7 @@ class Form {
   void set_list_row(int field, int row);
   int list_filled(int field) const;
   void set_list_filled(int field, int rows);  // the bar never goes below the filled rows
-  const ListSpec& list_spec(int field) const;
+  const ListLayout& list_layout(int field) const;
   // Repeated entries: the index variable is the procedure's; this reads it.
   int repeat_index(int field) const;
   void set_repeat_index(int field, int index);

@@ -11,7 +11,7 @@ ListEngine::ListEngine(Form& form, int list_field, ListSource& source, ListOptio
       field_(list_field),
       source_(source),
       options_(options),
-      rows_(form.list_spec(list_field).rows) {}
+      rows_(form.list_layout(list_field).rows) {}
 
 int ListEngine::row() const {
   return form_.list_row(field_);
@@ -67,7 +67,7 @@ bool ListEngine::read_backward(std::vector<PageEntry>& out) {
 // ---- Drawing -------------------------------------------------------------------------------
 
 void ListEngine::draw_row(int r) {
-  const ListSpec& layout = form_.list_spec(field_);
+  const ListLayout& layout = form_.list_layout(field_);
   std::string text = r <= filled() ? page_[static_cast<std::size_t>(r - 1)].text : std::string();
   text.resize(static_cast<std::size_t>(layout.bar_width), ' ');
   form_.window().write(layout.top_row + r - 1, layout.bar_col, text, layout.attr);
@@ -234,7 +234,7 @@ bool ListEngine::scroll_down_one() {
   const ReadResult r = read(true, e);
   if (r == ReadResult::Abort) return false;
   if (r == ReadResult::End) return true;
-  const ListSpec& layout = form_.list_spec(field_);
+  const ListLayout& layout = form_.list_layout(field_);
   if (filled() < rows_) {
     page_.push_back(std::move(e));
   } else {
@@ -253,7 +253,7 @@ bool ListEngine::scroll_up_one() {
   const ReadResult r = read(false, e);
   if (r == ReadResult::Abort) return false;
   if (r == ReadResult::End) return true;
-  const ListSpec& layout = form_.list_spec(field_);
+  const ListLayout& layout = form_.list_layout(field_);
   page_.insert(page_.begin(), std::move(e));
   if (filled() > rows_) page_.pop_back();
   form_.window().scroll(layout.top_row, layout.bar_col, rows_, layout.bar_width, -1);

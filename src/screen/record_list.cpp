@@ -31,9 +31,9 @@ void show_saved(ListEngine& list, RecordListHandler& h, std::int32_t recno) {
 }
 
 // The page after a completed delete of the record on row `row` of `page` (the page as it was).
-void show_after_delete(ListEngine& list, RecordListSpec::AfterDelete how, const std::vector<PageEntry>& page,
+void show_after_delete(ListEngine& list, RecordListRules::AfterDelete how, const std::vector<PageEntry>& page,
                        int row) {
-  if (how == RecordListSpec::AfterDelete::SamePage) {
+  if (how == RecordListRules::AfterDelete::SamePage) {
     const bool ok = page.size() == 1 ? list.show_first() : list.show_at(page.front());
     if (ok) list.set_row(row);
     return;
@@ -53,7 +53,7 @@ void show_after_delete(ListEngine& list, RecordListSpec::AfterDelete how, const 
 
 }  // namespace
 
-ListEnd browse_records(ListEngine& list, const RecordListSpec& spec, RecordListHandler& h,
+ListEnd browse_records(ListEngine& list, const RecordListRules& rules, RecordListHandler& h,
                        std::int16_t& ACTION) {
   const std::int16_t caller = ACTION;
   // The form in the given mode; true when it was completed.
@@ -73,7 +73,7 @@ ListEnd browse_records(ListEngine& list, const RecordListSpec& spec, RecordListH
     h.before_wait();
     if (list.empty()) {
       // A list that could read nothing at all is no empty file to add to.
-      if (!spec.adds_when_empty || list.failed()) return end(ListEnd::Empty);
+      if (!rules.adds_when_empty || list.failed()) return end(ListEnd::Empty);
       h.clear();
       if (!form(ACTION_ADD)) return end(ListEnd::Empty);
       show_saved(list, h, 0);
@@ -87,12 +87,12 @@ ListEnd browse_records(ListEngine& list, const RecordListSpec& spec, RecordListH
     if (k == key::Esc || k == key::ShiftEsc) return end(ListEnd::Escaped);
 
     const bool enter = k == key::Enter || k == key::ShiftEnter;
-    if (enter && spec.enter_picks) {
+    if (enter && rules.enter_picks) {
       if (fetch_highlighted(list, h)) return end(ListEnd::Picked);
-    } else if (spec.edits && k == key::Ins) {
+    } else if (rules.edits && k == key::Ins) {
       h.clear();
       if (form(ACTION_ADD)) show_saved(list, h, 0);
-    } else if (spec.edits && enter) {
+    } else if (rules.edits && enter) {
       if (!list.highlighted()) continue;
       const std::int32_t recno = list.highlighted()->recno;
       if (!fetch_highlighted(list, h)) continue;
@@ -102,13 +102,13 @@ ListEnd browse_records(ListEngine& list, const RecordListSpec& spec, RecordListH
         show_saved(list, h, recno);
       else
         list.refresh();
-    } else if (spec.edits && k == key::Del) {
+    } else if (rules.edits && k == key::Del) {
       if (!list.highlighted()) continue;
       const std::vector<PageEntry> page = list.page();
       const int row = list.row();
       if (!fetch_highlighted(list, h)) continue;
       if (form(ACTION_DELETE))
-        show_after_delete(list, spec.after_delete, page, row);
+        show_after_delete(list, rules.after_delete, page, row);
       else
         list.refresh();
     } else if (h.key(e) == ListStep::Leave) {

@@ -84,12 +84,12 @@ enum class ListStep { Stay, Leave };
 enum class ListEnd {
   Escaped,  // Esc or Shift-Esc
   Left,     // the screen's own key asked to leave (ListStep::Leave)
-  Picked,   // Enter picked the highlighted record (RecordListSpec::enter_picks); ACTION_DONE
+  Picked,   // Enter picked the highlighted record (RecordListRules::enter_picks); ACTION_DONE
   Empty,    // the list was empty and no record was added (or it is still empty afterwards)
   Aborted,  // the source stopped a read (the user stopped a slow filtered fill)
 };
 
-struct RecordListSpec {
+struct RecordListRules {
   // The page after a completed delete: from the line above the deleted record (the row above
   // it, or the record before it when it was on the first row), or the page from the same first
   // row with the highlight on the same row (the first page when it was the only row).
@@ -132,7 +132,7 @@ ReadResult fetch_record(Screen& screen, IndexedFile<R>& file, std::int32_t recno
 }
 
 // Runs the list until it ends. The page must have been built (show_first(), show_at() ...).
-ListEnd browse_records(ListEngine& list, const RecordListSpec& spec, RecordListHandler& handler,
+ListEnd browse_records(ListEngine& list, const RecordListRules& rules, RecordListHandler& handler,
                        std::int16_t& ACTION);
 
 // Reads the highlighted record through the handler; when it is gone, refreshes the page and

@@ -59,7 +59,7 @@ bool check_field(Form& form, FormHandler& h, int field, KeyCode k, int index, Te
 
 }  // namespace
 
-FormEnd update_record(Form& form, const FormSpec& layout, FormHandler& h, std::int16_t& ACTION,
+FormEnd update_record(Form& form, const FormLayout& layout, FormHandler& h, std::int16_t& ACTION,
                       Text<30>& MESSAGE) {
   Window& win = form.window();
   form.open();

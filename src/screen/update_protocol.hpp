@@ -12,7 +12,8 @@
 //     }
 //     SaveResult save() override { ...write...; return SaveResult::Close; }
 //   };
-//   FormSpec layout{.first_stop = 1, .save_stop = 4, .delete_stop = 5, .message_row = 3, .message_col = 11};
+//   FormLayout layout{.first_stop = 1, .save_stop = 4, .delete_stop = 5,
+//                     .message_row = 3, .message_col = 11};
 //   FormEnd end = update_record(f, layout, handler, app.ACTION, app.MESSAGE);
 #pragma once
 
@@ -124,7 +125,7 @@ class FormHandler {
   virtual void cancelled() {}
 };
 
-struct FormSpec {
+struct FormLayout {
   int first_stop = 1;   // the first hidden stop
   int save_stop = 0;    // the last hidden stop (save)
   int delete_stop = 0;  // the delete confirmation stop (0: none)
@@ -138,7 +139,7 @@ struct FormSpec {
 // Edits the record on the form until it is saved and closed or cancelled. ACTION selects the
 // mode and is set to ACTION_DONE when a save closes the form; MESSAGE is shown before each wait
 // and set to the action text after it.
-FormEnd update_record(Form& form, const FormSpec& layout, FormHandler& handler, std::int16_t& ACTION,
+FormEnd update_record(Form& form, const FormLayout& layout, FormHandler& handler, std::int16_t& ACTION,
                       Text<30>& MESSAGE);
 
 }  // namespace rostella

@@ -4,34 +4,34 @@
 
 namespace rostella {
 
-Window::Window(Screen& screen, const WindowSpec& layout) : screen_(screen), spec_(layout) {
-  spec_.rows = std::clamp(spec_.rows, 1, kScreenRows);
-  spec_.cols = std::clamp(spec_.cols, 1, kScreenCols);
-  top_ = spec_.row == kCentred ? (kScreenRows - spec_.rows) / 2 + 1 : spec_.row;
-  left_ = spec_.col == kCentred ? (kScreenCols - spec_.cols) / 2 + 1 : spec_.col;
-  top_ = std::clamp(top_, 1, kScreenRows - spec_.rows + 1);
-  left_ = std::clamp(left_, 1, kScreenCols - spec_.cols + 1);
+Window::Window(Screen& screen, const WindowLayout& layout) : screen_(screen), layout_(layout) {
+  layout_.rows = std::clamp(layout_.rows, 1, kScreenRows);
+  layout_.cols = std::clamp(layout_.cols, 1, kScreenCols);
+  top_ = layout_.row == kCentred ? (kScreenRows - layout_.rows) / 2 + 1 : layout_.row;
+  left_ = layout_.col == kCentred ? (kScreenCols - layout_.cols) / 2 + 1 : layout_.col;
+  top_ = std::clamp(top_, 1, kScreenRows - layout_.rows + 1);
+  left_ = std::clamp(left_, 1, kScreenCols - layout_.cols + 1);
   saved_ = screen_.cells();
   saved_cursor_ = screen_.cursor();
   ++screen_.window_depth_;
-  if (spec_.clear) screen_.fill(top_, left_, spec_.rows, spec_.cols, Cell{' ', spec_.attr});
+  if (layout_.clear) screen_.fill(top_, left_, layout_.rows, layout_.cols, Cell{' ', layout_.attr});
   draw_frame();
 }
 
 Window::~Window() {
   // Only the window's own rectangle comes back: what the caller drew elsewhere meanwhile stays.
-  for (int r = top_; r < top_ + spec_.rows; ++r)
-    for (int c = left_; c < left_ + spec_.cols; ++c) screen_.cells().at(r, c) = saved_.at(r, c);
+  for (int r = top_; r < top_ + layout_.rows; ++r)
+    for (int c = left_; c < left_ + layout_.cols; ++c) screen_.cells().at(r, c) = saved_.at(r, c);
   screen_.cursor_ = saved_cursor_;
   --screen_.window_depth_;
 }
 
 void Window::draw_frame() {
-  if (spec_.frame == Frame::None || spec_.rows < 2 || spec_.cols < 2) return;
-  const bool dbl = spec_.frame == Frame::Double;
+  if (layout_.frame == Frame::None || layout_.rows < 2 || layout_.cols < 2) return;
+  const bool dbl = layout_.frame == Frame::Double;
   const char h = dbl ? box::kDoubleH : box::kSingleH;
   const char v = dbl ? box::kDoubleV : box::kSingleV;
-  const int R = spec_.rows, C = spec_.cols;
+  const int R = layout_.rows, C = layout_.cols;
   std::string top(static_cast<std::size_t>(C), h), bottom(static_cast<std::size_t>(C), h);
   top.front() = dbl ? box::kDoubleTL : box::kSingleTL;
   top.back() = dbl ? box::kDoubleTR : box::kSingleTR;
@@ -43,25 +43,25 @@ void Window::draw_frame() {
     write(r, 1, std::string(1, v));
     write(r, C, std::string(1, v));
   }
-  if (!spec_.title.empty()) {
-    const int len = std::min(static_cast<int>(spec_.title.size()), C - 2);
-    const int col = spec_.title_col > 0 ? spec_.title_col : 1 + (C - len) / 2;
-    write(1, col, std::string_view(spec_.title).substr(0, static_cast<std::size_t>(len)));
+  if (!layout_.title.empty()) {
+    const int len = std::min(static_cast<int>(layout_.title.size()), C - 2);
+    const int col = layout_.title_col > 0 ? layout_.title_col : 1 + (C - len) / 2;
+    write(1, col, std::string_view(layout_.title).substr(0, static_cast<std::size_t>(len)));
   }
 }
 
 bool Window::clip(int& row, int& col, int& len) const {
-  if (row < 1 || row > spec_.rows) return false;
+  if (row < 1 || row > layout_.rows) return false;
   if (col < 1) {
     len += col - 1;
     col = 1;
   }
-  len = std::min(len, spec_.cols - col + 1);
+  len = std::min(len, layout_.cols - col + 1);
   return len > 0;
 }
 
 void Window::write(int row, int col, std::string_view cp437) {
-  write(row, col, cp437, spec_.attr);
+  write(row, col, cp437, layout_.attr);
 }
 
 void Window::write(int row, int col, std::string_view cp437, Attr attr) {
@@ -84,7 +84,7 @@ void Window::set_attr(int row, int col, int len, Attr attr) {
 }
 
 void Window::blank(int row, int col, int rows, int cols) {
-  blank(row, col, rows, cols, spec_.attr);
+  blank(row, col, rows, cols, layout_.attr);
 }
 
 void Window::blank(int row, int col, int rows, int cols, Attr attr) {
@@ -97,20 +97,20 @@ void Window::blank(int row, int col, int rows, int cols, Attr attr) {
 }
 
 void Window::scroll(int row, int col, int rows, int cols, int n) {
-  const int r2 = std::min(row + rows - 1, spec_.rows);
-  const int c2 = std::min(col + cols - 1, spec_.cols);
+  const int r2 = std::min(row + rows - 1, layout_.rows);
+  const int c2 = std::min(col + cols - 1, layout_.cols);
   row = std::max(row, 1);
   col = std::max(col, 1);
   if (r2 < row || c2 < col) return;
-  screen_.scroll(top_ + row - 1, left_ + col - 1, r2 - row + 1, c2 - col + 1, n, spec_.attr);
+  screen_.scroll(top_ + row - 1, left_ + col - 1, r2 - row + 1, c2 - col + 1, n, layout_.attr);
 }
 
 void Window::separator(int row) {
-  std::string line(static_cast<std::size_t>(spec_.cols), box::kSingleH);
-  if (spec_.frame == Frame::Double) {
+  std::string line(static_cast<std::size_t>(layout_.cols), box::kSingleH);
+  if (layout_.frame == Frame::Double) {
     line.front() = box::kDoubleVSingleRight;
     line.back() = box::kDoubleVSingleLeft;
-  } else if (spec_.frame == Frame::Single) {
+  } else if (layout_.frame == Frame::Single) {
     line.front() = box::kSingleTeeRight;
     line.back() = box::kSingleTeeLeft;
   }

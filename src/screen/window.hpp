@@ -30,7 +30,7 @@ inline constexpr char kArrowUp = '\x18', kArrowDown = '\x19', kEnterSymbol = '\x
 // Row or column 0: centred on the screen.
 inline constexpr int kCentred = 0;
 
-struct WindowSpec {
+struct WindowLayout {
   int rows = kScreenRows;
   int cols = kScreenCols;
   Attr attr = pc_attr(Colour::Grey, Colour::Black);
@@ -44,7 +44,7 @@ struct WindowSpec {
 
 class Window {
  public:
-  Window(Screen& screen, const WindowSpec& layout);
+  Window(Screen& screen, const WindowLayout& layout);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -52,10 +52,10 @@ class Window {
   Screen& screen() { return screen_; }
   int top() const { return top_; }    // screen row of window row 1
   int left() const { return left_; }  // screen column of window column 1
-  int rows() const { return spec_.rows; }
-  int cols() const { return spec_.cols; }
-  Attr attr() const { return spec_.attr; }
-  Frame frame() const { return spec_.frame; }
+  int rows() const { return layout_.rows; }
+  int cols() const { return layout_.cols; }
+  Attr attr() const { return layout_.attr; }
+  Frame frame() const { return layout_.frame; }
 
   // Text in the window's attribute, or in attr.
   void write(int row, int col, std::string_view cp437);
@@ -81,7 +81,7 @@ class Window {
   bool clip(int& row, int& col, int& len) const;
 
   Screen& screen_;
-  WindowSpec spec_;
+  WindowLayout layout_;
   int top_ = 1;
   int left_ = 1;
   CellGrid saved_;

@@ -123,7 +123,7 @@ void SETUP(App& app) {
   app.ACTION = ACTION_CHANGE;
   Text<30> message;  // the screen has no message line
   Setup1Handler handler(app, address);
-  const FormSpec layout{.first_stop = kFirst, .save_stop = kSave, .up_goes_back = true};
+  const FormLayout layout{.first_stop = kFirst, .save_stop = kSave, .up_goes_back = true};
   update_record(f, layout, handler, app.ACTION, message);
 }
 

@@ -108,7 +108,7 @@ void SETUP_3(App& app) {
   app.ACTION = ACTION_CHANGE;
   Text<30> message;  // the screen has no message line
   Setup2Handler handler(app);
-  const FormSpec layout{.first_stop = kFirst, .save_stop = kSave, .up_goes_back = true};
+  const FormLayout layout{.first_stop = kFirst, .save_stop = kSave, .up_goes_back = true};
   update_record(f, layout, handler, app.ACTION, message);
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 enum Item { kNames = 1, kCategories, kViews, kSelection, kPrinting, kDates, kUtilities };
 
-MenuSpec main_menu_bar() {
-  MenuSpec m;
+MenuLayout main_menu_bar() {
+  MenuLayout m;
   m.items = {
       {2, 5, " Names ", " Show names; add, change, or delete", 0},
       {2, 13, " Categories ", " Show Categories; add, change, or delete", 0},

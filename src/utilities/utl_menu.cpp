@@ -27,8 +27,8 @@ enum Item {
   kNoteDeletes,
 };
 
-MenuSpec utilities_menu() {
-  MenuSpec m;
+MenuLayout utilities_menu() {
+  MenuLayout m;
   m.vertical = true;
   m.items = {
       {8, 18, "setup 1", "", '1'},          {9, 18, "setup 2", "", '2'},       {11, 18, "Mail merge", "", 'M'},

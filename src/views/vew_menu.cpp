@@ -14,8 +14,8 @@ namespace {
 
 enum Item { kNames = 1, kDates, kCalendar, kNotes, kAnalyze, kScanNames };
 
-MenuSpec views_menu() {
-  MenuSpec m;
+MenuLayout views_menu() {
+  MenuLayout m;
   m.vertical = true;
   m.items = {
       {8, 13, "Names", "", 'N'},  {9, 13, "Dates", "", 'D'},    {10, 13, "Calendar", "", 'C'},

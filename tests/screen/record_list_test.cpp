@@ -96,11 +96,11 @@ struct Rig2 : ListWindow {
     for (const char* k : keys) file.add(k);
   }
   // Builds the first page, feeds the keys and browses until the list ends (or the keys ran out).
-  std::optional<ListEnd> browse(std::initializer_list<KeyCode> keys, RecordListSpec spec = {}) {
+  std::optional<ListEnd> browse(std::initializer_list<KeyCode> keys, RecordListRules rules = {}) {
     rig.term.push_keys(keys);
     list.show_first();
     try {
-      return browse_records(list, spec, h, ACTION);
+      return browse_records(list, rules, h, ACTION);
     } catch (const ScriptExhausted&) {
       return std::nullopt;
     }
@@ -170,7 +170,7 @@ TEST(RecordList, AfterADeleteThePageStartsAboveTheRecordOrStaysWhereItWas) {
   {  // the same page, the highlight on the same row
     Rig2 t({"K01", "K02", "K03", "K04", "K05", "K06"});
     deleting(t);
-    const RecordListSpec same{.after_delete = RecordListSpec::AfterDelete::SamePage};
+    const RecordListRules same{.after_delete = RecordListRules::AfterDelete::SamePage};
     EXPECT_EQ(t.browse({key::Down, key::Down, key::Del, key::Esc}, same), ListEnd::Escaped);
     EXPECT_EQ(t.shown(), "K01 K02 K04 K05");
     EXPECT_EQ(t.bar_row(), 3);

@@ -29,7 +29,7 @@ struct SmallForm : FormHandler {
     save_stop = form.stop();
     del = form.confirm_stop();
   }
-  FormSpec layout() const {
+  FormLayout layout() const {
     return {.first_stop = first,
             .save_stop = save_stop,
             .delete_stop = del,
