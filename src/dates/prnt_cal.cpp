@@ -27,7 +27,7 @@ struct Page {
 // A storage error ends the dates of the week, but never silently.
 bool read_next(App& app) {
   if (app.dates_file.next(app.dat)) return true;
-  if (app.dates_file.failed()) stop_dialog(app.screen, app.dates_file.error_message());
+  stop_if_failed(app.screen, app.dates_file);
   return false;
 }
 
