@@ -42,7 +42,7 @@ class DateSelection {
     DatesFile::clear(d);
     d.DAT_KIND = kind_;
     d.DAT_MONTH = "00";
-    const bool by_name = mode_ == DATE_VIEW_NAME_DATES || mode_ == DATE_VIEW_NAME_NOTES;
+    const bool by_name = date_view_of_name(mode_);
     if (by_name) {
       d.DAT_NAMEPTR = name_recno_;
     } else if (mode_ == DATE_VIEW_MONTH) {
@@ -50,7 +50,7 @@ class DateSelection {
       d.DAT_DAY = "00";
     }
     file.set_position(by_name ? DateKey::Name : DateKey::Date, d);
-    const bool selected = mode_ == DATE_VIEW_SELECTED_DATES || mode_ == DATE_VIEW_SELECTED_NOTES;
+    const bool selected = date_view_of_selection(mode_);
     while (file.next(d) && in_range(d)) {
       if (selected) {
         app_.QUIT_ANSWER.clear();
@@ -66,7 +66,7 @@ class DateSelection {
   // Whether a record just saved belongs in the list.
   bool passes(const DateRecord& d) {
     if (!in_range(d)) return false;
-    if (mode_ == DATE_VIEW_SELECTED_DATES || mode_ == DATE_VIEW_SELECTED_NOTES) {
+    if (date_view_of_selection(mode_)) {
       in_selection_.erase(d.DAT_NAMEPTR);  // the name may have changed since the build
       return name_in_selection(d.DAT_NAMEPTR);
     }
@@ -95,7 +95,7 @@ class DateSelection {
 
   bool in_range(const DateRecord& d) const {
     if (!(d.DAT_KIND == kind_)) return false;
-    if (mode_ == DATE_VIEW_NAME_DATES || mode_ == DATE_VIEW_NAME_NOTES) return d.DAT_NAMEPTR == name_recno_;
+    if (date_view_of_name(mode_)) return d.DAT_NAMEPTR == name_recno_;
     if (mode_ == DATE_VIEW_MONTH) return d.DAT_MONTH == app_.CAL_MONTH;
     return true;
   }
@@ -236,8 +236,8 @@ class SelectionList final : public RecordListHandler {
 void SHOW_DTE(App& app) {
   const std::uint8_t mode = app.DATE_VIEW_MODE;
   const bool notes = date_view_lists_notes(mode);
-  const bool selected = mode == DATE_VIEW_SELECTED_DATES || mode == DATE_VIEW_SELECTED_NOTES;
-  const bool by_name = mode == DATE_VIEW_NAME_DATES || mode == DATE_VIEW_NAME_NOTES;
+  const bool selected = date_view_of_selection(mode);
+  const bool by_name = date_view_of_name(mode);
   const std::int32_t name_recno = app.names_file.record_number();
   app.STATUS_MESSAGE.clear();
 

@@ -198,13 +198,12 @@ void UPDT_DTE(App& app) {
 
   if (app.ACTION == ACTION_ADD) {
     d.DAT_SPARE = 0;
-    if (mode == DATE_VIEW_SELECTED_DATES || mode == DATE_VIEW_SELECTED_NOTES) {
+    if (date_view_of_selection(mode)) {
       app.screen.beep();
       app.STATUS_MESSAGE = kNoAddsUnderViews;
       return;
     }
-    const bool of_name = mode == DATE_VIEW_NAME_DATES || mode == DATE_VIEW_NAME_NOTES;
-    d.DAT_NAMEPTR = of_name ? app.names_file.record_number() : 0;
+    d.DAT_NAMEPTR = date_view_of_name(mode) ? app.names_file.record_number() : 0;
     if (mode == DATE_VIEW_NAME_NOTES) {
       const LocalDateTime now = app.clock.now();
       d.DAT_KIND = "N";

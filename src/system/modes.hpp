@@ -53,5 +53,13 @@ inline constexpr std::uint8_t PRINT_SELECTION = 2;
 constexpr bool date_view_lists_notes(std::uint8_t mode) {
   return mode >= DATE_VIEW_NOTES_FROM;
 }
+// The dates or notes of the current name.
+constexpr bool date_view_of_name(std::uint8_t mode) {
+  return mode == DATE_VIEW_NAME_DATES || mode == DATE_VIEW_NAME_NOTES;
+}
+// The dates or notes of the selected names.
+constexpr bool date_view_of_selection(std::uint8_t mode) {
+  return mode == DATE_VIEW_SELECTED_DATES || mode == DATE_VIEW_SELECTED_NOTES;
+}
 
 }  // namespace rostella
