@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rules/printer_codes.hpp"
+#include "support/expected_output.hpp"
 #include "support/file_bytes.hpp"
 #include "support/test_app.hpp"
 #include "system/catalogue.hpp"
@@ -14,12 +15,10 @@
 namespace rostella {
 namespace {
 
+using testing::expect_same_output;
+using testing::expected_output;
 using testing::file_bytes;
 using testing::TestApp;
-
-std::string expected(const std::string& name) {
-  return file_bytes(std::filesystem::path(ROSTELLA_SOURCE_DIR) / "tests/system/expected" / name);
-}
 
 // A control line as the printer receives it: the code in 20 positions and a CR.
 std::string ctl(std::string code) {
@@ -80,15 +79,8 @@ TEST(CalendarPrint, AMonthPageByteForByteOnPrinterTypesOneAndThree) {
     add_august(t);
     t.app.set.SET_PRINTER_TYPE = static_cast<std::uint8_t>(type);
     t.call(PRNT_CAL);
-    const std::string want = expected("calendar_2026_08_type" + std::to_string(type) + ".prn");
-    const std::string got = t.printed();
-    EXPECT_EQ(got, want);
-    if (got != want) {
-      std::size_t i = 0;
-      while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-      ADD_FAILURE() << "first difference at byte " << i << ": got\n"
-                    << got.substr(i > 80 ? i - 80 : 0, 200) << "\nwant\n" << want.substr(i > 80 ? i - 80 : 0, 200);
-    }
+    const std::string want = expected_output("calendar_2026_08_type" + std::to_string(type) + ".prn");
+    expect_same_output(t.printed(), want, 80, 200);
   }
 }
 

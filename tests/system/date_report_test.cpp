@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/expected_output.hpp"
 #include "support/file_bytes.hpp"
 #include "support/test_app.hpp"
 #include "system/catalogue.hpp"
@@ -12,6 +13,8 @@
 namespace rostella {
 namespace {
 
+using testing::expect_same_output;
+using testing::expected_output;
 using testing::file_bytes;
 using testing::TestApp;
 
@@ -56,16 +59,7 @@ TEST(DateReport, TwoPagesWithTheirHeadersAndFootersByteForByte) {
   t.add("0105", "26", "A note", "", 0, "N");  // the date report leaves notes out
   t.store();
   t.call(REPT_DTE);
-  const std::string want =
-      file_bytes(std::filesystem::path(ROSTELLA_SOURCE_DIR) / "tests/system/expected/date_report_two_pages.prn");
-  const std::string got = t.printed();
-  EXPECT_EQ(got, want);
-  if (got != want) {
-    std::size_t i = 0;
-    while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-    ADD_FAILURE() << "first difference at byte " << i << ": got\n"
-                  << got.substr(i > 160 ? i - 160 : 0, 240) << "\nwant\n" << want.substr(i > 160 ? i - 160 : 0, 240);
-  }
+  expect_same_output(t.printed(), expected_output("date_report_two_pages.prn"), 160, 240);
 }
 
 // Months 11 thru 2 with year 91: November and December of 91, then January and February of 92;
