@@ -118,17 +118,27 @@ FieldState make_field(FieldKind k, int row, int col) {
   f.col = col;
   return f;
 }
+
+// A field edited in cells (an entry, a repeated entry, a text block): shown as wide as its first
+// cell's binding unless the options give a width, in the options' colour else entry_attr.
+FieldState cells_field(FieldKind k, int row, int col, std::vector<Binding> cells, Entry opts,
+                       Attr entry_attr) {
+  FieldState f = make_field(k, row, col);
+  f.width = opts.shown_width() > 0 ? opts.shown_width() : (cells.empty() ? 0 : cells.front().width());
+  f.attr = opts.has_color() ? opts.attr() : entry_attr;
+  f.opts = std::move(opts);
+  f.shown.assign(cells.size(), std::string(static_cast<std::size_t>(f.width), ' '));
+  f.cells = std::move(cells);
+  return f;
+}
 }  // namespace
 
 int Form::entry(int row, int col, Binding b, Entry opts) {
-  FieldState f = make_field(FieldKind::Entry, row, col);
   b.set_current_year(screen().clock().now().year);
-  f.width = opts.shown_width() > 0 ? opts.shown_width() : b.width();
-  f.attr = opts.has_color() ? opts.attr() : entry_attr_;
-  f.opts = std::move(opts);
-  f.cells.push_back(std::move(b));
-  f.shown.push_back(std::string(static_cast<std::size_t>(f.width), ' '));
-  impl_->fields.push_back(std::move(f));
+  std::vector<Binding> cells;
+  cells.push_back(std::move(b));
+  impl_->fields.push_back(
+      cells_field(FieldKind::Entry, row, col, std::move(cells), std::move(opts), entry_attr_));
   return field_count();
 }
 
@@ -162,31 +172,17 @@ int Form::list(ListLayout layout) {
 }
 
 int Form::repeated_entry(int row, int col, int step, std::vector<Binding> cells, int& index, Entry opts) {
-  FieldState f = make_field(FieldKind::Repeated, row, col);
-  f.width = opts.shown_width() > 0 ? opts.shown_width() : (cells.empty() ? 0 : cells.front().width());
-  f.attr = opts.has_color() ? opts.attr() : entry_attr_;
-  f.opts = std::move(opts);
+  for (Binding& b : cells) b.set_current_year(screen().clock().now().year);
+  FieldState f = cells_field(FieldKind::Repeated, row, col, std::move(cells), std::move(opts), entry_attr_);
   f.step = step;
   f.index = &index;
-  for (Binding& b : cells) {
-    b.set_current_year(screen().clock().now().year);
-    f.shown.push_back(std::string(static_cast<std::size_t>(f.width), ' '));
-    f.cells.push_back(std::move(b));
-  }
   impl_->fields.push_back(std::move(f));
   return field_count();
 }
 
 int Form::text_block_entry(int row, int col, std::vector<Binding> lines, Entry opts) {
-  FieldState f = make_field(FieldKind::TextBlock, row, col);
-  f.width = opts.shown_width() > 0 ? opts.shown_width() : (lines.empty() ? 0 : lines.front().width());
-  f.attr = opts.has_color() ? opts.attr() : entry_attr_;
-  f.opts = std::move(opts);
-  for (Binding& b : lines) {
-    f.shown.push_back(std::string(static_cast<std::size_t>(f.width), ' '));
-    f.cells.push_back(std::move(b));
-  }
-  impl_->fields.push_back(std::move(f));
+  impl_->fields.push_back(
+      cells_field(FieldKind::TextBlock, row, col, std::move(lines), std::move(opts), entry_attr_));
   return field_count();
 }
 
@@ -454,12 +450,7 @@ void Form::advance() {
     return;
   }
   impl_->pending_advance = false;
-  if (from < field_count()) {
-    current_ = from + 1;
-    impl_->arrive_key = key::Enter;
-    FieldState& nf = impl_->fields[static_cast<std::size_t>(current_ - 1)];
-    if (nf.kind == FieldKind::Repeated && nf.index) *nf.index = 1;
-  }
+  go_next(from);
 }
 
 void Form::select_current() {
@@ -685,13 +676,11 @@ std::optional<Accepted> Form::accept_stop(int n) {
   const KeyCode k = m.arrive_key;
   // A stop reached going back lets the next accept go on backwards (the first field has nothing
   // before it: the next accept takes it as reached afresh); otherwise forwards.
-  if (k == key::Esc) {
-    last_completed_ = n;
-    screen().hide_cursor();
-    if (!go_back()) m.arrive_key = 0;
-    return Accepted{n, k, 0};
-  }
   Accepted a = finish(n, k, 0);
+  if (k == key::Esc) {
+    if (!go_back()) m.arrive_key = 0;
+    return a;
+  }
   go_next(n);
   if (current_ == n) m.arrive_key = 0;
   return a;
