@@ -39,28 +39,17 @@ ReadResult ListEngine::read(bool forward, PageEntry& out) {
   return ReadResult::End;
 }
 
-bool ListEngine::read_forward(std::vector<PageEntry>& out) {
+// Up to a page of records in one direction, in the list's order.
+bool ListEngine::read_page(bool forward, std::vector<PageEntry>& out) {
   out.clear();
   while (static_cast<int>(out.size()) < rows_) {
     PageEntry e;
-    const ReadResult r = read(true, e);
+    const ReadResult r = read(forward, e);
     if (r == ReadResult::Abort) return false;
     if (r == ReadResult::End) break;
     out.push_back(std::move(e));
   }
-  return true;
-}
-
-bool ListEngine::read_backward(std::vector<PageEntry>& out) {
-  out.clear();
-  while (static_cast<int>(out.size()) < rows_) {
-    PageEntry e;
-    const ReadResult r = read(false, e);
-    if (r == ReadResult::Abort) return false;
-    if (r == ReadResult::End) break;
-    out.push_back(std::move(e));
-  }
-  std::reverse(out.begin(), out.end());
+  if (!forward) std::reverse(out.begin(), out.end());
   return true;
 }
 
@@ -73,18 +62,19 @@ void ListEngine::draw_row(int r) {
   form_.window().write(layout.top_row + r - 1, layout.bar_col, text, layout.attr);
 }
 
-void ListEngine::redraw() {
+void ListEngine::draw_page(int highlight) {
   for (int r = 1; r <= rows_; ++r) draw_row(r);
-  const int keep = row();
   form_.set_list_filled(field_, filled());
-  set_row(keep);
+  set_row(highlight);
+}
+
+void ListEngine::redraw() {
+  draw_page(row());
 }
 
 void ListEngine::finish(ListSource::Change how, int r) {
   source_.page_changed(page_, how);
-  for (int i = 1; i <= rows_; ++i) draw_row(i);
-  form_.set_list_filled(field_, filled());
-  set_row(r);
+  draw_page(r);
 }
 
 void ListEngine::draw_locator() {
@@ -114,7 +104,7 @@ bool ListEngine::show_first() {
   const Operation op(*this);
   source_.seek_start();
   std::vector<PageEntry> got;
-  if (!read_forward(got)) return false;
+  if (!read_page(true, got)) return false;
   page_ = std::move(got);
   finish(ListSource::Change::Rebuilt, 1);
   return true;
@@ -123,7 +113,7 @@ bool ListEngine::show_first() {
 bool ListEngine::fill_from_end(int keep_row, bool last_row) {
   source_.seek_end();
   std::vector<PageEntry> got;
-  if (!read_backward(got)) return false;
+  if (!read_page(false, got)) return false;
   if (static_cast<int>(got.size()) < rows_) {
     if (!failed_) return show_first();
     if (got.empty()) return true;  // nothing read: the page stays as it was
@@ -144,7 +134,7 @@ bool ListEngine::forward_page(std::vector<PageEntry> got, int highlight_recno, i
   if (static_cast<int>(got.size()) < rows_ && options_.fill == ListOptions::Fill::KeepFull && !failed_) {
     source_.seek_end();
     std::vector<PageEntry> tail;
-    if (!read_backward(tail)) return false;
+    if (!read_page(false, tail)) return false;
     got = std::move(tail);
   }
   page_ = std::move(got);
@@ -160,7 +150,7 @@ bool ListEngine::show_at(const PageEntry& target) {
   const Operation op(*this);
   source_.seek_before(target);
   std::vector<PageEntry> got;
-  if (!read_forward(got)) return false;
+  if (!read_page(true, got)) return false;
   // The first record read is the target, or the one after where it was (a key looked up by
   // value alone, recno 0, lands there too): that record is highlighted.
   const std::int32_t highlight = got.empty() ? target.recno : got.front().recno;
@@ -174,7 +164,7 @@ bool ListEngine::refresh() {
   const int keep = row();
   source_.seek_before(first);
   std::vector<PageEntry> got;
-  if (!read_forward(got)) return false;
+  if (!read_page(true, got)) return false;
   return forward_page(std::move(got), 0, keep);
 }
 
@@ -182,7 +172,7 @@ bool ListEngine::locate(std::string_view text) {
   const Operation op(*this);
   source_.seek_locator(text);
   std::vector<PageEntry> got;
-  if (!read_forward(got)) return false;
+  if (!read_page(true, got)) return false;
   if (got.empty()) {
     if (failed_) return true;
     // Past the last record: the last record alone.
@@ -207,7 +197,7 @@ bool ListEngine::page_down() {
   if (page_.empty()) return true;
   source_.seek_after(page_.back());
   std::vector<PageEntry> got;
-  if (!read_forward(got)) return false;
+  if (!read_page(true, got)) return false;
   if (got.empty()) {
     set_row(filled());
     return true;
@@ -219,7 +209,7 @@ bool ListEngine::page_up() {
   if (page_.empty()) return true;
   source_.seek_before(page_.front());
   std::vector<PageEntry> got;
-  if (!read_backward(got)) return false;
+  if (!read_page(false, got)) return false;
   if (static_cast<int>(got.size()) < rows_) return failed_ || show_first();
   const int keep = row();
   page_ = std::move(got);

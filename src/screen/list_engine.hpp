@@ -142,8 +142,7 @@ class ListEngine {
     ListEngine& engine;
   };
   ReadResult read(bool forward, PageEntry& out);
-  bool read_forward(std::vector<PageEntry>& out);
-  bool read_backward(std::vector<PageEntry>& out);
+  bool read_page(bool forward, std::vector<PageEntry>& out);
   bool fill_from_end(int keep_row, bool last_row);
   bool forward_page(std::vector<PageEntry> got, int highlight_recno, int keep_row);
   bool page_down();
@@ -151,6 +150,7 @@ class ListEngine {
   bool scroll_down_one();  // Down on the last row
   bool scroll_up_one();    // Up on the first row
   void draw_row(int row);
+  void draw_page(int highlight);  // every row, the filled rows and the highlight
   void draw_locator();
   void finish(ListSource::Change how, int row);
 
