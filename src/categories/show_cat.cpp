@@ -84,20 +84,13 @@ void SHOW_CAT(App& app) {
   f.text(24, 15, "PgDn More");
   f.text(24, 28, "Del Delete");
   f.stop();  // field 1: Esc from the list falls back here and ends it
-  ListLayout ls;
-  ls.top_row = 4;
-  ls.rows = kListRows;
-  ls.bar_col = 2;
-  ls.bar_width = 38;
-  ls.bar = kListBarAttr;
-  const int list_field = f.list(ls);
+  const int list_field =
+      f.list({.top_row = 4, .rows = kListRows, .bar_col = 2, .bar_width = 38, .bar = kListBarAttr});
   f.open();
   f.hide_cursor();
 
   CatSource source(app.cats_file);
-  ListOptions lo;
-  lo.fill = ListOptions::Fill::KeepFull;
-  ListEngine list(f, list_field, source, lo);
+  ListEngine list(f, list_field, source, {.fill = ListOptions::Fill::KeepFull});
   if (lookup)
     list.show_at(CatSource::entry(0, entry_code));  // the first code not less than the one handed in
   else

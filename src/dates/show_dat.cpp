@@ -122,21 +122,12 @@ void SHOW_DAT(App& app) {
   f.text(24, 18, "^PgDn Last");
   f.text(24, 35, "^PgUp First");
   f.stop();  // field 1: Esc from the list falls back here and ends it
-  ListLayout ls;
-  ls.top_row = 5;
-  ls.rows = kListRows;
-  ls.bar_col = 2;
-  ls.bar_width = 47;
-  ls.bar = kListBarAttr;
-  const int list_field = f.list(ls);
+  const int list_field =
+      f.list({.top_row = 5, .rows = kListRows, .bar_col = 2, .bar_width = 47, .bar = kListBarAttr});
   f.open();
 
   AllDatesSource source(app.dates_file);
-  ListOptions lo;
-  lo.locator_row = 2;
-  lo.locator_col = 16;
-  lo.locator_width = 4;
-  ListEngine list(f, list_field, source, lo);
+  ListEngine list(f, list_field, source, {.locator_row = 2, .locator_col = 16, .locator_width = 4});
 
   const LocalDateTime now = app.clock.now();
   list.locate(two_digits(now.month).str() + two_digits(now.day).str());

@@ -276,20 +276,13 @@ void SHOW_DTE(App& app) {
   f.text(23, 18, "^PgDn Last");
   if (selected) f.text(23, 34, "F9 Selection");
   f.stop();  // field 1: Esc from the list falls back here and ends it
-  ListLayout ls;
-  ls.top_row = 6;
-  ls.rows = kListRows;
-  ls.bar_col = 2;
-  ls.bar_width = 47;
-  ls.bar = kListBarAttr;
-  const int list_field = f.list(ls);
+  const int list_field =
+      f.list({.top_row = 6, .rows = kListRows, .bar_col = 2, .bar_width = 47, .bar = kListBarAttr});
   f.open();
 
   DateSelection sel(app, mode, name_recno);
   SelectionSource source(app, sel);
-  ListOptions lo;
-  lo.fill = ListOptions::Fill::KeepFull;
-  ListEngine list(f, list_field, source, lo);
+  ListEngine list(f, list_field, source, {.fill = ListOptions::Fill::KeepFull});
 
   // Collecting every date or note of the selection reads the whole file: it says so, and Esc
   // stops it.

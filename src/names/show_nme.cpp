@@ -341,18 +341,9 @@ void SHOW_NME(App& app) {
   f.text(24, 70, "F10 Dial");
 
   f.stop();
-  ListLayout ls;
-  ls.top_row = kTopRow;
-  ls.rows = kRows;
-  ls.bar_col = 2;
-  ls.bar_width = 78;
-  const int list_field = f.list(ls);
+  const int list_field = f.list({.top_row = kTopRow, .rows = kRows, .bar_col = 2, .bar_width = 78});
   NameSource source(app, order, filtered);
-  ListOptions lo;
-  lo.locator_row = 3;
-  lo.locator_col = 9;
-  lo.locator_width = 10;
-  ListEngine list(f, list_field, source, lo);
+  ListEngine list(f, list_field, source, {.locator_row = 3, .locator_col = 9, .locator_width = 10});
   f.open();
 
   NameList handler(app, f, list, mode, order, start_shown, stop_shown);
