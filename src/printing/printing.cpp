@@ -1,6 +1,7 @@
 #include "printing/printing.hpp"
 
 #include "data/day_serial.hpp"
+#include "system/catalogue.hpp"
 
 namespace rostella {
 
@@ -17,6 +18,20 @@ std::string page_text(App& app, int page) {
   std::string n = std::to_string(page);
   if (n.size() < 3) n.insert(0, 3 - n.size(), ' ');
   return "Page " + n.substr(n.size() - 3);
+}
+
+NameReportHeading name_report_heading(App& app) {
+  NameReportHeading h;
+  h.company_order = app.set.SET_REPORT_SEQ == 2;
+  h.category_label = app.set.SET_CATEGORY.blank() ? "" : "Category:";
+  h.description = CAT_LKUP(app);
+  h.order = h.company_order ? "Company Order" : "Name Order";
+  return h;
+}
+
+const LineGroup& report_eject() {
+  static const LineGroup eject = LineBuilder().lf().cr().ff().cr().cr().build();
+  return eject;
 }
 
 char sorting_letter(const NameRecord& nam, bool company_order) {

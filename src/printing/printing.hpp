@@ -1,11 +1,12 @@
 // What the printing procedures share and only they use: the texts every report header and
-// label shows (the title centred, the date picture, the page text), a name's sorting letter and
-// phone lines, and the one-name / selection source of names the special forms print from.
+// label shows (the title centred, the date picture, the page text), the heading and the page end
+// of the name reports, and a name's sorting letter and phone lines.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "rules/line_group.hpp"
 #include "screen/update_protocol.hpp"  // centred()
 #include "system/app.hpp"
 
@@ -16,6 +17,18 @@ std::string today_picture(App& app);
 
 // "Page" and the number in three positions ("Page   1"), or 8 blanks without page numbers.
 std::string page_text(App& app, int page);
+
+// What a name report (phone and address lists, the name reports) shows under its title:
+// "Category:" and the category's description when the selection has one, and its order, which
+// Setup 1's report sequence chooses.
+struct NameReportHeading {
+  bool company_order = false;
+  std::string category_label, description, order;
+};
+NameReportHeading name_report_heading(App& app);
+
+// The end of a name report's page: LF CR, then the eject FF CR CR.
+const LineGroup& report_eject();
 
 // The letter a name sorts under: of the company in company order (of the last name for a name
 // without company), of the last name in name order (of the company for a name without one).

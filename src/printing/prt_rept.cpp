@@ -27,12 +27,10 @@ class NameReport {
   explicit NameReport(App& app) : app_(app), job_(app) {}
 
   void run() {
-    const bool company_order = app_.set.SET_REPORT_SEQ == 2;
     page_numbers_ = app_.set.SET_PAGE_NUMBERS != "N";
     if (!job_.open()) return;
-    category_label_ = app_.set.SET_CATEGORY.blank() ? "" : "Category:";
-    description_ = CAT_LKUP(app_);
-    order_text_ = company_order ? "Company Order" : "Name Order";
+    heading_ = name_report_heading(app_);
+    const bool company_order = heading_.company_order;
     app_.ITER_ORDER = company_order ? ITER_COMPANY_ORDER : ITER_NAME_ORDER;
     bool pending = next_name();
     char letter = pending ? sorting_letter(app_.nam, company_order) : 0;
@@ -58,7 +56,7 @@ class NameReport {
         }
       }
     }
-    job_.print(kEject);
+    job_.print(report_eject());
     job_.close();
   }
 
@@ -80,14 +78,14 @@ class NameReport {
     LineBuilder b;
     b.at(5, today_picture(app_), 11).at(27, centred(app_.set.SET_TITLE.view(), 30), 30).at(69, page_text(app_, page_), 8);
     b.lf().cr();
-    b.at(5, category_label_, 9).at(15, description_, 30).at(57, order_text_, 13);
+    b.at(5, heading_.category_label, 9).at(15, heading_.description, 30).at(57, heading_.order, 13);
     b.lf().lf().cr().cr();
     job_.print(b.build());
     lines_ = 3;
   }
 
   void new_page() {
-    job_.print(kEject);
+    job_.print(report_eject());
     if (page_numbers_) ++page_;
     header();
   }
@@ -146,15 +144,13 @@ class NameReport {
     stop_if_failed(app_.screen, app_.dates_file);  // a failed read ends them, but never silently
   }
 
-  static inline const LineGroup kEject = LineBuilder().lf().cr().ff().cr().cr().build();
-
   App& app_;
   OutputJob job_;
   bool page_numbers_ = true;
   int page_ = 0;
   int lines_ = 0;
   std::int32_t recno_ = 0;
-  std::string category_label_, description_, order_text_;
+  NameReportHeading heading_;
 };
 
 }  // namespace

@@ -26,12 +26,10 @@ class AddressReport {
   explicit AddressReport(App& app) : app_(app), job_(app) {}
 
   void run() {
-    const bool company_order = app_.set.SET_REPORT_SEQ == 2;
     const bool address_list = app_.LAYOUT_CODE == LAYOUT_ADDRESS_LIST;
     if (!job_.open()) return;
-    category_label_ = app_.set.SET_CATEGORY.blank() ? "" : "Category:";
-    description_ = CAT_LKUP(app_);
-    order_text_ = company_order ? "Company Order" : "Name Order";
+    heading_ = name_report_heading(app_);
+    const bool company_order = heading_.company_order;
     int page = 1;
     app_.ITER_ORDER = company_order ? ITER_COMPANY_ORDER : ITER_NAME_ORDER;
     previous_company_.clear();
@@ -48,7 +46,7 @@ class AddressReport {
         if (job_.quit_requested()) return stop();
         job_.print(row(r[0], r[1]));
       }
-      job_.print(kEject);
+      job_.print(report_eject());
       if (pending_) header(++page);
     }
     job_.close();
@@ -65,14 +63,14 @@ class AddressReport {
     LineBuilder b;
     b.at(3, today_picture(app_), 11).at(26, centred(app_.set.SET_TITLE.view(), 30), 30).at(71, page_text(app_, page), 8);
     b.lf().cr();
-    b.at(3, category_label_, 9).at(13, description_, 30).at(57, order_text_, 13);
+    b.at(3, heading_.category_label, 9).at(13, heading_.description, 30).at(57, heading_.order, 13);
     b.lf().lf().cr().cr();
     job_.print(b.build());
     job_.print(row("", ""));
   }
 
   void stop() {
-    job_.print(kEject);
+    job_.print(report_eject());
     job_.close();
   }
 
@@ -129,15 +127,13 @@ class AddressReport {
     return true;
   }
 
-  static inline const LineGroup kEject = LineBuilder().lf().cr().ff().cr().cr().build();
-
   App& app_;
   OutputJob job_;
   std::array<Row, kRows> page_{};
   Entry entry_;
   bool pending_ = false;
   std::string previous_company_;
-  std::string category_label_, description_, order_text_;
+  NameReportHeading heading_;
 };
 
 }  // namespace
