@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
 
-std::string clipped(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 DeviceOptions device_options(App& app) {
   DeviceOptions o;
   o.data_dir = app.data_dir;
@@ -48,13 +43,15 @@ bool write_device(Screen& screen, OutputDevice& device, std::string_view bytes) 
 }
 
 // Ends a device's job, asking the user when the device refuses (a spooler that does not take
-// the job); Ignore drops the job.
-void finish_device(Screen& screen, OutputDevice& device) {
+// the job; Ignore drops the job), then shows the job's notice, if any, and clears it.
+void finish_device(Screen& screen, std::unique_ptr<OutputDevice> device, std::string& notice) {
   for (;;) {
-    const DeviceResult r = device.finish();
-    if (r.ok) return;
-    if (device_error_prompt(screen, device.where(), r.text) == DeviceErrorChoice::Ignore) return;
+    const DeviceResult r = device->finish();
+    if (r.ok) break;
+    if (device_error_prompt(screen, device->where(), r.text) == DeviceErrorChoice::Ignore) break;
   }
+  if (!notice.empty()) device_notice(screen, notice);
+  notice.clear();
 }
 
 }  // namespace
@@ -71,7 +68,7 @@ bool OutputJob::open(Layout layout) {
   layout_ = std::move(layout);
   notice_.clear();
   ignored_ = false;
-  const std::string name = clipped(app_.set.SET_DEVICE.view());
+  const std::string name = app_.set.SET_DEVICE.clipped();
   if (app_.kept_device && app_.kept_device_name == name) {
     device_ = std::move(app_.kept_device);
     notice_ = std::move(app_.kept_device_notice);
@@ -127,10 +124,7 @@ void OutputJob::close() {
   if (!device_) return;
   write_footer();
   flush();
-  std::unique_ptr<OutputDevice> device = std::move(device_);
-  finish_device(app_.screen, *device);
-  if (!notice_.empty()) device_notice(app_.screen, notice_);
-  notice_.clear();
+  finish_device(app_.screen, std::move(device_), notice_);
 }
 
 void OutputJob::close_keeping_device() {
@@ -138,7 +132,7 @@ void OutputJob::close_keeping_device() {
   write_footer();
   flush();
   app_.kept_device = std::move(device_);
-  app_.kept_device_name = clipped(app_.set.SET_DEVICE.view());
+  app_.kept_device_name = app_.set.SET_DEVICE.clipped();
   app_.kept_device_notice = std::move(notice_);
   notice_.clear();
 }
@@ -167,11 +161,8 @@ void OutputJob::flush() {
 
 void finish_kept_device(App& app) {
   if (!app.kept_device) return;
-  std::unique_ptr<OutputDevice> device = std::move(app.kept_device);
-  finish_device(app.screen, *device);
-  if (!app.kept_device_notice.empty()) device_notice(app.screen, app.kept_device_notice);
   app.kept_device_name.clear();
-  app.kept_device_notice.clear();
+  finish_device(app.screen, std::move(app.kept_device), app.kept_device_notice);
 }
 
 }  // namespace rostella
