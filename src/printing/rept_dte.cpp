@@ -78,11 +78,8 @@ bool find_next(App& app, Report& r) {
       if (!app.set.SET_CATEGORY.blank()) continue;
       r.associated = "*Date only*";
     } else {
-      const DateRecord keep = app.dat;
-      GET_NAME(app, keep.DAT_NAMEPTR);
-      const bool exists = app.names_file.error_code() == 0;
-      app.dat = keep;
-      if (exists) {
+      GET_NAME(app, d.DAT_NAMEPTR);  // the names file only: the entry stays in the date buffer
+      if (app.names_file.error_code() == 0) {
         if (!INCL_CAT(app)) continue;
         r.associated = app.NAME_LINE.str();
       } else {
