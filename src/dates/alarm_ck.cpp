@@ -7,22 +7,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "dates/dates.hpp"
 #include "rules/alarm_window.hpp"
 #include "system/catalogue.hpp"
 
 namespace rostella {
-namespace {
-
-DateRecord date_key(std::string_view month_day) {
-  DateRecord d;
-  d.DAT_KIND = "D";
-  d.DAT_MONTH = month_day.substr(0, 2);
-  d.DAT_DAY = month_day.size() > 2 ? month_day.substr(2, 2) : std::string_view();
-  d.DAT_TIME = 0;
-  return d;
-}
-
-}  // namespace
 
 std::string ALARM_CK(App& app) {
   const int days = app.set.SET_ALARM_DAYS;
@@ -37,7 +26,8 @@ std::string ALARM_CK(App& app) {
   }
   std::int64_t count = 0;
   for (const MonthDayStretch& s : stretches) {
-    const std::int64_t n = app.dates_file.count_between(DateKey::Date, date_key(s.from), date_key(s.to));
+    const std::int64_t n =
+        app.dates_file.count_between(DateKey::Date, date_key_at(s.from), date_key_at(s.to));
     // A file that cannot be read raises no alarm; the menu has no place to say more.
     if (n < 0) return alarm_text(0);
     count += n;

@@ -1,5 +1,5 @@
 // What the date and note screens share among themselves: the one line a date or note shows as
-// in both lists, and the refusal of an add in the selection lists.
+// in both lists, the refusal of an add in the selection lists, and the date key at a month/day.
 #pragma once
 
 #include <string>
@@ -15,5 +15,9 @@ inline constexpr std::string_view kNoAddsUnderViews = "No \"Adds\" under VIEWS";
 // yearly date at column 3, the two description lines as one run at column 13, the tie ("Y" or
 // "-") at column 46; 47 characters.
 std::string date_list_line(const DateRecord& d);
+
+// The date key (kind "D", month, day, time 0) of the first date at or after a month/day text:
+// "1225"; "12", the month's first; "1", with the blank after it, before October.
+DateRecord date_key_at(std::string_view month_day);
 
 }  // namespace rostella

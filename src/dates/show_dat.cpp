@@ -62,12 +62,7 @@ class AllDatesSource final : public IndexedListSource<DateRecord> {
 
  private:
   void seek_month_day(std::string_view month_day) {
-    DateRecord k;
-    k.DAT_KIND = "D";
-    k.DAT_MONTH = month_day.substr(0, std::min<std::size_t>(2, month_day.size()));
-    k.DAT_DAY = month_day.size() > 2 ? month_day.substr(2) : std::string_view();
-    k.DAT_TIME = 0;
-    file().set_position(DateKey::Date, k);
+    file().set_position(DateKey::Date, date_key_at(month_day));
   }
   ReadResult fill(PageEntry& out) {
     out = entry_of(file().record_number(), buf_);
