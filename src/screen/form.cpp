@@ -568,6 +568,12 @@ struct LineEdit {
   }
 };
 
+// The line edit of cell i of f in the picture of b, with the cursor and the insert mode given.
+LineEdit edit_cell(FieldState& f, int i, const Binding& b, int& pos, bool& insert) {
+  return {f.shown[static_cast<std::size_t>(i)], f.width, pos, insert, b.kind() == Binding::Kind::Date,
+          b.kind() == Binding::Kind::Number, f.opts.is_upper()};
+}
+
 }  // namespace
 
 struct Form::Event {
@@ -808,7 +814,7 @@ std::optional<Accepted> Form::accept_cell(int n) {
   m.pos = 0;
   start_editing(window_, f, ci);
   std::string& s = f.shown[static_cast<std::size_t>(ci)];
-  LineEdit ed{s, width, m.pos, m.insert, date, b.kind() == Binding::Kind::Number, f.opts.is_upper()};
+  LineEdit ed = edit_cell(f, ci, b, m.pos, m.insert);
 
   for (;;) {
     draw_cell(window_, f, ci);
@@ -907,7 +913,7 @@ std::optional<Accepted> Form::accept_text_block(int n) {
       return finish(n, *e.taken, 0);
     }
     std::string& s = f.shown[static_cast<std::size_t>(line)];
-    LineEdit ed{s, width, m.pos, m.insert, date, b.kind() == Binding::Kind::Number, f.opts.is_upper()};
+    LineEdit ed = edit_cell(f, line, b, m.pos, m.insert);
     if (e.paste) {
       // Each pasted line goes on a line of the block of its own, from the cursor down; what
       // finds no line left is dropped, with the beep.
@@ -915,8 +921,7 @@ std::optional<Accepted> Form::accept_text_block(int n) {
       std::string_view text = e.paste->text;
       for (;;) {
         const std::size_t nl = text.find('\n');
-        std::string& into = f.shown[static_cast<std::size_t>(line)];
-        LineEdit piece{into, width, m.pos, m.insert, date, b.kind() == Binding::Kind::Number, f.opts.is_upper()};
+        LineEdit piece = edit_cell(f, line, b, m.pos, m.insert);
         if (!piece.paste(text.substr(0, nl))) all = false;
         draw_cell(window_, f, line);
         if (nl == std::string_view::npos) break;
