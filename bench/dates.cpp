@@ -66,7 +66,8 @@ bool prepare(const fs::path& dir, int dates) {
   wa.dates_file.begin_batch();
   const std::int32_t jan1 = day_serial(2027, 1, 1);
   for (int i = 0; i < dates; ++i) {
-    const YearMonthDay md = date_from_serial(jan1 + static_cast<std::int32_t>((static_cast<long long>(i) * 365) / dates));
+    const YearMonthDay md =
+        date_from_serial(jan1 + static_cast<std::int32_t>((static_cast<long long>(i) * 365) / dates));
     DateRecord d;
     d.DAT_NAMEPTR = recno[static_cast<std::size_t>(i % kNames)];
     d.DAT_KIND = "D";
@@ -163,7 +164,8 @@ void all_dates_list(const fs::path& dir) {
     if (step % 2)
       b.term.events.push_back({key::PgDn});
     else
-      for (KeyCode k : {KeyCode('0'), KeyCode('7'), KeyCode('0'), KeyCode('4'), key::Enter}) b.term.events.push_back({k});
+      for (KeyCode k : {KeyCode('0'), KeyCode('7'), KeyCode('0'), KeyCode('4'), key::Enter})
+        b.term.events.push_back({k});
     given = Steady::now();
   };
   SHOW_DAT(b.app);
@@ -250,7 +252,8 @@ int main(int argc, char** argv) {
   const fs::path small = base / "10000", large = base / "100000";
   if (!prepare(small, 10000) || !prepare(large, 100000)) return 1;
   try {
-    std::printf("%-48s %10s %10s\n", "dates, 100,000 names (key or call to next wait)", "min ms", "median ms");
+    std::printf("%-48s %10s %10s\n", "dates, 100,000 names (key or call to next wait)", "min ms",
+                "median ms");
     alarm(small, 10000);
     alarm(large, 100000);
     all_dates_list(large);

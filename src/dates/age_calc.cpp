@@ -4,6 +4,8 @@
 
 namespace rostella {
 
-void AGE_CALC(App& app) { app.AGE_TEXT = age_text(app.dat.DAT_MONTH, app.dat.DAT_DAY, app.dat.DAT_YEAR, app.today()); }
+void AGE_CALC(App& app) {
+  app.AGE_TEXT = age_text(app.dat.DAT_MONTH, app.dat.DAT_DAY, app.dat.DAT_YEAR, app.today());
+}
 
 }  // namespace rostella

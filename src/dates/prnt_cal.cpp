@@ -115,7 +115,8 @@ bool print_month(App& app, const Page& page, bool last, const std::string& label
   job.send_codes(PrinterOccasion::CalendarStart);
 
   WeekRow names(2, frame, Border::Top);
-  for (int c = 1; c <= 7; ++c) names.put(2, c, 4, "  " + std::string(DAY_NAMES[static_cast<std::size_t>(c - 1)]));
+  for (int c = 1; c <= 7; ++c)
+    names.put(2, c, 4, "  " + std::string(DAY_NAMES[static_cast<std::size_t>(c - 1)]));
   print_row(job, names);
 
   int day = 1;

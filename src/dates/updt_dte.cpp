@@ -91,7 +91,8 @@ class DateFormHandler final : public FormHandler {
       case kDay: return check_number(app_.dat.DAT_DAY, app_.clock.now().day, 31);
       case kYear:
         zero_fill_year();
-        return app_.dat.DAT_YEAR.blank() || two_digit_value(app_.dat.DAT_YEAR) >= 0 ? Check::pass() : Check::fail();
+        return app_.dat.DAT_YEAR.blank() || two_digit_value(app_.dat.DAT_YEAR) >= 0 ? Check::pass()
+                                                                                    : Check::fail();
       case kDesc:
         split_description();
         if (app_.dat.DAT_LINE1.blank()) return Check::fail("Description Required");

@@ -176,7 +176,8 @@ class NameForm final : public FormHandler {
     if (!cell.blank()) {
       app_.cat.CAT_CODE = cell;
       if (!app_.cats_file.get(CatKey::Code, app_.cat))
-        return stop_if_failed(app_.screen, app_.cats_file) ? Check::fail() : Check::fail("Category not on file");
+        return stop_if_failed(app_.screen, app_.cats_file) ? Check::fail()
+                                                           : Check::fail("Category not on file");
     }
     return k == key::F4 ? Check::go(kSaveStop) : Check::pass();
   }

@@ -28,8 +28,14 @@ MenuLayout views_menu() {
 
 void VEW_MENU(App& app) {
   // Below the main menu's help line, which still tells what the window is for.
-  Window win(app.screen, {.rows = 17, .cols = 34, .attr = kFormAttr, .frame = Frame::Double, .row = 7, .col = 24,
-                          .title = "Views", .title_col = 5});
+  Window win(app.screen, {.rows = 17,
+                          .cols = 34,
+                          .attr = kFormAttr,
+                          .frame = Frame::Double,
+                          .row = 7,
+                          .col = 24,
+                          .title = "Views",
+                          .title_col = 5});
   Form f(win, "VW_MENU");
   std::string status, description;
   f.display(2, 3, Binding::text(status, 30));
