@@ -48,6 +48,15 @@ SerialStatus fail(SerialError code, std::string text) {
   return {code, std::move(text)};
 }
 
+SerialStatus bad_speed(int speed) {
+  return fail(SerialError::BadSpeed, "Speed " + std::to_string(speed) + " not supported");
+}
+
+bool framing_supported(const LineSettings& s) {
+  return (s.data_bits == 7 || s.data_bits == 8) && s.stop_bits >= 0 && s.stop_bits <= 2 && s.parity >= 0 &&
+         s.parity <= 2;
+}
+
 }  // namespace
 
 bool serial_speed_supported(int speed) {
@@ -136,11 +145,9 @@ SerialStatus SerialLine::configure(const LineSettings& s) {
   const SpeedEntry* speed = nullptr;
   if (s.speed != 0) {
     speed = find_speed(s.speed);
-    if (!speed) return fail(SerialError::BadSpeed, "Speed " + std::to_string(s.speed) + " not supported");
+    if (!speed) return bad_speed(s.speed);
   }
-  if ((s.data_bits != 7 && s.data_bits != 8) || s.stop_bits < 0 || s.stop_bits > 2 || s.parity < 0 ||
-      s.parity > 2)
-    return fail(SerialError::BadFraming, name_ + ": bad line settings");
+  if (!framing_supported(s)) return fail(SerialError::BadFraming, name_ + ": bad line settings");
 
   termios t{};
   if (::tcgetattr(fd_, &t) != 0) return fail(SerialError::Io, std::strerror(errno));
@@ -161,8 +168,7 @@ SerialStatus SerialLine::configure(const LineSettings& s) {
   }
   if (::tcsetattr(fd_, TCSANOW, &t) != 0) return fail(SerialError::Io, std::strerror(errno));
   if (speed && speed->code == B0) {
-    if (const int err = serial_detail::set_speed_by_number(fd_, speed->speed); err != 0)
-      return fail(SerialError::BadSpeed, "Speed " + std::to_string(s.speed) + " not supported");
+    if (serial_detail::set_speed_by_number(fd_, speed->speed) != 0) return bad_speed(s.speed);
   }
   return {};
 }
@@ -289,12 +295,10 @@ SerialStatus SerialModule::SETCOM(int speed, int parity, int stop_bits, int data
   Port* p = port_at(port);
   if (!p) return fail(SerialError::NoSuchPort, port_name(port) + ": no such port");
   p->timeout_ms = std::clamp(timeout_seconds, 0, 59) * 1000;
-  if (!find_speed(speed))
-    return fail(SerialError::BadSpeed, "Speed " + std::to_string(speed) + " not supported");
-  if ((data_bits != 7 && data_bits != 8) || stop_bits < 0 || stop_bits > 2 || parity < 0 || parity > 2)
-    return fail(SerialError::BadFraming, port_name(port) + ": bad line settings");
-  p->settings =
-      LineSettings{.speed = speed, .parity = parity, .stop_bits = stop_bits, .data_bits = data_bits};
+  const LineSettings s{.speed = speed, .parity = parity, .stop_bits = stop_bits, .data_bits = data_bits};
+  if (!find_speed(speed)) return bad_speed(speed);
+  if (!framing_supported(s)) return fail(SerialError::BadFraming, port_name(port) + ": bad line settings");
+  p->settings = s;
   if (p->line.is_open()) return p->line.configure(*p->settings);
   return {};
 }
@@ -312,9 +316,7 @@ SerialStatus SerialModule::ARMCOM(int port, std::span<unsigned char> buffer) {
   line.set_modem_lines(true);
   p->line = std::move(line);
   p->ring = buffer;
-  p->read = p->write = 0;
-  p->flags = p->status = 0;
-  p->seen = p->line.error_counts();
+  empty_ring(*p);
   return {};
 }
 
@@ -322,9 +324,13 @@ void SerialModule::CLEARCOM(int port) {
   Port* p = port_at(port);
   if (!p || !p->line.is_open()) return;
   p->line.flush_input();
-  p->read = p->write = 0;
-  p->flags = p->status = 0;
-  p->seen = p->line.error_counts();
+  empty_ring(*p);
+}
+
+void SerialModule::empty_ring(Port& p) {
+  p.read = p.write = 0;
+  p.flags = p.status = 0;
+  p.seen = p.line.error_counts();
 }
 
 void SerialModule::USECOM(int port) {

@@ -191,6 +191,8 @@ class SerialModule {
   const Port* port_at(int port) const;
   SerialStatus send(std::string_view bytes);
   void pump(Port& p);  // moves what the system holds into the ring
+  // Empties the ring and clears its flags; the driver's error counts so far count as seen.
+  static void empty_ring(Port& p);
   bool ring_empty(const Port& p) const { return !(p.flags & kBufferNotEmpty); }
   std::size_t ring_count(const Port& p) const;
   std::optional<unsigned char> ring_take(Port& p);
