@@ -341,22 +341,26 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
   OpenedDevice out;
   const std::string shown = name.text.empty() ? std::string("(no device name)") : name.text;
 
+  // A spooled job for dest (empty: the default printer); false when its job file cannot be made.
+  auto spool_to = [&](std::string where, const std::string& dest) {
+    int err = 0;
+    const int fd = open_spool_file(options.spool_dir, err);
+    if (fd < 0) {
+      out.error = "Printer job file: " + errno_text(err);
+      return false;
+    }
+    out.device = std::make_unique<SpoolDevice>(std::move(where), fd, options.spooler, dest);
+    return true;
+  };
+
   // The default printer, for a device that cannot take the job: only where a spooler has one.
   auto to_default_printer = [&](const std::string& why) {
-    if (options.spooler.present()) {
-      if (options.spooler.default_destination()) {
-        int err = 0;
-        const int fd = open_spool_file(options.spool_dir, err);
-        if (fd < 0) {
-          out.error = "Printer job file: " + errno_text(err);
-          return;
-        }
-        out.device = std::make_unique<SpoolDevice>("the default printer", fd, options.spooler, std::string());
-        out.notice = shown + " not available: printed on the default printer";
-        return;
-      }
+    if (!options.spooler.present() || !options.spooler.default_destination()) {
+      out.error = why;
+      return;
     }
-    out.error = why;
+    if (spool_to("the default printer", {}))
+      out.notice = shown + " not available: printed on the default printer";
   };
 
   switch (name.kind) {
@@ -372,13 +376,7 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
         out.error = pretty + " not available and there is no default printer";
         return out;
       }
-      int err = 0;
-      const int fd = open_spool_file(options.spool_dir, err);
-      if (fd < 0) {
-        out.error = "Printer job file: " + errno_text(err);
-        return out;
-      }
-      out.device = std::make_unique<SpoolDevice>(dest.empty() ? "the default printer" : dest, fd, options.spooler, dest);
+      if (!spool_to(dest.empty() ? "the default printer" : dest, dest)) return out;
       if (dest.empty() && name.port != 0) out.notice = pretty + " not available: printed on the default printer";
       return out;
     }
