@@ -746,7 +746,8 @@ void KeyDecoder::finish_paste() {
       e.text.push_back(static_cast<char>(*c));
     else
       ++e.dropped;  // malformed, or a character the code page has nothing near
-    i += len != 0 && j == len ? len : j;
+    // On past the whole character, or past the bytes of a malformed one.
+    i += j;
   }
   paste_.clear();
   if (!e.text.empty() || e.dropped > 0) ready_.push_back(std::move(e));
