@@ -283,6 +283,18 @@ struct IndexedFile<R>::Impl {
     return ok();
   }
 
+  // Reads the one row of a bound count statement: the count, or -1 (and the error).
+  std::int64_t read_count(sqlite3_stmt* s) {
+    ResetOnExit reset{s};
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+      fail_sqlite(rc);
+      return -1;
+    }
+    ok();
+    return sqlite3_column_int64(s, 0);
+  }
+
   bool run(sqlite3_stmt* s) {
     ResetOnExit reset{s};
     const int rc = sqlite3_step(s);
@@ -446,10 +458,7 @@ bool IndexedFile<R>::create(const std::filesystem::path& path, std::string& erro
   }  // closing the last connection folds the WAL into the file and removes it
   if (good) {
     if (::link(tmp.c_str(), path.c_str()) != 0) {
-      if (errno == EEXIST) {
-        error_text = path.string() + " already exists";
-        good = false;
-      } else if (std::filesystem::exists(path, ec)) {
+      if (errno == EEXIST || std::filesystem::exists(path, ec)) {
         error_text = path.string() + " already exists";
         good = false;
       } else {
@@ -736,15 +745,7 @@ std::int64_t IndexedFile<R>::count() {
     return 0;
   }
   m.end_stream();
-  sqlite3_stmt* s = m.count.get();
-  ResetOnExit reset{s};
-  const int rc = sqlite3_step(s);
-  if (rc != SQLITE_ROW) {
-    m.fail_sqlite(rc);
-    return -1;
-  }
-  m.ok();
-  return sqlite3_column_int64(s, 0);
+  return m.read_count(m.count.get());
 }
 
 template <class R>
@@ -769,17 +770,10 @@ std::int64_t IndexedFile<R>::count_between(Key k, const R& from, const R& to) {
     }
   }
   sqlite3_stmt* s = stmt.get();
-  ResetOnExit reset{s};
   const std::string lo = key_bytes(k, from), hi = key_bytes(k, to);
   sqlite3_bind_blob(s, 1, lo.data(), static_cast<int>(lo.size()), SQLITE_STATIC);
   sqlite3_bind_blob(s, 2, hi.data(), static_cast<int>(hi.size()), SQLITE_STATIC);
-  const int rc = sqlite3_step(s);
-  if (rc != SQLITE_ROW) {
-    m.fail_sqlite(rc);
-    return -1;
-  }
-  m.ok();
-  return sqlite3_column_int64(s, 0);
+  return m.read_count(s);
 }
 
 template <class R>
