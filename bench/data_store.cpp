@@ -11,17 +11,18 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "data/data_files.hpp"
 #include "data/indexed_file.hpp"
+#include "data/sqlite_codec.hpp"
 #include "platform/cp437.hpp"
 
 namespace fs = std::filesystem;
@@ -132,9 +133,7 @@ void write_rows(const fs::path& p, std::size_t n) {
     u32(static_cast<std::uint32_t>(bytes.size()));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   };
-  std::vector<std::string> cols;
-  NameRecord proto;
-  RecordSchema<NameRecord>::visit(proto, [&](const char* c, auto&) { cols.emplace_back(c); });
+  std::vector<std::string> cols = field_names<NameRecord>();
   for (const char* k : RecordSchema<NameRecord>::key_columns) cols.emplace_back(k);
   u32(static_cast<std::uint32_t>(cols.size()));
   for (const auto& c : cols) {

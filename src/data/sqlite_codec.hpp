@@ -93,10 +93,8 @@ std::string create_sql() {
   sql += "\n);\n";
   for (std::size_t i = 0; i < S::key_columns.size(); ++i) {
     const std::string k = S::key_columns[i];
-    if (S::key_unique[i])
-      sql += "CREATE UNIQUE INDEX " + std::string(S::table) + "_" + k + " ON " + S::table + "(" + k + ");\n";
-    else
-      sql += "CREATE INDEX " + std::string(S::table) + "_" + k + " ON " + S::table + "(" + k + ");\n";
+    sql += std::string(S::key_unique[i] ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + S::table + "_" + k +
+           " ON " + S::table + "(" + k + ");\n";
   }
   return sql + count_sql<R>();
 }
