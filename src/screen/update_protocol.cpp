@@ -36,12 +36,14 @@ bool checked_kind(FieldKind k) {
   return k == FieldKind::Entry || k == FieldKind::Repeated || k == FieldKind::TextBlock;
 }
 
-// Runs the checks of one field (every repetition of a repeated entry when index is 0).
-// Returns false on the first failure, after beeping, setting MESSAGE and selecting the field.
-bool check_field(Form& form, FormHandler& h, int field, KeyCode k, int index, Text<30>& MESSAGE, int& go) {
+// Runs the checks of one field: of a repeated entry, repetitions first to last (first 0: from the
+// first one; last 0: to the last one). Returns false on the first failure, after beeping, setting
+// MESSAGE and selecting the field.
+bool check_field(Form& form, FormHandler& h, int field, KeyCode k, int first, int last, Text<30>& MESSAGE,
+                 int& go) {
   const int reps = form.field_kind(field) == FieldKind::Repeated ? form.repeat_count(field) : 0;
-  const int from = reps == 0 ? 0 : (index > 0 ? index : 1);
-  const int to = reps == 0 ? 0 : (index > 0 ? index : reps);
+  const int from = reps == 0 ? 0 : (first > 0 ? first : 1);
+  const int to = reps == 0 ? 0 : (last > 0 ? last : reps);
   for (int i = from; i <= to; ++i) {
     if (reps > 0) form.set_repeat_index(field, i);
     Check c = form.valid(field, i) ? h.check(field, k) : Check::fail();
@@ -154,19 +156,14 @@ FormEnd update_record(Form& form, const FormLayout& layout, FormHandler& h, std:
         int go = 0;
         // The repetition being edited and those after it; earlier ones were checked on completion.
         const int index = n == a.field && form.field_kind(n) == FieldKind::Repeated ? a.item : 0;
-        if (index > 0) {
-          for (int i = index; ok && i <= form.repeat_count(n); ++i)
-            ok = check_field(form, h, n, key::ShiftEnter, i, MESSAGE, go);
-        } else {
-          ok = check_field(form, h, n, key::ShiftEnter, 0, MESSAGE, go);
-        }
+        ok = check_field(form, h, n, key::ShiftEnter, index, 0, MESSAGE, go);
       }
       if (ok && save(a.field)) return FormEnd::Saved;
       continue;
     }
     if (!checked_kind(form.field_kind(a.field))) continue;
     int go = 0;
-    if (!check_field(form, h, a.field, a.key, a.item, MESSAGE, go)) continue;
+    if (!check_field(form, h, a.field, a.key, a.item, a.item, MESSAGE, go)) continue;
     if (go > 0)
       form.select(go);
     else if (a.key != key::Enter && form.taken(a.key))
