@@ -1,5 +1,6 @@
 // What the date and note screens share among themselves: the one line a date or note shows as
-// in both lists, the refusal of an add in the selection lists, and the date key at a month/day.
+// in both lists, their key legend, the refusal of an add in the selection lists, and the date
+// key at a month/day.
 #pragma once
 
 #include <string>
@@ -8,6 +9,8 @@
 #include "data/records.hpp"
 
 namespace rostella {
+
+class Form;
 
 inline constexpr std::string_view kNoAddsUnderViews = "No \"Adds\" under VIEWS";
 
@@ -19,5 +22,10 @@ std::string date_list_line(const DateRecord& d);
 // The date key (kind "D", month, day, time 0) of the first date at or after a month/day text:
 // "1225"; "12", the month's first; "1", with the blank after it, before October.
 DateRecord date_key_at(std::string_view month_day);
+
+// The keys both date lists show, on three rows from `row`: a column of keys at `left`, the
+// movement keys at column 19 and the change keys at `right`; the third row is free from the
+// change keys' column on, for the list's own key.
+void date_list_keys(Form& f, int row, int left, int right);
 
 }  // namespace rostella

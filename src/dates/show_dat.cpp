@@ -107,14 +107,7 @@ void SHOW_DAT(App& app) {
   f.text(4, 14, "Event");
   f.text(4, 44, "Tied");
   f.separator(21);
-  f.text(22, 5, "Ins Add");
-  f.text(22, 19, std::string{box::kArrowDown, box::kArrowUp} + " Select");
-  f.text(22, 36, "\x11\xD9 Change");
-  f.text(23, 5, "Esc Quit");
-  f.text(23, 19, "PgDn/PgUp");
-  f.text(23, 36, "Del Delete");
-  f.text(24, 5, "F1 Help");
-  f.text(24, 18, "^PgDn Last");
+  date_list_keys(f, 22, 5, 36);
   f.text(24, 35, "^PgUp First");
   f.stop();  // field 1: Esc from the list falls back here and ends it
   const int list_field =

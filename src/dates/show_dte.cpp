@@ -266,14 +266,7 @@ void SHOW_DTE(App& app) {
   f.text(5, 15, "Description");
   f.text(5, 44, "Tied");
   f.separator(20);
-  f.text(21, 4, "Ins Add");
-  f.text(21, 19, std::string{box::kArrowDown, box::kArrowUp} + " Select");
-  f.text(21, 34, "\x11\xD9 Change");
-  f.text(22, 4, "Esc Quit");
-  f.text(22, 19, "PgDn/PgUp");
-  f.text(22, 34, "Del Delete");
-  f.text(23, 4, "F1 Help");
-  f.text(23, 18, "^PgDn Last");
+  date_list_keys(f, 21, 4, 34);
   if (selected) f.text(23, 34, "F9 Selection");
   f.stop();  // field 1: Esc from the list falls back here and ends it
   const int list_field =
