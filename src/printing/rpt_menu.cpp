@@ -39,19 +39,6 @@ MenuLayout printing_menu() {
   return m;
 }
 
-// A single-line box with its title in the top border.
-void frame_box(Form& f, int top, int left, int bottom, int right, const std::string& title) {
-  const int inner = right - left - 1;
-  std::string top_line(1, box::kSingleTL);
-  top_line += std::string(1, box::kSingleH) + " " + title + " ";
-  top_line.resize(static_cast<std::size_t>(inner + 1), box::kSingleH);
-  top_line += box::kSingleTR;
-  f.text(top, left, top_line);
-  f.text_down(top + 1, left, std::string(1, box::kSingleV), bottom - top - 1);
-  f.text_down(top + 1, right, std::string(1, box::kSingleV), bottom - top - 1);
-  f.text(bottom, left, std::string(1, box::kSingleBL) + std::string(static_cast<std::size_t>(inner), box::kSingleH) + box::kSingleBR);
-}
-
 }  // namespace
 
 void RPT_MENU(App& app) {
@@ -63,9 +50,9 @@ void RPT_MENU(App& app) {
   f.text(3, 8, "Title:");
   f.display(3, 15, app.set.SET_TITLE);
   show_selection(f, app, 4, 5, 10, description);
-  frame_box(f, 9, 4, 16, 25, "Name Reports");
-  frame_box(f, 9, 30, 14, 54, "Date/Note Reports *");
-  frame_box(f, 16, 30, 20, 54, "Special Forms");
+  f.frame_box(9, 4, 16, 25, "Name Reports");
+  f.frame_box(9, 30, 14, 54, "Date/Note Reports *");
+  f.frame_box(16, 30, 20, 54, "Special Forms");
   const int menu = f.menu(printing_menu());
   f.text(22, 4, "F1 Help");
   f.text(22, 28, std::string{box::kArrowDown, box::kArrowUp} + " Select");

@@ -96,6 +96,17 @@ void Form::repeat(int row, int col, char ch, int len) {
 void Form::separator(int row) {
   impl_->paints.push_back({Paint::Kind::Separator, row, 1, {}, window_.attr(), 1, 0});
 }
+void Form::frame_box(int top, int left, int bottom, int right, std::string_view title) {
+  const auto inner = static_cast<std::size_t>(std::max(right - left - 1, 0));
+  std::string top_line(1, box::kSingleTL);
+  if (!title.empty()) top_line += std::string(1, box::kSingleH) + " " + std::string(title) + " ";
+  top_line.resize(inner + 1, box::kSingleH);
+  top_line += box::kSingleTR;
+  text(top, left, top_line);
+  text_down(top + 1, left, std::string(1, box::kSingleV), bottom - top - 1);
+  text_down(top + 1, right, std::string(1, box::kSingleV), bottom - top - 1);
+  text(bottom, left, std::string(1, box::kSingleBL) + std::string(inner, box::kSingleH) + box::kSingleBR);
+}
 void Form::color(int row, int col, int len, Attr attr, int rows) {
   impl_->paints.push_back({Paint::Kind::Color, row, col, {}, attr, rows, len});
 }

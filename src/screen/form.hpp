@@ -153,6 +153,9 @@ class Form {
   void repeat(int row, int col, char ch, int len);
   // A single-line separator across the window, joined to the frame.
   void separator(int row);
+  // A single-line box from (top, left) to (bottom, right), its title (if any) in the top border
+  // after one line character: the frame of a group of menu items.
+  void frame_box(int top, int left, int bottom, int right, std::string_view title = {});
   // Colour area: len cells from (row, col) over `rows` rows take attr.
   void color(int row, int col, int len, Attr attr, int rows = 1);
 

@@ -48,11 +48,7 @@ void UTL_MENU(App& app) {
   std::string status, description;
   f.display(2, 17, Binding::text(status, 32));
   show_selection(f, app, 3, 4, 11, description);
-  // The box of the items, columns 14 to 36.
-  f.text(7, 14, std::string(1, box::kSingleTL) + std::string(21, box::kSingleH) + box::kSingleTR);
-  f.text_down(8, 14, std::string(1, box::kSingleV), 13);
-  f.text_down(8, 36, std::string(1, box::kSingleV), 13);
-  f.text(21, 14, std::string(1, box::kSingleBL) + std::string(21, box::kSingleH) + box::kSingleBR);
+  f.frame_box(7, 14, 21, 36);  // the items
   f.text(19, 16, "*");
   f.text(20, 16, "*");
   const int menu = f.menu(utilities_menu());

@@ -439,5 +439,31 @@ TEST(VerticalMenuTest, UpDownWrapAndSelectionLetters) {
   EXPECT_EQ(rig.term.text(w.top() + 14, w.left() + 2, 6), "second");
 }
 
+// A box of menu items: its corners and sides where given, the title in the top border after one
+// line character and the border filled up to the corner; without a title, the line unbroken.
+TEST(FormBoxes, AFrameBoxWithAndWithoutItsTitle) {
+  Rig rig;
+  Window w(rig.screen, {.attr = 0x07, .row = 1, .col = 1});
+  Form f(w);
+  f.frame_box(2, 3, 5, 12, "Ab");
+  f.frame_box(7, 3, 9, 6);
+  f.open();
+  auto row = [&](int r, int from, int to) {
+    std::string s;
+    for (int c = from; c <= to; ++c) s += static_cast<char>(rig.screen.cells().at(r, c).ch);
+    return s;
+  };
+  const std::string h(1, box::kSingleH), v(1, box::kSingleV);
+  EXPECT_EQ(row(2, 3, 12), std::string(1, box::kSingleTL) + h + " Ab " + h + h + h + box::kSingleTR);
+  for (int r : {3, 4}) {
+    EXPECT_EQ(row(r, 3, 3), v);
+    EXPECT_EQ(row(r, 12, 12), v);
+  }
+  EXPECT_EQ(row(5, 3, 12), std::string(1, box::kSingleBL) + std::string(8, box::kSingleH) + box::kSingleBR);
+  EXPECT_EQ(row(7, 3, 6), std::string(1, box::kSingleTL) + h + h + box::kSingleTR);
+  EXPECT_EQ(row(8, 6, 6), v);
+  EXPECT_EQ(row(9, 3, 6), std::string(1, box::kSingleBL) + h + h + box::kSingleBR);
+}
+
 }  // namespace
 }  // namespace rostella::test
