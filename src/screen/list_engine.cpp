@@ -91,6 +91,17 @@ void ListEngine::draw_locator() {
   }
 }
 
+void ListEngine::type_locator(char ch) {
+  if (static_cast<int>(locator_.size()) >= options_.locator_width) return;
+  locator_.push_back(ch);
+  locator_changed_ = true;
+}
+
+void ListEngine::locator_edited() {
+  set_row(1);
+  draw_locator();
+}
+
 void ListEngine::clear_locator() {
   const bool had = !locator_.empty();
   locator_.clear();
@@ -292,26 +303,17 @@ ListEngine::Event ListEngine::accept() {
       if (has_locator) {
         for (char ch : a.pasted) {
           if (ch == '\n') ch = ' ';
-          if (key::printable(static_cast<unsigned char>(ch)) &&
-              static_cast<int>(locator_.size()) < options_.locator_width) {
-            locator_.push_back(ch);
-            locator_changed_ = true;
-          }
+          if (key::printable(static_cast<unsigned char>(ch))) type_locator(ch);
         }
         if (a.dropped > 0) form_.beep();
-        set_row(1);
-        draw_locator();
+        locator_edited();
       }
       continue;
     }
     if (has_locator && !procedure_key) {
       if (key::printable(k)) {
-        if (static_cast<int>(locator_.size()) < options_.locator_width) {
-          locator_.push_back(static_cast<char>(k));
-          locator_changed_ = true;
-        }
-        set_row(1);
-        draw_locator();
+        type_locator(static_cast<char>(k));
+        locator_edited();
         continue;
       }
       if (k == key::Backspace) {
@@ -319,8 +321,7 @@ ListEngine::Event ListEngine::accept() {
           locator_.pop_back();
           locator_changed_ = true;
         }
-        set_row(1);
-        draw_locator();
+        locator_edited();
         continue;
       }
       if (k == key::Enter && locator_changed_ && !locator_.empty() && row() == 1) {

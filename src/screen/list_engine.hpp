@@ -152,6 +152,8 @@ class ListEngine {
   void draw_row(int row);
   void draw_page(int highlight);  // every row, the filled rows and the highlight
   void draw_locator();
+  void type_locator(char ch);  // one character onto the locator, when it has room
+  void locator_edited();       // the bar back on row 1 and the locator shown as it now is
   void finish(ListSource::Change how, int row);
 
   Form& form_;
