@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.hpp"
 #include "bench_terminal.hpp"
 #include "data/data_files.hpp"
 #include "data/day_serial.hpp"
@@ -40,13 +41,7 @@ bool prepare(const fs::path& dir, int dates) {
     DataFiles wa;
     if (open_data_files(wa, dir).ok && wa.dates_file.count() == dates + kNotes) return true;
   }
-  for (const char* f : {"NAMES.FIL", "CATS.FIL", "DATES.FIL", "SETUP.FIL"})
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(dir / (std::string(f) + suffix), ec);
-  std::string err;
-  if (!create_data_files(dir, err)) {
-    std::fprintf(stderr, "create: %s\n", err.c_str());
-    return false;
-  }
+  if (!bench::new_data_files(dir)) return false;
   DataFiles wa;
   if (!open_data_files(wa, dir).ok) return false;
   std::fprintf(stderr, "generating %d names and %d dates in %s ...\n", kNames, dates, dir.c_str());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.hpp"
 #include "bench_terminal.hpp"
 #include "data/data_files.hpp"
 #include "platform/clock.hpp"
@@ -59,17 +60,8 @@ bool prepare(const fs::path& dir, std::size_t n) {
     DataFiles wa;
     if (open_data_files(wa, dir).ok && wa.names_file.count() == static_cast<std::int64_t>(n)) return true;
     wa.names_file.close();
-    for (const char* f : {"NAMES.FIL", "CATS.FIL", "DATES.FIL", "SETUP.FIL"}) {
-      fs::remove(dir / f, ec);
-      fs::remove(dir / (std::string(f) + "-wal"), ec);
-      fs::remove(dir / (std::string(f) + "-shm"), ec);
-    }
   }
-  std::string err;
-  if (!create_data_files(dir, err)) {
-    std::fprintf(stderr, "create: %s\n", err.c_str());
-    return false;
-  }
+  if (!bench::new_data_files(dir)) return false;
   DataFiles wa;
   const OpenDataResult r = open_data_files(wa, dir);
   if (!r.ok) {

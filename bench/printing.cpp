@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.hpp"
 #include "bench_terminal.hpp"
 #include "data/data_files.hpp"
 #include "data/name_keys.hpp"
@@ -58,14 +59,8 @@ bool prepare(const fs::path& dir, std::size_t n) {
     DataFiles files;
     if (open_data_files(files, dir).ok && files.names_file.count() == static_cast<std::int64_t>(n)) return true;
     files.names_file.close();
-    for (const char* f : {"NAMES.FIL", "CATS.FIL", "DATES.FIL", "SETUP.FIL"})
-      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(dir / (std::string(f) + suffix), ec);
   }
-  std::string err;
-  if (!create_data_files(dir, err)) {
-    std::fprintf(stderr, "create: %s\n", err.c_str());
-    return false;
-  }
+  if (!bench::new_data_files(dir)) return false;
   DataFiles files;
   if (const OpenDataResult r = open_data_files(files, dir); !r.ok) {
     std::fprintf(stderr, "open: %s\n", r.message().c_str());
