@@ -88,13 +88,9 @@ void UTL_MENU(App& app) {
     }
     if (a.field != menu) continue;
 
-    switch (a.item) {
-      case kSetup1:
-      case kSetup2:
-        break;
-      default:  // the bulk operations: a beep
-        f.beep();
-        continue;
+    if (a.item != kSetup1 && a.item != kSetup2) {  // the bulk operations: a beep
+      f.beep();
+      continue;
     }
     status = centred("Working...", 32);
     f.refresh_displays();
