@@ -34,6 +34,13 @@ const LineGroup& report_eject() {
   return eject;
 }
 
+int note_lines(const DateRecord& d) {
+  int n = 0;
+  for (std::size_t i = 0; i < d.DAT_NOTES.size(); ++i)
+    if (!d.DAT_NOTES[i].blank()) n = static_cast<int>(i) + 1;
+  return n;
+}
+
 char sorting_letter(const NameRecord& nam, bool company_order) {
   const bool from_company = company_order ? nam.NAM_NOCOMP == 0 : nam.NAM_NOLAST != 0;
   return upper(from_company ? nam.NAM_COMPANY[0] : nam.NAM_LAST[0]);

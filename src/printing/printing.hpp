@@ -1,6 +1,6 @@
 // What the printing procedures share and only they use: the texts every report header and
 // label shows (the title centred, the date picture, the page text), the heading and the page end
-// of the name reports, and a name's sorting letter and phone lines.
+// of the name reports, the lines of a note, and a name's sorting letter and phone lines.
 #pragma once
 
 #include <string>
@@ -29,6 +29,10 @@ NameReportHeading name_report_heading(App& app);
 
 // The end of a name report's page: LF CR, then the eject FF CR CR.
 const LineGroup& report_eject();
+
+// How many lines of a date's note a report prints: up to its last line with text, the blank
+// lines before that kept.
+int note_lines(const DateRecord& d);
 
 // The letter a name sorts under: of the company in company order (of the last name for a name
 // without company), of the last name in name order (of the company for a name without one).

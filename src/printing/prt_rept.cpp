@@ -133,10 +133,7 @@ class NameReport {
       b.at(30, d.DAT_LINE1.str() + d.DAT_LINE2.str(), 31);
       b.at(64, has_year ? app_.AGE_TEXT.view() : "", 14);
       print(b.lf().cr().cr().build());
-      int last = 0;
-      for (int i = 0; i < 8; ++i)
-        if (!d.DAT_NOTES[static_cast<std::size_t>(i)].blank()) last = i + 1;
-      for (int i = 0; i < last; ++i) {
+      for (int i = 0, n = note_lines(d); i < n; ++i) {
         if (lines_ >= 59) new_page();
         print(LineBuilder().at(12, d.DAT_NOTES[static_cast<std::size_t>(i)].view(), 63).lf().cr().cr().build());
       }

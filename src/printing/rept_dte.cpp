@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/day_serial.hpp"
+#include "printing/printing.hpp"
 #include "rules/line_group.hpp"
 #include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
@@ -104,11 +105,8 @@ void print_entry(App& app, OutputJob& job, const Report& r) {
   b.at(2, app.AGE_TEXT.view(), 14).at(17, d.DAT_NOTES[0].view(), 63).eol().cr();
   job.print(b.build());
 
-  // The note's further lines, up to its last line with text (blank lines in between kept).
-  int last = 0;
-  for (int i = 1; i < 8; ++i)
-    if (!d.DAT_NOTES[static_cast<std::size_t>(i)].blank()) last = i;
-  for (int i = 1; i <= last; ++i)
+  // The note's further lines (the first is on the entry's line).
+  for (int i = 1, n = note_lines(d); i < n; ++i)
     job.print(LineBuilder().blanks(16).field(d.DAT_NOTES[static_cast<std::size_t>(i)].view(), 63).eol().cr().build());
   job.print(LineBuilder().eol().cr().build());  // the separator
 }
