@@ -46,10 +46,7 @@ void VEW_MENU(App& app) {
   f.text(5, 18, "F9", kHighlightAttr);
   f.text(5, 21, "Selection)");
   // The box of the items, columns 9 to 26.
-  f.text(7, 9, std::string(1, box::kSingleTL) + std::string(16, box::kSingleH) + box::kSingleTR);
-  f.text_down(8, 9, std::string(1, box::kSingleV), 6);
-  f.text_down(8, 26, std::string(1, box::kSingleV), 6);
-  f.text(14, 9, std::string(1, box::kSingleBL) + std::string(16, box::kSingleH) + box::kSingleBR);
+  f.frame_box(7, 9, 14, 26);
   const int menu = f.menu(views_menu());
   f.text(16, 4, "F1 Help");
   f.text(16, 22, "Esc Quit");
