@@ -3,26 +3,40 @@
 
 BUILD      := build
 ASAN_BUILD := build-asan
+PKG_BUILD  := build-package
 DEMO       := demo
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run test bench asan clean
+# `make run` configures a new build tree without the tests and the benchmarks, so that running
+# the program needs no test library; `make test` turns them on in the same tree (what is built
+# already stays built).
+PROGRAM_ONLY := $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DROSTELLA_TESTS=OFF -DROSTELLA_BENCH=OFF)
+
+.PHONY: all deps program-deps configure build programs run test bench asan install clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
+program-deps:
+	@scripts/install-deps.sh --program
+
 configure: deps
-	@cmake --preset release >/dev/null
+	@cmake --preset release -DROSTELLA_TESTS=ON -DROSTELLA_BENCH=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-$(DEMO)/NAMES.FIL: | build
+programs: program-deps
+	@cmake --preset release $(PROGRAM_ONLY) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target rostella rostella-init
+
+$(DEMO)/NAMES.FIL: | programs
 	@$(BUILD)/rostella-init --sample $(DEMO)
 
-run: build $(DEMO)/NAMES.FIL
+run: programs $(DEMO)/NAMES.FIL
 	@cd $(DEMO) && ../$(BUILD)/rostella
 
 test: build
@@ -36,5 +50,12 @@ asan: deps
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan
 
+# A Release build of the programs alone, installed stripped under PREFIX (DESTDIR for a
+# package's staging tree).
+install: program-deps
+	@cmake --preset package >/dev/null
+	@cmake --build $(PKG_BUILD) -j $(JOBS)
+	@cmake --install $(PKG_BUILD) --strip --prefix $(PREFIX)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PKG_BUILD)

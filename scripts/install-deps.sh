@@ -1,27 +1,52 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing ROSTELLA needs on a Debian 12 machine, and only
-# what is missing. Runs apt-get as root, or through sudo when there is one.
+# what is missing. Runs apt-get as root, or through sudo when there is one (a user without sudo
+# runs it once as root: `su -c scripts/install-deps.sh`).
+#
+#   scripts/install-deps.sh            everything: the program, its tests and benchmarks
+#   scripts/install-deps.sh --program  only what building and running the program needs
 set -euo pipefail
 
-need=()
-have_cmd() { command -v "$1" >/dev/null 2>&1; }
-have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+mode=all
+case "${1:-}" in
+  "") ;;
+  --program) mode=program ;;
+  *) echo "usage: scripts/install-deps.sh [--program]" >&2; exit 2 ;;
+esac
 
-have_cmd g++ || need+=(g++)
-have_cmd cmake || need+=(cmake)
-have_cmd ninja || need+=(ninja-build)
-have_cmd tmux || need+=(tmux)
-have_cmd sqlite3 || need+=(sqlite3)
-have_pkg libsqlite3-dev || need+=(libsqlite3-dev)
-have_pkg libgtest-dev || need+=(libgtest-dev)
-have_pkg libgmock-dev || need+=(libgmock-dev)
-have_pkg faketime || need+=(faketime)
-have_pkg locales || need+=(locales)
-# Printing goes through the CUPS spooler (lp, lpstat); the printing tests start a scheduler of
-# their own (cupsd, lpadmin).
-have_pkg cups || need+=(cups)
-have_pkg cups-client || need+=(cups-client)
-have_pkg cups-bsd || need+=(cups-bsd)
+have_cmd() { command -v "$1" >/dev/null 2>&1; }
+if have_cmd dpkg-query; then
+  have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+else
+  # Without dpkg-query nothing can be checked: every package is handed to apt-get, which
+  # leaves the installed ones as they are.
+  echo "dpkg-query not found: cannot check which packages are installed; asking apt-get for all" >&2
+  have_pkg() { return 1; }
+fi
+
+need=()
+want() { have_pkg "$1" || need+=("$1"); }
+
+# Building and running the program.
+want make
+want g++
+want cmake
+want ninja-build
+want libsqlite3-dev
+# Printing goes through the CUPS spooler (lp, lpstat).
+want cups-client
+want cups-bsd
+
+if [ "$mode" = all ]; then
+  # The tests: GoogleTest, the real binary driven in tmux, a fixed clock, a CUPS scheduler of
+  # their own (cupsd, lpadmin), and sqlite3 to look into the files the program wrote.
+  want libgtest-dev
+  want libgmock-dev
+  want tmux
+  want faketime
+  want sqlite3
+  want cups
+fi
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0
@@ -34,6 +59,7 @@ elif have_cmd sudo; then
   SUDO="sudo"
 else
   echo "These packages are missing and neither root nor sudo is available: ${need[*]}" >&2
+  echo "Run this once as root: su -c scripts/install-deps.sh" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive

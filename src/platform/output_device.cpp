@@ -354,13 +354,14 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
   };
 
   // The default printer, for a device that cannot take the job: only where a spooler has one.
-  auto to_default_printer = [&](const std::string& why) {
+  // The notice names the device, or says why where "not available" would not tell the user.
+  auto to_default_printer = [&](const std::string& why, bool notice_says_why = false) {
     if (!options.spooler.present() || !options.spooler.default_destination()) {
       out.error = why;
       return;
     }
     if (spool_to("the default printer", {}))
-      out.notice = shown + " not available: printed on the default printer";
+      out.notice = (notice_says_why ? why : shown + " not available") + ": printed on the default printer";
   };
 
   switch (name.kind) {
@@ -402,7 +403,7 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
       if (p.is_relative()) p = options.data_dir / p;
       for (const std::filesystem::path& own : options.protected_files) {
         if (same_file(p, own)) {
-          to_default_printer(shown + " is a file of the program's own");
+          to_default_printer(shown + " is a file of the program's own", /*notice_says_why=*/true);
           return out;
         }
       }

@@ -63,7 +63,11 @@ std::filesystem::path locate_help_file(const std::filesystem::path& program_dir)
   std::error_code ec;
   const std::filesystem::path here = "NAMES.HLP";
   if (std::filesystem::is_regular_file(here, ec)) return here;
-  return program_dir / "NAMES.HLP";
+  const std::filesystem::path beside = program_dir / "NAMES.HLP";
+  if (std::filesystem::is_regular_file(beside, ec)) return beside;
+  const std::filesystem::path installed = program_dir.parent_path() / "share" / "rostella" / "NAMES.HLP";
+  if (std::filesystem::is_regular_file(installed, ec)) return installed;
+  return beside;  // none anywhere: the viewer says the file is missing, naming this one
 }
 
 void show_message(Screen& screen, std::string_view text) {

@@ -28,7 +28,8 @@ enum class HelpLookup { Found, NoFile, NoTopic };
 // Reads topic `name` (case-sensitive) from a help file.
 HelpLookup read_help_topic(const std::filesystem::path& file, std::string_view name, HelpTopic& out);
 
-// NAMES.HLP in the current folder if it is there, else the one beside the program.
+// NAMES.HLP in the current folder if it is there, else the one beside the program (a build
+// tree), else the installed one in share/rostella beside the program's bin/.
 std::filesystem::path locate_help_file(const std::filesystem::path& program_dir);
 
 // F1: shows the topic in the viewer, or the fitting message (an empty topic: "No help is

@@ -139,6 +139,14 @@ TEST(OutputDevice, PrintersGoThroughTheSpooler) {
   EXPECT_EQ(d.notice, "nofolder/OUT.PRN not available: printed on the default printer");
   d.device.reset();  // abandoned: nothing is submitted
 
+  // The program's own file is never written: the notice says so, not just "not available".
+  { std::ofstream(dir / "NAMES.FIL") << "data"; }
+  d = open_output_device("NAMES.FIL", o);
+  ASSERT_TRUE(d.device);
+  EXPECT_EQ(d.notice, "NAMES.FIL is a file of the program's own: printed on the default printer");
+  d.device.reset();
+  EXPECT_EQ(file_bytes(dir / "NAMES.FIL"), "data");
+
   // A job abandoned before its end never reaches the printer.
   {
     OpenedDevice half = open_output_device("PRN", o);

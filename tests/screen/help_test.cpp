@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "demo_screen.hpp"
+#include "support/temp_dir.hpp"
 
 namespace rostella::test {
 namespace {
@@ -137,6 +138,27 @@ TEST_F(HelpTest, F1MessagesForMissingFileScreenWithoutTopicAndMissingTopic) {
     demo.form.accept();
     EXPECT_NE(shown.find(c.expected), std::string::npos) << shown;
   }
+}
+
+// The program's own folder first where a user works in it, then a build tree (the file beside
+// the program), then an installed tree (bin/ and share/rostella/ side by side).
+TEST(HelpFile, FoundInTheFolderThenBesideTheProgramThenInShare) {
+  const rostella::testing::TempDir tmp;
+  const fs::path& root = tmp.path();
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "share/rostella");
+  fs::create_directories(root / "work");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(root / "work");
+  const auto touch = [](const fs::path& p) { std::ofstream(p) << "[[KEYS]]\n"; };
+  EXPECT_EQ(locate_help_file(root / "bin"), root / "bin/NAMES.HLP");  // none: the one to report
+  touch(root / "share/rostella/NAMES.HLP");
+  EXPECT_EQ(locate_help_file(root / "bin"), root / "share/rostella/NAMES.HLP");
+  touch(root / "bin/NAMES.HLP");
+  EXPECT_EQ(locate_help_file(root / "bin"), root / "bin/NAMES.HLP");
+  touch(root / "work/NAMES.HLP");
+  EXPECT_EQ(locate_help_file(root / "bin"), fs::path("NAMES.HLP"));
+  fs::current_path(cwd);
 }
 
 }  // namespace

@@ -51,8 +51,9 @@ class CupsScheduler {
     ::setenv("CUPS_SERVER", socket().c_str(), 1);
     ::unsetenv("LPDEST");
     ::unsetenv("PRINTER");
-    pid_ = spawn({"cupsd", "-f", "-c", (c / "etc/cupsd.conf").string(), "-s", (c / "etc/cups-files.conf").string()});
-    if (pid_ <= 0) throw std::runtime_error("cupsd could not be started (is the cups package installed?)");
+    pid_ = spawn({admin_program("cupsd"), "-f", "-c", (c / "etc/cupsd.conf").string(), "-s",
+                  (c / "etc/cups-files.conf").string()});
+    if (pid_ <= 0) throw std::runtime_error("cupsd could not be started");
     for (int i = 0; i < 500 && !fs::exists(socket()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!fs::exists(socket())) throw std::runtime_error("cupsd did not open its socket");
   }
@@ -76,8 +77,9 @@ class CupsScheduler {
     const std::filesystem::path out = dir_.path() / (name + ".out");
     { std::ofstream(out, std::ios::binary); }
     ::chmod(out.c_str(), 0666);  // the scheduler's backend writes it as another user
-    run({"lpadmin", "-p", name, "-E", "-v", "file://" + out.string(), "-P", (dir_.path() / "passthru.ppd").string()});
-    if (make_default) run({"lpadmin", "-d", name});
+    const std::string lpadmin = admin_program("lpadmin");
+    run({lpadmin, "-p", name, "-E", "-v", "file://" + out.string(), "-P", (dir_.path() / "passthru.ppd").string()});
+    if (make_default) run({lpadmin, "-d", name});
     return out;
   }
 
@@ -125,6 +127,24 @@ class CupsScheduler {
   }
 
  private:
+  // cupsd and lpadmin live in /usr/sbin, which an ordinary user's PATH does not hold: the
+  // program is looked for on PATH, then where Debian puts it.
+  static std::string admin_program(const std::string& name) {
+    std::vector<std::string> dirs;
+    const char* path = ::getenv("PATH");
+    for (std::string rest = path ? path : ""; !rest.empty();) {
+      const std::size_t colon = rest.find(':');
+      dirs.push_back(rest.substr(0, colon));
+      rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    }
+    dirs.insert(dirs.end(), {"/usr/sbin", "/sbin", "/usr/bin"});
+    for (const std::string& d : dirs) {
+      const std::string candidate = (d.empty() ? std::string(".") : d) + "/" + name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    throw std::runtime_error(name + " not found (on PATH or in /usr/sbin, /sbin: is the cups package installed?)");
+  }
+
   static void write(const std::filesystem::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
     ::chmod(p.c_str(), 0644);
