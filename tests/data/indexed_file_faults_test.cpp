@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "data/indexed_file.hpp"
+#include "support/page_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace rostella {
 namespace {
 
+using testing::PageLimit;
 using testing::TempDir;
 
 // Record i of each kind; distinct i give distinct records.
@@ -338,24 +340,6 @@ TEST(FullDisk, ABatchCommittedBeforeAWaitThatFailsSaysSoAtItsNextWrite) {
   ASSERT_TRUE(f.end_batch()) << f.error_text();
   EXPECT_EQ(f.count(), 11);
 }
-
-// Every connection opened while one of these lives may grow its file by `pages` pages at most,
-// and SQLite then fails as on a full disk, inside the statement that needs the page.
-class PageLimit {
- public:
-  explicit PageLimit(const std::filesystem::path& file, int pages) {
-    limit_ = static_cast<int>(std::filesystem::file_size(file) / 4096) + pages;
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&PageLimit::apply));
-  }
-  ~PageLimit() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&PageLimit::apply)); }
-
- private:
-  static int apply(sqlite3* db, const char**, const void*) {
-    const std::string sql = "PRAGMA max_page_count = " + std::to_string(limit_);
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-  }
-  static inline int limit_ = 0;
-};
 
 TEST(FullDisk, ABatchThatRunsOutOfRoomKeepsExactlyItsAcknowledgedCommits) {
   TempDir dir;

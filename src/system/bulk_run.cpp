@@ -1,0 +1,107 @@
+// BulkRun: the batches, the Esc poll and the writes of one bulk run.
+#include "system/bulk_run.hpp"
+
+#include <type_traits>
+
+#include "system/catalogue.hpp"
+
+namespace rostella {
+
+template <class R>
+BulkRun::Batch& BulkRun::batch_of() {
+  if constexpr (std::is_same_v<R, NameRecord>) {
+    return names_;
+  } else {
+    static_assert(std::is_same_v<R, DateRecord>, "a bulk run writes names and dates");
+    return dates_;
+  }
+}
+
+template <class R>
+bool BulkRun::fail(const IndexedFile<R>& file) {
+  if (!failed_) {
+    failed_ = true;
+    error_text_ = file.error_text();
+    error_message_ = file.error_message();
+  }
+  return false;
+}
+
+// Every change a bulk run makes passes here: the one place to follow what a run changes (a log
+// of it, written into the same transaction, belongs here).
+template <class R>
+bool BulkRun::write(IndexedFile<R>& file, Write what, const R* rec) {
+  if (failed_ || finished_) return false;
+  Batch& batch = batch_of<R>();
+  if (!batch.begun && !file.in_batch()) {
+    batch.committed_before = file.committed_writes();
+    if (!file.begin_batch()) return fail(file);
+    batch.begun = true;
+  }
+  bool ok = false;
+  switch (what) {
+    case Write::Add:
+      ok = file.add(*rec);
+      break;
+    case Write::Put:
+      ok = file.put(*rec);
+      break;
+    case Write::Remove:
+      ok = file.remove();
+      break;
+  }
+  if (!ok) return fail(file);
+  ++written_;
+  return true;
+}
+
+bool BulkRun::add(const NameRecord& rec) {
+  return write(app_.names_file, Write::Add, &rec);
+}
+bool BulkRun::add(const DateRecord& rec) {
+  return write(app_.dates_file, Write::Add, &rec);
+}
+bool BulkRun::put(const NameRecord& rec) {
+  return write(app_.names_file, Write::Put, &rec);
+}
+bool BulkRun::put(const DateRecord& rec) {
+  return write(app_.dates_file, Write::Put, &rec);
+}
+bool BulkRun::remove_name() {
+  return write<NameRecord>(app_.names_file, Write::Remove, nullptr);
+}
+bool BulkRun::remove_date() {
+  return write<DateRecord>(app_.dates_file, Write::Remove, nullptr);
+}
+
+bool BulkRun::stop_asked() {
+  ESC_CHEK(app_);
+  if (app_.QUIT_ANSWER != "Y") return false;
+  finish();  // what was done is committed the moment the user stops the run
+  return true;
+}
+
+template <class R>
+bool BulkRun::end(IndexedFile<R>& file, Batch& batch) {
+  if (!batch.begun || !file.in_batch()) return true;
+  return file.end_batch() ? true : fail(file);
+}
+
+bool BulkRun::finish() {
+  if (!finished_) {
+    finished_ = true;
+    // Both batches are ended, whatever the first says; the first failure is the one reported.
+    end(app_.names_file, names_);
+    end(app_.dates_file, dates_);
+  }
+  return !failed_;
+}
+
+std::int64_t BulkRun::done() const {
+  std::int64_t n = 0;
+  if (names_.begun) n += app_.names_file.committed_writes() - names_.committed_before;
+  if (dates_.begun) n += app_.dates_file.committed_writes() - dates_.committed_before;
+  return n;
+}
+
+}  // namespace rostella
