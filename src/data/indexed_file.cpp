@@ -51,6 +51,12 @@ struct IndexedFile<R>::Impl {
   std::array<Stmt, nkeys> next, prev, next_pos, prev_pos, by_key;
   std::array<Stmt, nkeys> count_range;  // prepared when first used
   sqlite3_stmt* stream = nullptr;  // the statement a run of reads is stepping, if any
+  // The record-order scan: its statement, the columns it reads (in field order) and the
+  // record it read last.
+  Stmt scan;
+  std::string scan_sql;
+  std::vector<bool> scan_fields;
+  std::int64_t scan_rowid = 0;
 
   Key key{};
   std::string cur_key;  // the position: before every record >= (cur_key, cur_rowid)
@@ -596,6 +602,69 @@ bool IndexedFile<R>::previous(R& buf) {
     return m.fail(FileError::EndOfFile);
   }
   m.at_eof = false;
+  return m.ok();
+}
+
+template <class R>
+bool IndexedFile<R>::start_record_scan(const std::vector<std::string>& columns) {
+  Impl& m = *impl_;
+  if (!m.db) return m.fail(FileError::NotOpen);
+  m.end_stream();
+  std::string cols;
+  std::vector<bool> fields;
+  std::size_t found = 0;
+  R probe{};
+  Impl::T::visit(probe, [&](const char* name, const auto&) {
+    const bool wanted = std::find(columns.begin(), columns.end(), name) != columns.end();
+    fields.push_back(wanted);
+    if (!wanted) return;
+    cols += std::string(", ") + name;
+    ++found;
+  });
+  if (found != columns.size()) return m.fail(FileError::Storage, "no such column");
+  const std::string sql = "SELECT rowid" + cols + " FROM " + std::string(Impl::T::table) +
+                          " WHERE rowid > ?1 ORDER BY rowid";
+  if (sql != m.scan_sql) {
+    int rc = SQLITE_OK;
+    m.scan = m.prepare(sql, rc);
+    if (rc != SQLITE_OK) {
+      m.scan_sql.clear();
+      return m.fail_sqlite(rc);
+    }
+    m.scan_sql = sql;
+  }
+  m.scan_fields = std::move(fields);
+  m.scan_rowid = 0;
+  return m.ok();
+}
+
+template <class R>
+bool IndexedFile<R>::next_in_record_order(R& buf) {
+  Impl& m = *impl_;
+  if (!m.db) return m.fail(FileError::NotOpen);
+  sqlite3_stmt* s = m.scan.get();
+  if (!s) return m.fail(FileError::NoCurrentRecord);
+  if (m.stream != s) {
+    m.end_stream();
+    sqlite3_bind_int64(s, 1, m.scan_rowid);
+    m.stream = s;
+  }
+  const int rc = sqlite3_step(s);
+  if (rc == SQLITE_DONE) {
+    m.end_stream();
+    return m.fail(FileError::EndOfFile);
+  }
+  if (rc != SQLITE_ROW) {
+    m.fail_sqlite(rc);
+    m.end_stream();
+    return false;
+  }
+  m.scan_rowid = sqlite3_column_int64(s, 0);
+  int c = 1;
+  std::size_t i = 0;
+  Impl::T::visit(buf, [&](const char*, auto& field) {
+    if (m.scan_fields[i++]) read_field(s, c++, field);
+  });
   return m.ok();
 }
 

@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/file_error.hpp"
 #include "data/record_schema.hpp"
@@ -107,6 +108,16 @@ class IndexedFile {
   // key, so a list never holds a snapshot (nor keeps the WAL from being checkpointed) while the
   // user thinks.
   void end_reads();
+
+  // Reads every record in record-number order, for counts over the whole file, taking only the
+  // fields of the columns named (the other fields of buf keep their values), so a count reads
+  // what it counts and no more. start_record_scan() goes back before the first record and fails
+  // for a column that is not the file's; next_in_record_order() is false at the end (EndOfFile).
+  // The scan is a run of reads like next()'s (end_reads() ends it, and it then goes on after
+  // the record it read last); the position in a key and the record last read (record_number(),
+  // seen()) are left alone, so a write never lands on a record read only in part.
+  bool start_record_scan(const std::vector<std::string>& columns);
+  bool next_in_record_order(R& buf);
 
   // Moves the position over n records (n < 0: backwards) without reading them into a buffer.
   // Returns how many were passed; fewer than |n| sets eof() / bof() and EndOfFile.

@@ -37,6 +37,9 @@ void UPDT_CAT(App& app);         // the category form, in the mode of ACTION
 void PARMS(App& app);            // the Selection screen
 bool INCL_CAT(App& app);         // the name in the buffer carries SET_CATEGORY (or it is blank)
 std::string CAT_LKUP(App& app);  // the description of the selection category
+// The category analysis of every name; leaves "No names to analyse" or "No Categories to
+// analyse" in STATUS_MESSAGE when there is nothing to show.
+void ANAL_CAT(App& app);
 
 // F6 on a category field: the category list in lookup mode, started on `code`; the code picked
 // (or, when nothing was picked, the code as it was) is put back into `code`. ACTION is the
@@ -84,7 +87,8 @@ void SETUP_3A(App& app);  // the custom printer codes of type 4, in memory (Setu
 
 // ---- views/ -------------------------------------------------------------------------------
 
-void VEW_MENU(App& app);  // the "Views" window: the selected names, their dates and notes, the calendar
+// The "Views" window: the selected names, their dates and notes, the calendar, the analysis.
+void VEW_MENU(App& app);
 
 // ---- utilities/ ---------------------------------------------------------------------------
 

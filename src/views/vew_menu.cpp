@@ -1,6 +1,7 @@
 // VEW_MENU: the "Views" window: the selected names, their dates and notes, and the calendar, on
-// the screen. It shows the selection category and what the last operation left in
-// STATUS_MESSAGE, which it leaves as it is: a result stays on show until something else changes it.
+// the screen, and the category analysis. It shows the selection category and what the last
+// operation left in STATUS_MESSAGE, which it leaves as it is: a result stays on show until
+// something else changes it.
 #include <string>
 
 #include "screen/form.hpp"
@@ -92,7 +93,10 @@ void VEW_MENU(App& app) {
         app.DATE_VIEW_MODE = DATE_VIEW_SELECTED_NOTES;
         SHOW_DTE(app);
         break;
-      default:  // the category analysis and the name scan: a beep
+      case kAnalyze:
+        ANAL_CAT(app);
+        break;
+      default:  // the name scan: a beep
         f.beep();
         break;
     }

@@ -269,6 +269,44 @@ TEST_F(NamesFileTest, RecordNumbersAreStableAcrossDeletesAndNeverReused) {
   EXPECT_EQ(r.NAM_TITLE, "a");
 }
 
+// The record-order scan reads the named columns only, in record-number order (not key order),
+// goes on after end_reads() from where it was, sees a record deleted meanwhile as gone, and
+// leaves the record last read alone, so a put after it writes the record that was read.
+TEST_F(NamesFileTest, RecordOrderScanReadsTheNamedColumnsOnly) {
+  const char* lasts[] = {"Zed", "Abel", "Moss", "Bell"};
+  for (int i = 0; i < 4; ++i) {
+    NameRecord n = name(std::to_string(i + 1), lasts[i]);
+    n.NAM_CATS[0] = std::string("C") + lasts[i][0];
+    add(n);
+  }
+  NameRecord read;
+  ASSERT_TRUE(f.get(2, read));
+  ASSERT_TRUE(f.start_record_scan({"NAM_TITLE", "NAM_CATS1"})) << f.error_text();
+  std::vector<std::string> seen;
+  NameRecord buf;
+  buf.NAM_LAST = "kept";
+  ASSERT_TRUE(f.next_in_record_order(buf));
+  seen.push_back(buf.NAM_TITLE.clipped() + buf.NAM_CATS[0].clipped() + buf.NAM_LAST.clipped());
+  f.end_reads();
+  NameRecord third;
+  ASSERT_TRUE(f.get(3, third));
+  ASSERT_TRUE(f.remove());
+  while (f.next_in_record_order(buf)) seen.push_back(buf.NAM_TITLE.clipped() + buf.NAM_CATS[0].clipped());
+  EXPECT_EQ(f.error(), FileError::EndOfFile);
+  EXPECT_EQ(seen, (Ids{"1CZkept", "2CA", "4CB"}));
+  EXPECT_EQ(f.record_number(), 0);  // the delete's, not the scan's
+
+  ASSERT_TRUE(f.get(2, read));
+  ASSERT_TRUE(f.start_record_scan({"NAM_CATS1"}));
+  ASSERT_TRUE(f.next_in_record_order(buf));
+  EXPECT_EQ(f.record_number(), 2);
+  read.NAM_FIRST = "Ann";
+  EXPECT_TRUE(f.put(read)) << f.error_text();
+
+  EXPECT_FALSE(f.start_record_scan({"NAM_NOSUCH"}));
+  EXPECT_TRUE(f.failed());
+}
+
 TEST_F(NamesFileTest, PutAndDeleteNeedARecordReadAndKeepTheKeysCurrent) {
   NameRecord r = name("x", "Zeta");
   EXPECT_FALSE(f.put(r));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dates_support.hpp"
+#include "screen/update_protocol.hpp"
 #include "support/test_app.hpp"
 #include "system/catalogue.hpp"
 #include "system/colours.hpp"
@@ -77,10 +78,11 @@ TEST(ViewsMenu, F9AndAChangedSettingsFileShowTheNewSelection) {
         EXPECT_EQ(at(term, 4, 3, 30), "        Golf partners         ");
         store_selection(t.app, "NONE");
         beeps = term.beeps();
-        term.push_key('a');  // Analyze: a beep, and the window again
+        term.push_key('a');  // Analyze with no names: its message, and the window again
         break;
       case 2:
-        EXPECT_EQ(term.beeps(), beeps + 1);
+        EXPECT_EQ(term.beeps(), beeps);
+        EXPECT_EQ(at(term, 2, 3, 30), centred("No names to analyse", 30));
         EXPECT_EQ(at(term, 3, 21, 4), "NONE") << term.dump();
         EXPECT_EQ(at(term, 4, 3, 30), "    ** Invalid Category **    ");
         term.push_key(key::Esc);
@@ -105,6 +107,7 @@ TEST(ViewsMenu, TheItemsOpenTheirScreens) {
       {{'D'}, "Dates for: ** All Names **", NAME_LIST_ALL, DATE_VIEW_SELECTED_DATES},
       {{'c'}, "Sun Mon Tue Wed Thu Fri Sat", NAME_LIST_ALL, 0},
       {{'O'}, "Notes for: ** All Names **", NAME_LIST_ALL, DATE_VIEW_SELECTED_NOTES},
+      {{'a'}, "Analyze Names by Category", NAME_LIST_ALL, 0},
       {{key::Down, key::Down, key::Enter}, "Sun Mon Tue Wed Thu Fri Sat", NAME_LIST_ALL, 0},
       {{key::Down, key::F9, key::ShiftEsc, key::Enter},
        "Dates for:",
