@@ -1,5 +1,8 @@
 #include "data/file_error.hpp"
 
+#include <cerrno>
+#include <cstring>
+
 namespace rostella {
 
 std::string file_error_text(FileError e) {
@@ -18,6 +21,14 @@ std::string file_error_text(FileError e) {
     case FileError::Storage: return "File System Error";
   }
   return "Unknown Error";
+}
+
+FileError file_error_of_errno(int err) {
+  return (err == EACCES || err == EPERM || err == EROFS) ? FileError::AccessDenied : FileError::Storage;
+}
+
+std::string file_error_text_of_errno(int err) {
+  return file_error_text(file_error_of_errno(err)) + " (" + std::strerror(err) + ")";
 }
 
 }  // namespace rostella

@@ -24,4 +24,10 @@ enum class FileError : int {
 // The standard text of an error code ("File Not Found" ...); "" for None.
 std::string file_error_text(FileError e);
 
+// A failed system call's error: AccessDenied for a refused permission or a read-only file
+// system, Storage for the rest.
+FileError file_error_of_errno(int err);
+// Its text, with the system's reason: "File System Error (No space left on device)".
+std::string file_error_text_of_errno(int err);
+
 }  // namespace rostella

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "data/file_io.hpp"
+
 namespace rostella {
 namespace {
 
@@ -83,23 +85,6 @@ void fields(IO& io, R& r) {
   io.text(r.SET_OCR_FORMAT);      // 341
 }
 
-bool write_all(int fd, const std::uint8_t* p, std::size_t n) {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(done));
-    if (w == 0) {
-      errno = EIO;
-      return false;
-    }
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
 bool read_at(int fd, std::uint8_t* p, std::size_t n, off_t at) {
   std::size_t done = 0;
   while (done < n) {
@@ -112,14 +97,6 @@ bool read_at(int fd, std::uint8_t* p, std::size_t n, off_t at) {
     done += static_cast<std::size_t>(r);
   }
   return true;
-}
-
-// Makes a rename in dir survive a crash; a folder that cannot be opened is no error.
-void sync_folder(const std::filesystem::path& dir) {
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -202,10 +179,7 @@ bool SetupFile::fail(FileError e, std::string text) {
   return false;
 }
 
-bool SetupFile::fail_errno(int err) {
-  const FileError e = (err == EACCES || err == EPERM || err == EROFS) ? FileError::AccessDenied : FileError::Storage;
-  return fail(e, file_error_text(e) + " (" + std::strerror(err) + ")");
-}
+bool SetupFile::fail_errno(int err) { return fail(file_error_of_errno(err), file_error_text_of_errno(err)); }
 
 bool SetupFile::ok() {
   error_ = FileError::None;
@@ -287,7 +261,7 @@ bool SetupFile::write(const SettingsRecord& r) {
   if (fd < 0) return fail_errno(errno);
   // The same owner (where we may set it) and permissions as the file it replaces.
   static_cast<void>(::fchown(fd, st.st_uid, st.st_gid) == 0);
-  if (::fchmod(fd, st.st_mode & 07777) != 0 || !write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0 ||
+  if (::fchmod(fd, st.st_mode & 07777) != 0 || !write_fully(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0 ||
       ::rename(tmp.c_str(), real_path_.c_str()) != 0) {
     const int err = errno;
     ::close(fd);
@@ -307,7 +281,7 @@ bool SetupFile::create(const std::filesystem::path& path, const SettingsRecord& 
     return false;
   }
   const SettingsBytes b = encode_settings(r);
-  const bool written = write_all(fd, b.data(), b.size()) && ::fsync(fd) == 0;
+  const bool written = write_fully(fd, b.data(), b.size()) && ::fsync(fd) == 0;
   const int saved = errno;
   ::close(fd);
   if (!written) {
