@@ -13,10 +13,12 @@
 
 namespace rostella::e2e {
 
-// Runs a command without a shell; returns its exit status and what it printed on stdout.
+// Runs a command without a shell; returns its exit status and what it printed on stdout and
+// on stderr.
 struct RunResult {
   int status = -1;
   std::string out;
+  std::string err;
 };
 RunResult run(const std::vector<std::string>& argv);
 

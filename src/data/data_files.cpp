@@ -1,7 +1,12 @@
 // Opening and creating the four data files of a folder.
 #include "data/data_files.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,32 +50,116 @@ OpenDataResult open_data_files(DataFiles& files, const std::filesystem::path& di
   return {};
 }
 
-bool create_data_files(const std::filesystem::path& dir, std::string& error_text, const SettingsRecord& settings) {
+namespace {
+
+// The names of those of the four files that dir holds, "NAMES.FIL, CATS.FIL", or "".
+std::string files_present(const std::filesystem::path& dir) {
   std::string existing;
   std::error_code ec;
   for (const auto& f : data_files) {
     if (std::filesystem::symlink_status(dir / f.file, ec).type() != std::filesystem::file_type::not_found)
       existing += (existing.empty() ? "" : ", ") + std::string(f.file);
   }
-  if (!existing.empty()) {
-    error_text = existing + " already exist" + (existing.find(',') == std::string::npos ? "s" : "") + " in " +
-                 dir.string();
+  return existing;
+}
+
+std::string already_there(const std::string& existing, const std::filesystem::path& dir) {
+  return existing + " already exist" + (existing.find(',') == std::string::npos ? "s" : "") + " in " + dir.string();
+}
+
+std::string errno_text(const std::filesystem::path& p) { return p.string() + ": " + std::strerror(errno); }
+
+// The bytes of from, as a new file to (never over an existing one), on the disk when it returns.
+bool copy_new_file(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error_text) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    error_text = errno_text(from);
     return false;
   }
-  // Created one by one; if one fails, the ones made by this call are removed again.
-  std::vector<std::filesystem::path> made;
-  auto undo = [&] {
-    for (const auto& p : made) std::filesystem::remove(p, ec);
+  std::string bytes;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(in, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(n));
+  const bool read_ok = n == 0;
+  if (!read_ok) error_text = errno_text(from);
+  ::close(in);
+  if (!read_ok) return false;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) {
+    error_text = errno_text(to);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = ::write(out, bytes.data() + done, bytes.size() - done);
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
+  }
+  const bool good = done == bytes.size() && ::fsync(out) == 0;
+  if (!good) error_text = errno_text(to);
+  ::close(out);
+  if (!good) {
+    std::error_code ec;
+    std::filesystem::remove(to, ec);
+  }
+  return good;
+}
+
+}  // namespace
+
+namespace {
+
+// Makes the four files in dir, in order, by make(index, path); refuses, writing nothing, a dir
+// that holds any of them, and removes the ones it made when one fails.
+template <class Make>
+bool make_four_files(const std::filesystem::path& dir, std::string& error_text, Make make) {
+  if (const std::string existing = files_present(dir); !existing.empty()) {
+    error_text = already_there(existing, dir);
+    return false;
+  }
+  std::error_code ec;
+  for (std::size_t i = 0; i < data_files.size(); ++i) {
+    if (!make(i, dir / data_files[i].file)) {
+      for (std::size_t j = 0; j < i; ++j) std::filesystem::remove(dir / data_files[j].file, ec);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool backup_data_files(DataFiles& files, const std::filesystem::path& dir, std::string& error_text) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error_text = dir.string() + ": " + ec.message();
+    return false;
+  }
+  auto backup = [&](auto& file, const std::filesystem::path& to) {
+    if (file.backup_to(to)) return true;
+    error_text = file.error_message();
     return false;
   };
-  if (!NamesFile::create(dir / data_files[0].file, error_text)) return undo();
-  made.push_back(dir / data_files[0].file);
-  if (!CatsFile::create(dir / data_files[1].file, error_text)) return undo();
-  made.push_back(dir / data_files[1].file);
-  if (!DatesFile::create(dir / data_files[2].file, error_text)) return undo();
-  made.push_back(dir / data_files[2].file);
-  if (!SetupFile::create(dir / data_files[3].file, settings, error_text)) return undo();
-  return true;
+  return make_four_files(dir, error_text, [&](std::size_t i, const std::filesystem::path& to) {
+    switch (i) {
+      case 0: return backup(files.names_file, to);
+      case 1: return backup(files.cats_file, to);
+      case 2: return backup(files.dates_file, to);
+      default: return copy_new_file(files.data_dir / data_files[3].file, to, error_text);
+    }
+  });
+}
+
+bool create_data_files(const std::filesystem::path& dir, std::string& error_text, const SettingsRecord& settings) {
+  return make_four_files(dir, error_text, [&](std::size_t i, const std::filesystem::path& to) {
+    switch (i) {
+      case 0: return NamesFile::create(to, error_text);
+      case 1: return CatsFile::create(to, error_text);
+      case 2: return DatesFile::create(to, error_text);
+      default: return SetupFile::create(to, settings, error_text);
+    }
+  });
 }
 
 }  // namespace rostella

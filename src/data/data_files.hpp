@@ -58,6 +58,12 @@ struct OpenDataResult {
 // first failure, and reads the settings record into `set`. Sets data_dir. Never creates a file.
 OpenDataResult open_data_files(DataFiles& files, const std::filesystem::path& dir);
 
+// A consistent copy of the four open files into dir (made when missing): each database by
+// SQLite's online backup, so that the copy is whole while other programs write; SETUP.FIL as its
+// bytes. Refuses, writing nothing, a dir that holds any of the four files (error_text names
+// them); a failure removes the copies this call made.
+bool backup_data_files(DataFiles& files, const std::filesystem::path& dir, std::string& error_text);
+
 // Creates the four files, empty (SETUP.FIL holds `settings`), in dir. Refuses, writing nothing,
 // when any of them exists; error_text then names the file(s).
 bool create_data_files(const std::filesystem::path& dir, std::string& error_text,

@@ -669,6 +669,51 @@ bool IndexedFile<R>::next_in_record_order(R& buf) {
 }
 
 template <class R>
+bool IndexedFile<R>::backup_to(const std::filesystem::path& dest) {
+  Impl& m = *impl_;
+  if (!m.db) return m.fail(FileError::NotOpen);
+  if (!m.commit_now()) return false;
+  std::error_code ec;
+  if (std::filesystem::symlink_status(dest, ec).type() != std::filesystem::file_type::not_found)
+    return m.fail(FileError::Storage, dest.string() + " already exists");
+  // Copied under a temporary name and linked into place, as a new file is made, so that a
+  // failure leaves nothing and a file that appeared meanwhile is never overwritten.
+  const std::filesystem::path tmp = dest.string() + ".new." + std::to_string(::getpid());
+  std::filesystem::remove(tmp, ec);
+  std::string failure;
+  {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(tmp.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Db out(raw);
+    if (rc != SQLITE_OK) {
+      failure = tmp.string() + ": " + (out ? sqlite3_errmsg(out.get()) : sqlite3_errstr(rc));
+    } else {
+      sqlite3_backup* b = sqlite3_backup_init(out.get(), "main", m.db.get(), "main");
+      if (!b) {
+        failure = sqlite3_errmsg(out.get());
+      } else {
+        // All pages in one step: one read snapshot of the source, so the copy is of one moment.
+        // A writer holding the source's lock is waited for by the connection's busy timeout.
+        do {
+          rc = sqlite3_backup_step(b, -1);
+          if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(10);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(b);
+        if (rc != SQLITE_DONE) failure = sqlite3_errmsg(out.get());
+        else if (exec(out.get(), "PRAGMA journal_mode = WAL;") != SQLITE_OK) failure = sqlite3_errmsg(out.get());
+      }
+    }
+  }  // closing folds the copy's WAL into it and removes it
+  if (failure.empty() && ::link(tmp.c_str(), dest.c_str()) != 0)
+    failure = dest.string() + ": " + std::string(std::strerror(errno));
+  std::filesystem::remove(tmp, ec);
+  std::filesystem::remove(tmp.string() + "-wal", ec);
+  std::filesystem::remove(tmp.string() + "-shm", ec);
+  if (!failure.empty()) return m.fail(FileError::Storage, failure);
+  return m.ok();
+}
+
+template <class R>
 void IndexedFile<R>::end_reads() {
   impl_->end_stream();
 }

@@ -165,6 +165,12 @@ class IndexedFile {
 
   static void clear(R& buf) { buf = R{}; }
 
+  // A consistent copy of the whole file, as committed, into the new file dest (SQLite's online
+  // backup: correct while other programs write the file; what this connection has not yet
+  // committed is committed first). Fails, writing nothing, when dest exists; a failure half-way
+  // leaves no dest behind.
+  bool backup_to(const std::filesystem::path& dest);
+
   // Batched commits for bulk writers: from begin_batch() on, writes share one transaction,
   // committed by time and size (BatchLimits); end_batch() commits what is done and returns to
   // one commit per write. A batch still open when the file is closed is committed.

@@ -1,13 +1,18 @@
 // rostella: the program. Runs in the current folder, which holds the four data files.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "data/file_error.hpp"
 #include "platform/clock.hpp"
+#include "programs/command_line.hpp"
 #include "platform/vt_terminal.hpp"
 #include "screen/help.hpp"
 #include "screen/screen.hpp"
@@ -26,8 +31,26 @@ std::filesystem::path program_dir(const char* argv0) {
 
 }  // namespace
 
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
   using namespace rostella;
+  {
+    std::string usage_error;
+    const std::optional<CommandLine> cl = parse_command_line(argc, argv, usage_error);
+    if (!cl) {
+      std::fprintf(stderr, "rostella: %s\n%s", usage_error.c_str(), usage_text().c_str());
+      return kExitUsage;
+    }
+    if (cl->command != CommandLine::Command::Screens) {
+      SystemClock clock;
+      return run_command(*cl, std::cout, std::cerr, clock);
+    }
+    // The screens work in the data folder as their current folder, as a relative device name
+    // and the help file are found there.
+    if (!cl->dir.empty() && ::chdir(cl->dir.c_str()) != 0) {
+      std::fprintf(stderr, "rostella: %s: %s\n", cl->dir.c_str(), std::strerror(errno));
+      return kExitFailed;
+    }
+  }
   std::string failure;  // what the screen said last, left on the normal screen
   bool files_missing = false;
   int status = 1;

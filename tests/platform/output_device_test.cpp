@@ -165,11 +165,11 @@ TEST(OutputDevice, ARefusedJobCanBeHandedOverAgain) {
   OpenedDevice d = open_output_device("PRN", options_in(dir));
   ASSERT_TRUE(d.device);
   ASSERT_TRUE(d.device->write("kept").ok);
-  ASSERT_EQ(std::system("cupsreject office"), 0);
+  CupsScheduler::admin("cupsreject", {"office"});
   const DeviceResult refused = d.device->finish();
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(refused.text.find("not accepting"), std::string::npos) << refused.text;
-  ASSERT_EQ(std::system("cupsaccept office"), 0);
+  CupsScheduler::admin("cupsaccept", {"office"});
   EXPECT_TRUE(d.device->finish().ok);
   EXPECT_EQ(CupsScheduler::received(q, "kept"), "kept");
 }

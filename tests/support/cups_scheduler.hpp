@@ -69,6 +69,14 @@ class CupsScheduler {
   CupsScheduler(const CupsScheduler&) = delete;
   CupsScheduler& operator=(const CupsScheduler&) = delete;
 
+  // Runs one of the scheduler's administration commands (cupsreject, cupsaccept, ...) on it,
+  // found where Debian puts it; throws when it fails.
+  static void admin(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{admin_program(program)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    run(argv);
+  }
+
   std::filesystem::path socket() const { return dir_.path() / "cups.sock"; }
   const std::filesystem::path& folder() const { return dir_.path(); }
 

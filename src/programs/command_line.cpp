@@ -1,0 +1,192 @@
+#include "programs/command_line.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+#include "data/data_files.hpp"
+#include "data/day_serial.hpp"
+#include "data/name_keys.hpp"
+#include "dates/dates.hpp"
+#include "platform/cp437.hpp"
+#include "rules/alarm_window.hpp"
+#include "rules/layout_code.hpp"
+#include "rules/name_rules.hpp"
+#include "rules/upcoming.hpp"
+
+namespace rostella {
+namespace {
+
+constexpr std::string_view kVersion = "ROSTELLA 1.1";
+
+// A whole number from 1 to 999, or 0.
+int days_value(std::string_view text) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > 999) return 0;
+  return n;
+}
+
+// The data folder: -C DIR, else the current folder.
+std::filesystem::path folder_of(const CommandLine& cl) {
+  return cl.dir.empty() ? std::filesystem::path(".") : cl.dir;
+}
+
+bool open_folder(DataFiles& files, const CommandLine& cl, std::ostream& err) {
+  const std::filesystem::path dir = folder_of(cl);
+  const OpenDataResult opened = open_data_files(files, dir);
+  if (opened.ok) return true;
+  err << "rostella: " << dir.string() << ": " << opened.message() << "\n";
+  return false;
+}
+
+struct Due {
+  std::int32_t on = 0;
+  std::size_t order = 0;  // as read: the date key's order within a day
+  std::string line;
+};
+
+int upcoming(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {
+  DataFiles files;
+  if (!open_folder(files, cl, err)) return kExitFailed;
+  const int days = cl.days > 0 ? cl.days : files.set.SET_ALARM_DAYS;
+  if (days <= 0) return kExitDone;  // the alarm is off and no days were asked for
+
+  const LocalDateTime now = clock.now();
+  const std::int32_t today = day_serial(now.year, now.month, now.day);
+  const UpcomingYears years = upcoming_years(today, days);
+  DatesFile& dates = files.dates_file;
+  std::vector<Due> due;
+  DateRecord d;
+  NameRecord nam;
+  for (int year = years.first; year <= years.last; ++year) {
+    for (const MonthDayStretch& s : alarm_stretches(year, today, days)) {
+      dates.set_position(DateKey::Date, date_key_at(s.from));
+      const std::string end = DatesFile::key_bytes(DateKey::Date, date_key_at(s.to));
+      while (dates.next(d) && DatesFile::key_bytes(DateKey::Date, d) < end) {
+        const std::int32_t on = day_serial(year, two_digit_value(d.DAT_MONTH), two_digit_value(d.DAT_DAY));
+        std::string who;
+        if (d.DAT_NAMEPTR != 0 && files.names_file.get(d.DAT_NAMEPTR, nam)) {
+          undo_substitutions(nam);
+          who = nam.NAM_LAST.blank() ? nam.NAM_COMPANY.str() : name_line(nam, LAYOUT_SCREEN).str();
+        }
+        due.push_back({on, due.size(), cp437_to_utf8(upcoming_line(on, d, who, today))});
+      }
+      if (dates.failed()) {
+        err << "rostella: " << dates.error_message() << "\n";
+        return kExitFailed;
+      }
+    }
+  }
+  std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.on < b.on; });
+  for (const Due& x : due) out << x.line << "\n";
+  out.flush();
+  if (!out) {
+    err << "rostella: the list could not be written\n";
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+int backup(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+  DataFiles files;
+  if (!open_folder(files, cl, err)) return kExitFailed;
+  std::string error;
+  if (!backup_data_files(files, cl.target, error)) {
+    err << "rostella: backup: " << error << "\n";
+    return kExitFailed;
+  }
+  out << "Backed up NAMES.FIL, CATS.FIL, DATES.FIL and SETUP.FIL to " << cl.target.string() << "\n";
+  return kExitDone;
+}
+
+}  // namespace
+
+std::string usage_text() {
+  return "usage: rostella [-C DIR] [COMMAND]\n"
+         "\n"
+         "Without a command, the screens start on the data files of the current folder (or DIR).\n"
+         "\n"
+         "  -C DIR          work on the data folder DIR\n"
+         "  --help          show this text\n"
+         "  --version       show the version\n"
+         "\n"
+         "Commands:\n"
+         "  upcoming [DAYS] the dates due today and in the next DAYS-1 days, soonest first\n"
+         "                  (DAYS 1 to 999; default: the Date Alarm setting)\n"
+         "  backup DIR      a consistent copy of the four data files into the folder DIR\n";
+}
+
+std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, std::string& error) {
+  CommandLine cl;
+  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
+  std::size_t i = 0;
+  while (i < args.size() && args[i].starts_with("-")) {
+    const std::string_view a = args[i];
+    if (a == "-C") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = "-C needs a folder";
+        return std::nullopt;
+      }
+      cl.dir = std::string(args[i + 1]);
+      i += 2;
+    } else if (a == "-h" || a == "--help") {
+      cl.command = CommandLine::Command::Help;
+      return cl;
+    } else if (a == "--version") {
+      cl.command = CommandLine::Command::Version;
+      return cl;
+    } else {
+      error = "unknown option " + std::string(a);
+      return std::nullopt;
+    }
+  }
+  if (i == args.size()) return cl;  // the screens
+  const std::string_view command = args[i++];
+  const std::vector<std::string_view> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  if (command == "upcoming") {
+    cl.command = CommandLine::Command::Upcoming;
+    if (rest.size() > 1) {
+      error = "upcoming takes at most one number of days";
+      return std::nullopt;
+    }
+    if (rest.size() == 1 && (cl.days = days_value(rest[0])) == 0) {
+      error = "DAYS must be a number from 1 to 999, not " + std::string(rest[0]);
+      return std::nullopt;
+    }
+    return cl;
+  }
+  if (command == "backup") {
+    cl.command = CommandLine::Command::Backup;
+    if (rest.size() != 1 || rest[0].empty()) {
+      error = "backup needs one folder to copy into";
+      return std::nullopt;
+    }
+    cl.target = std::string(rest[0]);
+    return cl;
+  }
+  error = "unknown command " + std::string(command);
+  return std::nullopt;
+}
+
+int run_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {
+  switch (cl.command) {
+    case CommandLine::Command::Help:
+      out << usage_text();
+      return kExitDone;
+    case CommandLine::Command::Version:
+      out << kVersion << "\n";
+      return kExitDone;
+    case CommandLine::Command::Upcoming:
+      return upcoming(cl, out, err, clock);
+    case CommandLine::Command::Backup:
+      return backup(cl, out, err);
+    case CommandLine::Command::Screens:
+      break;
+  }
+  err << "rostella: no command to run\n";
+  return kExitFailed;
+}
+
+}  // namespace rostella

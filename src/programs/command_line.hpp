@@ -1,0 +1,36 @@
+// The command line of rostella: `rostella [-C DIR] [COMMAND [ARGS]]`. Without a command the
+// screens start (the caller's work); the commands need no terminal. Exit codes: 0 done, 1 failed
+// (one line on standard error), 2 bad usage (the usage on standard error).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/clock.hpp"
+
+namespace rostella {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+struct CommandLine {
+  enum class Command { Screens, Help, Version, Upcoming, Backup };
+  Command command = Command::Screens;
+  std::filesystem::path dir;     // -C DIR; empty: the current folder
+  int days = 0;                  // upcoming: 0 takes the alarm setting
+  std::filesystem::path target;  // backup: the folder to copy into
+};
+
+// The usage text, as --help prints it.
+std::string usage_text();
+
+// The command line of argv; nullopt for bad usage, with the reason in `error`.
+std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, std::string& error);
+
+// Runs a command other than Screens on the data folder of `cl`; returns the exit code.
+int run_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock);
+
+}  // namespace rostella
