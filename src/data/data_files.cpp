@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "data/file_io.hpp"
+
 namespace rostella {
 namespace {
 
@@ -89,13 +91,7 @@ bool copy_new_file(const std::filesystem::path& from, const std::filesystem::pat
     error_text = errno_text(to);
     return false;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t w = ::write(out, bytes.data() + done, bytes.size() - done);
-    if (w <= 0) break;
-    done += static_cast<std::size_t>(w);
-  }
-  const bool good = done == bytes.size() && ::fsync(out) == 0;
+  const bool good = write_fully(out, bytes.data(), bytes.size()) && ::fsync(out) == 0;
   if (!good) error_text = errno_text(to);
   ::close(out);
   if (!good) {
