@@ -1,12 +1,13 @@
 // What the date and note screens share among themselves: the one line a date or note shows as
-// in both lists, their key legend, the refusal of an add in the selection lists, and the date
-// key at a month/day.
+// in both lists, their key legend, the refusal of an add in the selection lists, the date key
+// at a month/day, and the zero-filling of a typed month, day or year.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "data/records.hpp"
+#include "data/text.hpp"
 
 namespace rostella {
 
@@ -27,5 +28,9 @@ DateRecord date_key_at(std::string_view month_day);
 // movement keys at column 19 and the change keys at `right`; the third row is free from the
 // change keys' column on, for the list's own key.
 void date_list_keys(Form& f, int row, int left, int right);
+
+// A typed two-position number as it is stored: right-aligned and zero-filled ("5 " and " 5"
+// are "05", blank is "00"). Anything but digits and blanks is left as typed.
+void zero_fill(Text<2>& t);
 
 }  // namespace rostella

@@ -21,18 +21,6 @@ constexpr std::string_view kRecDeleted = "*Rec Deleted*";
 constexpr std::string_view kNameNotFound = "Name not found";
 constexpr std::string_view kCalendarLegend = "<-- 1st Line --><-- 2nd Line -> (Calendars)";
 
-// A typed two-position number as it is stored: right-aligned and zero-filled ("5 " and " 5"
-// are "05", blank is "00"). Anything but digits and blanks is left as typed.
-void zero_fill(Text<2>& t) {
-  const std::string s = t.clipped();
-  std::string digits;
-  for (char c : s)
-    if (c != ' ') digits += c;
-  for (char c : digits)
-    if (c < '0' || c > '9') return;
-  t = std::string(2 - digits.size(), '0') + digits;
-}
-
 // The weekday of the date on the form: "(Sunday)"; blank unless the day is 1 to 31. A blank
 // year is the current year.
 std::string weekday_text(const DateRecord& d, int current_year) {

@@ -78,6 +78,11 @@ void AGE_CALC(App& app);         // AGE_TEXT for the date in the date buffer
 std::string ALARM_CK(App& app);  // the start-up alarm text: the dates of the next SET_ALARM_DAYS days
 void SHOW_CAL(App& app);         // the calendar view, from today's month
 void PRNT_CAL(App& app);         // printed calendars, a page a month of the selection's month range
+void MASS_DTE(App& app);         // the "Add Dates" window: a series of dates from a pattern, in one run
+// The mass delete of the dates (NAME_LIST_MODE NAME_LIST_DATE_DELETES) or notes of the
+// selection's months and year, of the F5 name or the selection category; the count (or the
+// error) into STATUS_MESSAGE.
+void DATE_DEL(App& app);
 
 // ---- settings/ ----------------------------------------------------------------------------
 

@@ -24,6 +24,9 @@ inline constexpr std::uint8_t NAME_LIST_DATE_NAME = 4;   // choose the name date
 // NAME_LIST_MODE on entry to the date and note report: which of the two it prints.
 inline constexpr std::uint8_t NAME_LIST_DATES_REPORT = 1;  // "daTes only"
 inline constexpr std::uint8_t NAME_LIST_NOTES_REPORT = 2;  // "nOtes only"
+// NAME_LIST_MODE on entry to the date and note deletes: which of the two they delete.
+inline constexpr std::uint8_t NAME_LIST_DATE_DELETES = 1;  // "Date deletes"
+inline constexpr std::uint8_t NAME_LIST_NOTE_DELETES = 2;  // "nOte deletes"
 
 // DATE_VIEW_MODE: what the date list shows. From DATE_VIEW_NOTES_FROM on it lists notes.
 inline constexpr std::uint8_t DATE_VIEW_ALL = 0;             // every date (the dates list itself)

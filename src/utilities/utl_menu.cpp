@@ -88,18 +88,35 @@ void UTL_MENU(App& app) {
     }
     if (a.field != menu) continue;
 
-    if (a.item != kSetup1 && a.item != kSetup2) {  // the bulk operations: a beep
+    const bool built = a.item == kSetup1 || a.item == kSetup2 || a.item == kAddDates || a.item == kDateDeletes ||
+                       a.item == kNoteDeletes;
+    if (!built) {  // the bulk operations still to come: a beep
       f.beep();
       continue;
     }
-    status = centred("Working...", 32);
-    f.refresh_displays();
-    app.screen.present();
-    if (a.item == kSetup1)
-      SETUP(app);
-    else
-      SETUP_3(app);
-    app.STATUS_MESSAGE.clear();  // the setup screens leave no result to show
+    // The items that open no screen of their own say that they are at work.
+    if (a.item != kAddDates) {
+      status = centred("Working...", 32);
+      f.refresh_displays();
+      app.screen.present();
+    }
+    switch (a.item) {
+      case kSetup1:
+        SETUP(app);
+        app.STATUS_MESSAGE.clear();  // the setup screens leave no result to show
+        break;
+      case kSetup2:
+        SETUP_3(app);
+        app.STATUS_MESSAGE.clear();
+        break;
+      case kAddDates:
+        MASS_DTE(app);
+        break;
+      default:
+        app.NAME_LIST_MODE = a.item == kDateDeletes ? NAME_LIST_DATE_DELETES : NAME_LIST_NOTE_DELETES;
+        DATE_DEL(app);
+        break;
+    }
     end_narrowing(app);
   }
 }
