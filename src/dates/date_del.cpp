@@ -6,6 +6,7 @@
 
 #include "rules/date_deletes.hpp"
 #include "screen/stop_dialog.hpp"
+#include "system/bulk_run.hpp"
 #include "system/catalogue.hpp"
 
 namespace rostella {
@@ -21,53 +22,45 @@ bool candidate(App& app, const DateRecord& d) {
   return INCL_CAT(app);
 }
 
+// One pass of the run over the date key from its starting month: false when the run is to end
+// (Esc and Y, a failed delete, a failed read, which `read_failed` then tells).
+bool delete_pass(App& app, BulkRun& run, const Text<1>& kind, const DeletePass& pass, bool& read_failed) {
+  DatesFile& file = app.dates_file;
+  DateRecord& d = app.dat;
+  DateRecord at;
+  at.DAT_KIND = kind;
+  at.DAT_MONTH = pass.from_month;
+  at.DAT_DAY = "00";
+  file.set_position(DateKey::Date, at);
+  while (file.next(d)) {
+    if (d.DAT_KIND != kind || d.DAT_MONTH.view() > pass.to_month.view()) return true;
+    if (d.DAT_YEAR != pass.year || !candidate(app, d)) continue;
+    if (run.stop_asked()) return false;
+    if (d.DAT_MASSDEL == "Y" && !run.remove_date()) return false;
+  }
+  read_failed = file.failed();  // a read that failed is no end of the pass
+  return !read_failed;
+}
+
 }  // namespace
 
 void DATE_DEL(App& app) {
   const Text<1> kind(app.NAME_LIST_MODE == NAME_LIST_DATE_DELETES ? "D" : "N");
-  DatesFile& file = app.dates_file;
-  DateRecord& d = app.dat;
-  const std::int64_t before = file.committed_writes();
-  bool ok = file.begin_batch();
-  bool stopped = false;
-  for (const DeletePass& pass : delete_passes(app.set.SET_FROM_MONTH, app.set.SET_TO_MONTH,
-                                              app.set.SET_FROM_YEAR, app.current_year())) {
-    if (!ok || stopped) break;
-    DateRecord at;
-    at.DAT_KIND = kind;
-    at.DAT_MONTH = pass.from_month;
-    at.DAT_DAY = "00";
-    file.set_position(DateKey::Date, at);
-    while (file.next(d)) {
-      if (d.DAT_KIND != kind || d.DAT_MONTH.view() > pass.to_month.view()) break;
-      if (d.DAT_YEAR != pass.year || !candidate(app, d)) continue;
-      ESC_CHEK(app);
-      if (app.QUIT_ANSWER == "Y") {
-        stopped = true;
-        break;
-      }
-      if (d.DAT_MASSDEL == "Y" && !file.remove()) {
-        ok = false;
-        break;
-      }
-    }
-    if (file.failed()) ok = false;  // a read that failed is not the end of the pass
-  }
+  BulkRun run(app);
+  bool read_failed = false;
+  for (const DeletePass& pass :
+       delete_passes(app.set.SET_FROM_MONTH, app.set.SET_TO_MONTH, app.set.SET_FROM_YEAR, app.current_year()))
+    if (!delete_pass(app, run, kind, pass, read_failed)) break;
+  run.finish();
   // What was deleted before a failure is committed and stays deleted; the stop dialog and the
   // status say what went wrong, and no count is reported.
-  std::string why = ok ? std::string() : file.error_message();
-  std::string text = ok ? std::string() : file.error_text();
-  if (!file.end_batch() && why.empty()) {
-    why = file.error_message();
-    text = file.error_text();
-  }
-  const std::int64_t deleted = file.committed_writes() - before;
-  if (!why.empty()) {
+  if (read_failed || run.failed()) {
+    const std::string why = run.failed() ? run.error_message() : app.dates_file.error_message();
     stop_dialog(app.screen, why);
-    app.STATUS_MESSAGE = text;
+    app.STATUS_MESSAGE = run.failed() ? run.error_text() : app.dates_file.error_text();
     return;
   }
-  app.STATUS_MESSAGE = "Deleted " + std::to_string(deleted) + " record(s)";
+  app.STATUS_MESSAGE = "Deleted " + std::to_string(run.done()) + " record(s)";
 }
 
 }  // namespace rostella

@@ -10,6 +10,7 @@
 #include "screen/form.hpp"
 #include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
+#include "system/bulk_run.hpp"
 #include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
@@ -139,30 +140,26 @@ class MassDateHandler final : public FormHandler {
   }
 
   // The run: every day of the span looked at in turn, Esc asked about on each, the dates of the
-  // series added in one batch. What is counted is what the file has committed: a failed add or
-  // commit stops the run and shows the file's own error, and the writes it took with it are not
-  // reported.
+  // series added through one bulk run. The count is what the file has committed: a failed add
+  // or commit stops the run and shows the file's own error, and writes it took with it are not
+  // counted.
   void add_series() {
     DateRecord& d = app_.dat;
     const int year = series_year(d.DAT_YEAR, p_, app_.current_year());
-    DatesFile& file = app_.dates_file;
-    const std::int64_t before = file.committed_writes();
-    bool ok = file.begin_batch();
+    BulkRun run(app_);
     DateSeries series(p_, year);
     YearMonthDay day;
-    while (ok && !series.done()) {
-      ESC_CHEK(app_);
-      if (app_.QUIT_ANSWER == "Y") break;
+    while (!series.done()) {
+      if (run.stop_asked()) break;
       if (!series.next_day(day)) continue;
       d.DAT_MONTH = two_digits(day.month);
       d.DAT_DAY = two_digits(day.day);
-      ok = file.add(d);
+      if (!run.add(d)) break;
+      show_message("Working... " + std::to_string(run.written()));
     }
-    std::string why = ok ? std::string() : file.error_message();
-    if (!file.end_batch() && why.empty()) why = file.error_message();
-    const std::int64_t added = file.committed_writes() - before;
-    if (!why.empty()) stop_dialog(app_.screen, why);
-    app_.STATUS_MESSAGE = "Added " + std::to_string(added) + " date record(s)";
+    run.finish();
+    if (run.failed()) stop_dialog(app_.screen, run.error_message());
+    app_.STATUS_MESSAGE = "Added " + std::to_string(run.done()) + " date record(s)";
   }
 
   App& app_;
