@@ -15,10 +15,10 @@
 #include "data/data_files.hpp"
 #include "data/day_serial.hpp"
 #include "platform/clock.hpp"
+#include "procedures/catalogue.hpp"
 #include "screen/screen.hpp"
 #include "shell/shell.hpp"
 #include "system/app.hpp"
-#include "system/catalogue.hpp"
 
 namespace fs = std::filesystem;
 using namespace rostella;

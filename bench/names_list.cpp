@@ -18,10 +18,10 @@
 #include "bench_terminal.hpp"
 #include "data/data_files.hpp"
 #include "platform/clock.hpp"
+#include "procedures/catalogue.hpp"
 #include "rules/name_rules.hpp"
 #include "screen/screen.hpp"
 #include "system/app.hpp"
-#include "system/catalogue.hpp"
 
 namespace fs = std::filesystem;
 using namespace rostella;

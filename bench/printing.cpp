@@ -19,9 +19,9 @@
 #include "data/data_files.hpp"
 #include "data/name_keys.hpp"
 #include "platform/clock.hpp"
+#include "procedures/catalogue.hpp"
 #include "screen/screen.hpp"
 #include "system/app.hpp"
-#include "system/catalogue.hpp"
 
 namespace fs = std::filesystem;
 using namespace rostella;

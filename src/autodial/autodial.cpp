@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "platform/serial_port.hpp"
+#include "procedures/catalogue.hpp"
 #include "rules/dial_number.hpp"
 #include "screen/form.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

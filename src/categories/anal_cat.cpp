@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "procedures/catalogue.hpp"
 #include "screen/form.hpp"
 #include "screen/list_engine.hpp"
 #include "screen/stop_dialog.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

@@ -1,7 +1,7 @@
 // INCL_CAT and CAT_LKUP: the selection filter on the name in the buffer and the text that
 // describes the selection; pick_category: F6 on a category field.
+#include "procedures/catalogue.hpp"
 #include "rules/selection_rules.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 

@@ -2,11 +2,11 @@
 // and year range of the settings record, and rewrites SETUP.FIL when the user saves.
 #include <string>
 
+#include "procedures/catalogue.hpp"
 #include "rules/selection_rules.hpp"
 #include "screen/form.hpp"
 #include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

@@ -2,10 +2,10 @@
 // UPDT_CAT; in lookup mode (ACTION == LOOKUP_MODE) it picks a category for its caller.
 #include <string>
 
+#include "procedures/catalogue.hpp"
 #include "screen/form.hpp"
 #include "screen/list_engine.hpp"
 #include "screen/record_list.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

@@ -2,11 +2,11 @@
 // as ACTION says; the code must be unique and free of inner blanks, the description filled.
 #include <string>
 
+#include "procedures/catalogue.hpp"
 #include "rules/selection_rules.hpp"
 #include "screen/form.hpp"
 #include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

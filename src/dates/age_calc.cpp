@@ -1,6 +1,6 @@
 // AGE_CALC: the age text of the date in the date buffer, as of today.
+#include "procedures/catalogue.hpp"
 #include "rules/age_text.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 

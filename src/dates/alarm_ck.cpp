@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dates/dates.hpp"
+#include "procedures/catalogue.hpp"
 #include "rules/alarm_window.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 

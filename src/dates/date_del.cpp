@@ -4,10 +4,10 @@
 // selection category. No screen of its own: the result goes into STATUS_MESSAGE.
 #include <string>
 
+#include "procedures/catalogue.hpp"
 #include "rules/date_deletes.hpp"
 #include "screen/stop_dialog.hpp"
 #include "system/bulk_run.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {

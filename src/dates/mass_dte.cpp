@@ -6,12 +6,12 @@
 #include <string>
 
 #include "dates/dates.hpp"
+#include "procedures/catalogue.hpp"
 #include "rules/date_series.hpp"
 #include "screen/form.hpp"
 #include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
 #include "system/bulk_run.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "data/day_serial.hpp"
+#include "procedures/catalogue.hpp"
 #include "rules/calendar_page.hpp"
 #include "rules/line_group.hpp"
 #include "rules/printer_codes.hpp"
 #include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
-#include "system/catalogue.hpp"
 #include "system/output_job.hpp"
 
 namespace rostella {

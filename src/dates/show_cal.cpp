@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "procedures/catalogue.hpp"
 #include "rules/calendar_grid.hpp"
 #include "screen/form.hpp"
 #include "screen/stop_dialog.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "dates/dates.hpp"
+#include "procedures/catalogue.hpp"
 #include "screen/form.hpp"
 #include "screen/list_engine.hpp"
 #include "screen/record_list.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

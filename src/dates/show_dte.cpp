@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "dates/dates.hpp"
+#include "procedures/catalogue.hpp"
 #include "screen/form.hpp"
 #include "screen/list_engine.hpp"
 #include "screen/record_list.hpp"
 #include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "dates/dates.hpp"
+#include "procedures/catalogue.hpp"
 #include "screen/form.hpp"
-#include "screen/update_protocol.hpp"
 #include "screen/stop_dialog.hpp"
-#include "system/catalogue.hpp"
+#include "screen/update_protocol.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

@@ -1,6 +1,6 @@
 // The delete check of the name form: a name that still has notes or dates is kept.
+#include "procedures/catalogue.hpp"
 #include "screen/stop_dialog.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 

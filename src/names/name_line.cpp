@@ -1,6 +1,6 @@
 // The name line, the key substitution and the name fetch on the shared buffers.
+#include "procedures/catalogue.hpp"
 #include "rules/name_rules.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 

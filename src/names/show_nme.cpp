@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "procedures/catalogue.hpp"
 #include "rules/name_rules.hpp"
 #include "screen/form.hpp"
 #include "screen/list_engine.hpp"
 #include "screen/record_list.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

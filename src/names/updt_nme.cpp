@@ -3,11 +3,11 @@
 // is the engine's; this file gives the screen, the checks, the skips and the save.
 #include <string>
 
+#include "procedures/catalogue.hpp"
 #include "rules/name_rules.hpp"
 #include "screen/form.hpp"
 #include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

@@ -1,7 +1,7 @@
 // The address block and salutation on the shared buffers, and the "Show Formats" window.
+#include "procedures/catalogue.hpp"
 #include "rules/address_block.hpp"
 #include "screen/window.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

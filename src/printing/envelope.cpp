@@ -3,8 +3,8 @@
 // or each selected name (PRINT_SELECTION).
 #include <string>
 
+#include "procedures/catalogue.hpp"
 #include "rules/line_group.hpp"
-#include "system/catalogue.hpp"
 #include "system/output_job.hpp"
 
 namespace rostella {

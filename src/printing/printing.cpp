@@ -1,7 +1,7 @@
 #include "printing/printing.hpp"
 
 #include "data/day_serial.hpp"
-#include "system/catalogue.hpp"
+#include "procedures/catalogue.hpp"
 
 namespace rostella {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "printing/printing.hpp"
+#include "procedures/catalogue.hpp"
 #include "rules/line_group.hpp"
 #include "screen/form.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 #include "system/output_job.hpp"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "printing/printing.hpp"
+#include "procedures/catalogue.hpp"
 #include "rules/line_group.hpp"
-#include "system/catalogue.hpp"
 #include "system/output_job.hpp"
 
 namespace rostella {

@@ -5,10 +5,10 @@
 
 #include "data/day_serial.hpp"
 #include "printing/printing.hpp"
+#include "procedures/catalogue.hpp"
 #include "rules/line_group.hpp"
 #include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
-#include "system/catalogue.hpp"
 #include "system/output_job.hpp"
 
 namespace rostella {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "printing/printing.hpp"
+#include "procedures/catalogue.hpp"
 #include "rules/line_group.hpp"
-#include "system/catalogue.hpp"
 #include "system/output_job.hpp"
 
 namespace rostella {

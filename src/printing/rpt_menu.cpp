@@ -4,45 +4,46 @@
 // every output started here.
 #include <string>
 
+#include "procedures/catalogue.hpp"
+#include "procedures/narrowing.hpp"
 #include "screen/form.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
-#include "system/narrowing.hpp"
 
 namespace rostella {
 
 namespace {
 
-enum Item {
-  kPhoneList = 1,
-  kCalendar,
-  kAddressList,
-  kNotesOnly,
-  kMiscReport,
-  kDatesOnly,
-  kNotesReport,
-  kDatesReport,
-  kLabels,
-  kEnvelopes,
-  kRolodex,
+constexpr auto kLayout = &App::LAYOUT_CODE;
+constexpr auto kListMode = &App::NAME_LIST_MODE;
+
+// In menu order.
+const NarrowingItem kItems[] = {
+    {{11, 7, "Phone list"}, kLayout, LAYOUT_PHONE_LIST, REPT_ADR},
+    {{11, 34, "Calendar"}, nullptr, 0, PRNT_CAL},
+    {{12, 7, "Address + above"}, kLayout, LAYOUT_ADDRESS_LIST, REPT_ADR},
+    {{12, 34, "nOtes only", "", 'O'}, kListMode, NAME_LIST_NOTES_REPORT, REPT_DTE},
+    {{13, 7, "Misc. + above"}, kLayout, LAYOUT_MISC_REPORT, PRT_REPT},
+    {{13, 34, "daTes only", "", 'T'}, kListMode, NAME_LIST_DATES_REPORT, REPT_DTE},
+    {{14, 7, "Notes + above"}, kLayout, LAYOUT_NOTES_REPORT, PRT_REPT},
+    {{15, 7, "Dates + above"}, kLayout, LAYOUT_DATES_REPORT, PRT_REPT},
+    {{17, 34, "Labels"}, nullptr, 0, PRT_LBLS},
+    {{18, 34, "Envelopes"}, nullptr, 0, ENVELOPE},
+    {{19, 34, "Rolodex"}, nullptr, 0, ROLODEX},
 };
 
-MenuLayout printing_menu() {
-  MenuLayout m;
-  m.vertical = true;
-  m.items = {
-      {11, 7, "Phone list", "", 0},       {11, 34, "Calendar", "", 0},     {12, 7, "Address + above", "", 0},
-      {12, 34, "nOtes only", "", 'O'},    {13, 7, "Misc. + above", "", 0}, {13, 34, "daTes only", "", 'T'},
-      {14, 7, "Notes + above", "", 0},    {15, 7, "Dates + above", "", 0}, {17, 34, "Labels", "", 0},
-      {18, 34, "Envelopes", "", 0},       {19, 34, "Rolodex", "", 0},
-  };
-  return m;
+const NarrowingKey kKeys[] = {{key::F7, SETUP_PT}, {key::F8, SETUP}};
+
+// The outputs started here work on the selection.
+void on_selection(App& app) {
+  app.LABEL_MODE = PRINT_SELECTION;
+  app.ENVELOPE_MODE = PRINT_SELECTION;
 }
 
 }  // namespace
 
 void RPT_MENU(App& app) {
-  Window win(app.screen, {.rows = 25, .cols = 59, .attr = kFormAttr, .frame = Frame::Double, .title = "Printing"});
+  Window win(app.screen,
+             {.rows = 25, .cols = 59, .attr = kFormAttr, .frame = Frame::Double, .title = "Printing"});
   Form f(win, "RPT_MENU");
   std::string status;
   std::string description;
@@ -53,7 +54,7 @@ void RPT_MENU(App& app) {
   f.frame_box(9, 4, 16, 25, "Name Reports");
   f.frame_box(9, 30, 14, 54, "Date/Note Reports *");
   f.frame_box(16, 30, 20, 54, "Special Forms");
-  const int menu = f.menu(printing_menu());
+  const int menu = narrowing_menu(f, kItems);
   f.text(22, 4, "F1 Help");
   f.text(22, 28, std::string{box::kArrowDown, box::kArrowUp} + " Select");
   f.text(22, 41, "*");
@@ -66,88 +67,8 @@ void RPT_MENU(App& app) {
   f.text(24, 43, "F8 Setup 1");
   f.open();
   f.hide_cursor();
-
-  for (;;) {
-    // Any screen called from here may have changed the settings.
-    app.setup_file.read(app.set);
-    app.LABEL_MODE = PRINT_SELECTION;
-    app.ENVELOPE_MODE = PRINT_SELECTION;
-    description = CAT_LKUP(app);
-    status = narrowing_status(app, "");
-    f.refresh_displays();
-    f.set_menu_item(menu, 1);
-    f.select(menu);
-    f.clear_keys();
-    f.take_keys({key::F2, key::F3, key::F5, key::F7, key::F8, key::F9, key::Esc, key::ShiftEsc});
-    const Accepted a = f.accept();
-    if (narrowing_key(app, a.key)) continue;
-    switch (a.key) {
-      case key::Esc:
-      case key::ShiftEsc:
-        return;
-      case key::F7:
-        SETUP_PT(app);
-        continue;
-      case key::F8:
-        SETUP(app);
-        continue;
-      case key::F3:  // the scan definition: a beep
-        f.beep();
-        continue;
-      default:
-        break;
-    }
-    if (a.field != menu) continue;
-
-    status = "Working...";
-    f.refresh_displays();
-    app.screen.present();
-    switch (a.item) {
-      case kPhoneList:
-        app.LAYOUT_CODE = LAYOUT_PHONE_LIST;
-        REPT_ADR(app);
-        break;
-      case kCalendar:
-        PRNT_CAL(app);
-        break;
-      case kNotesOnly:
-        app.NAME_LIST_MODE = NAME_LIST_NOTES_REPORT;
-        REPT_DTE(app);
-        break;
-      case kDatesOnly:
-        app.NAME_LIST_MODE = NAME_LIST_DATES_REPORT;
-        REPT_DTE(app);
-        break;
-      case kAddressList:
-        app.LAYOUT_CODE = LAYOUT_ADDRESS_LIST;
-        REPT_ADR(app);
-        break;
-      case kMiscReport:
-        app.LAYOUT_CODE = LAYOUT_MISC_REPORT;
-        PRT_REPT(app);
-        break;
-      case kNotesReport:
-        app.LAYOUT_CODE = LAYOUT_NOTES_REPORT;
-        PRT_REPT(app);
-        break;
-      case kDatesReport:
-        app.LAYOUT_CODE = LAYOUT_DATES_REPORT;
-        PRT_REPT(app);
-        break;
-      case kLabels:
-        PRT_LBLS(app);
-        break;
-      case kEnvelopes:
-        ENVELOPE(app);
-        break;
-      case kRolodex:
-        ROLODEX(app);
-        break;
-      default:
-        break;
-    }
-    end_narrowing(app);
-  }
+  run_narrowing_window(app, f, menu, description,
+                       {.items = kItems, .keys = kKeys, .status = &status, .each_round = on_selection});
 }
 
 }  // namespace rostella

@@ -1,11 +1,11 @@
 // SETUP_PT: the "Custom Printer Setup Commands" window. The code typed (in the printer code
 // notation) is kept in the settings for next time and sent to the printer as one control line;
 // the device stays open, so the code reaches the printer ahead of the outputs that follow.
+#include "procedures/catalogue.hpp"
 #include "rules/printer_codes.hpp"
 #include "screen/form.hpp"
 #include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 #include "system/output_job.hpp"
 

@@ -4,12 +4,12 @@
 #include <array>
 #include <string>
 
-#include "screen/form.hpp"
-#include "screen/update_protocol.hpp"
-#include "screen/stop_dialog.hpp"
-#include "system/catalogue.hpp"
-#include "system/colours.hpp"
+#include "procedures/catalogue.hpp"
 #include "rules/setup_checks.hpp"
+#include "screen/form.hpp"
+#include "screen/stop_dialog.hpp"
+#include "screen/update_protocol.hpp"
+#include "system/colours.hpp"
 
 namespace rostella {
 namespace {

@@ -3,13 +3,13 @@
 // printer codes window each time the type is completed with 4.
 #include <string>
 
-#include "screen/form.hpp"
-#include "screen/update_protocol.hpp"
-#include "screen/stop_dialog.hpp"
-#include "system/catalogue.hpp"
-#include "system/colours.hpp"
+#include "procedures/catalogue.hpp"
 #include "rules/printer_codes.hpp"
 #include "rules/setup_checks.hpp"
+#include "screen/form.hpp"
+#include "screen/stop_dialog.hpp"
+#include "screen/update_protocol.hpp"
+#include "system/colours.hpp"
 
 namespace rostella {
 namespace {

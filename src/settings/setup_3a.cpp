@@ -1,8 +1,8 @@
 // SETUP_3A: the custom printer codes of printer type 4 ("Code for 8 LPI:", "Code for Compress:"),
 // written in the printer code notation. Only the record in memory changes; Setup 2 writes it.
+#include "procedures/catalogue.hpp"
 #include "screen/form.hpp"
 #include "screen/update_protocol.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

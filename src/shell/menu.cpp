@@ -1,11 +1,11 @@
 // MENU: the main menu bar, today's date and weekday, the date-alarm text and the quit request.
 #include <string>
 
+#include "procedures/catalogue.hpp"
+#include "procedures/narrowing.hpp"
 #include "screen/form.hpp"
 #include "shell/shell.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
-#include "system/narrowing.hpp"
 
 namespace rostella {
 

@@ -14,14 +14,15 @@
 #include "data/day_serial.hpp"
 #include "data/records.hpp"
 #include "data/text.hpp"
-#include "platform/output_device.hpp"
 #include "platform/clock.hpp"
+#include "platform/output_device.hpp"
 #include "platform/serial_port.hpp"
 #include "screen/screen.hpp"
+#include "system/name_selection.hpp"
 
 namespace rostella {
 
-struct App : DataFiles {
+struct App : DataFiles, SelectionVariables {
   App(Screen& screen_, Clock& clock_) : screen(screen_), clock(clock_) {
     screen.set_before_wait([this] { before_wait(); });
   }
@@ -46,35 +47,16 @@ struct App : DataFiles {
   CatRecord cat;
   DateRecord dat;
 
-  // Work variables, with their initial values (texts blank, numbers 0). The values of the mode
-  // variables (ACTION, LAYOUT_CODE, NAME_LIST_MODE, DATE_VIEW_MODE) are named in modes.hpp.
+  // Work variables, with their initial values (texts blank, numbers 0); those of the name
+  // selection (ITER_ORDER, RANGE_STATE, the scan ...) are SelectionVariables'. The values of the
+  // mode variables (ACTION, LAYOUT_CODE, NAME_LIST_MODE, DATE_VIEW_MODE) are named in modes.hpp.
   std::int16_t ACTION = 0;
   Text<30> MESSAGE;
   Text<30> STATUS_MESSAGE;
-  std::uint8_t RANGE_STATE = 0;
   Text<10> RANGE_LABEL;
-  std::int32_t STOP_NAME_PTR = 0;
-  std::int32_t SCAN_AFTER = 0;
-  std::uint8_t SCAN_ON = 0;
-  Text<15> SCAN_TERM1;
-  Text<15> SCAN_TERM2;
-  Text<15> SCAN_TERM3;
-  Text<15> SCAN_TERM4;
-  Text<15> SCAN_TERM5;
-  Text<15> SCAN_TERM6;
-  Text<1> SCAN_IN_NAME;
-  Text<1> SCAN_IN_COMPANY;
-  Text<1> SCAN_IN_ADDRESS;
-  Text<1> SCAN_IN_CITY;
-  Text<1> SCAN_IN_STATE;
-  Text<1> SCAN_IN_ZIP;
-  Text<1> SCAN_IN_COUNTRY;
-  Text<1> SCAN_IN_CATS;
   Text<14> AGE_TEXT;
   Text<1> QUIT_ANSWER;
-  std::uint8_t ITER_DONE = 0;
   std::uint8_t ADDR_OVERFLOW = 0;
-  std::uint8_t ITER_ORDER = 0;
   std::uint8_t LAYOUT_CODE = 0;
   std::uint8_t NAME_LIST_MODE = 0;
   std::uint8_t LABEL_MODE = 0;
@@ -91,21 +73,6 @@ struct App : DataFiles {
   // the record number of the start name last chosen.
   bool name_list_company_order = false;
   std::int32_t name_list_start = 0;
-
-  // What the name iterator (IO_SUB) keeps between its calls: the start-of-pass flag and start
-  // position, the key of the pass, and the record it read last (its stored key fields), so the
-  // pass finds its place again when the names file was read or written in between.
-  struct NameIteration {
-    bool start_of_pass = false;
-    bool done = true;
-    std::int32_t start_position = 0;
-    NameKey key = NameKey::Name;
-    std::int32_t last_recno = 0;    // the name the pass read last (0: none yet)
-    bool from_first = true;         // the pass goes on from the first name of the key,
-    NameRecord anchor;              // else before (anchor's key, anchor_recno)
-    std::int32_t anchor_recno = 0;
-    std::int32_t file_recno = 0;    // the file's record number when the pass left it
-  } iteration;
 
   // A printer job left open by the printer code window for the outputs that follow, on the
   // device named kept_device_name (output_job.hpp).

@@ -3,7 +3,7 @@
 
 #include <type_traits>
 
-#include "system/catalogue.hpp"
+#include "system/dialogs.hpp"
 
 namespace rostella {
 

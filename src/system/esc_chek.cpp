@@ -1,7 +1,7 @@
 // ESC_CHEK: the "Quit this? Y/N" confirmation, asked at once or polled from long runs.
 #include "screen/form.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
+#include "system/dialogs.hpp"
 
 namespace rostella {
 

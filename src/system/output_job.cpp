@@ -5,7 +5,7 @@
 #include "platform/serial_port.hpp"
 #include "screen/device_error.hpp"
 #include "screen/stop_dialog.hpp"
-#include "system/catalogue.hpp"
+#include "system/dialogs.hpp"
 
 namespace rostella {
 

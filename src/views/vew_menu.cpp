@@ -4,9 +4,9 @@
 // something else changes it.
 #include <string>
 
+#include "procedures/catalogue.hpp"
 #include "screen/form.hpp"
 #include "screen/update_protocol.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

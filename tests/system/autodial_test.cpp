@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "names_support.hpp"
+#include "procedures/catalogue.hpp"
 #include "support/modem_sim.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {

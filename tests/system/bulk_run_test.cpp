@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "procedures/catalogue.hpp"
 #include "support/page_limit.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {

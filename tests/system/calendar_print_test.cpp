@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "procedures/catalogue.hpp"
 #include "rules/printer_codes.hpp"
 #include "support/expected_output.hpp"
 #include "support/file_bytes.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "dates_support.hpp"
+#include "procedures/catalogue.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {

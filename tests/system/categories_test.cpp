@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "procedures/catalogue.hpp"
 #include "rules/selection_rules.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "dates_support.hpp"
 #include "names_support.hpp"
+#include "procedures/catalogue.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dates_support.hpp"
+#include "procedures/catalogue.hpp"
 #include "shell/shell.hpp"
-#include "system/catalogue.hpp"
 #include "support/test_app.hpp"
 
 namespace rostella {

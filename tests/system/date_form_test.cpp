@@ -7,9 +7,9 @@
 
 #include "dates_support.hpp"
 #include "names_support.hpp"
+#include "procedures/catalogue.hpp"
 #include "support/file_bytes.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {

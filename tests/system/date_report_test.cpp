@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "procedures/catalogue.hpp"
 #include "support/expected_output.hpp"
 #include "support/file_bytes.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "data/name_keys.hpp"
+#include "procedures/catalogue.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "names_support.hpp"
-#include "system/catalogue.hpp"
+#include "procedures/catalogue.hpp"
 
 namespace rostella {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "names_support.hpp"
-#include "system/catalogue.hpp"
+#include "procedures/catalogue.hpp"
 
 namespace rostella {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "data/name_keys.hpp"
-#include "support/cups_scheduler.hpp"
 #include "names_support.hpp"
+#include "procedures/catalogue.hpp"
+#include "support/cups_scheduler.hpp"
 #include "support/file_bytes.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella::testing {
 namespace {

@@ -2,8 +2,8 @@
 // category are listed, and a new selection made with F9 rebuilds the list.
 #include <gtest/gtest.h>
 
+#include "procedures/catalogue.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "procedures/catalogue.hpp"
 #include "support/file_bytes.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {

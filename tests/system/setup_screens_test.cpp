@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "procedures/catalogue.hpp"
 #include "support/file_bytes.hpp"
-#include "system/catalogue.hpp"
 #include "support/test_app.hpp"
 
 namespace rostella {

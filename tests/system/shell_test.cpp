@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "procedures/catalogue.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {

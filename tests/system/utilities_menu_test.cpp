@@ -2,8 +2,8 @@
 // scan cleared after an item; Setup 1 from the Printing window too.
 #include <gtest/gtest.h>
 
+#include "procedures/catalogue.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 
 namespace rostella {
 namespace {

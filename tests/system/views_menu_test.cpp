@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "dates_support.hpp"
+#include "procedures/catalogue.hpp"
 #include "screen/update_protocol.hpp"
 #include "support/test_app.hpp"
-#include "system/catalogue.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

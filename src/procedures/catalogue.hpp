@@ -1,8 +1,9 @@
 // Every procedure of the program, by its name, with the folder that defines it. A procedure
 // that calls a procedure of another folder includes this header, never that folder: procedure
-// folders do not include each other. A new procedure is declared here, in its folder's section,
-// when its file is added. The shell (NAMES, MENU: shell/shell.hpp) is above them all and is
-// declared there.
+// folders do not include each other. Only the procedure folders, procedures/ itself, the shell
+// and the programs include it: the system floor and the engines below call no procedure. A new
+// procedure is declared here, in its folder's section, when its file is added. The shell (NAMES,
+// MENU: shell/shell.hpp) is above them all and is declared there.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +11,12 @@
 
 #include "data/text.hpp"
 #include "system/app.hpp"
+#include "system/dialogs.hpp"
 #include "system/modes.hpp"
 
 namespace rostella {
 
-// ---- system/: the dialogs every folder uses -----------------------------------------------
-
-// QUIT_ANSWER == QUIT_ASK_NOW on entry: show "Quit this? Y/N" at once and leave 'Y' or 'N' in
-// it. Anything else: poll the keyboard; a waiting Esc opens the window, another key is
-// swallowed, no key returns at once; QUIT_ANSWER is then 'Y', 'N' or blank. Callers act on 'Y'.
-void ESC_CHEK(App& app);
+// The dialogs every folder uses (ESC_CHEK) are system/dialogs.hpp's, included above.
 
 // ---- names/ -------------------------------------------------------------------------------
 

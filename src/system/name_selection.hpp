@@ -1,0 +1,71 @@
+// The name selection: the selected names one at a time, in the key order ITER_ORDER chose,
+// narrowed by the Start/Stop names of the name list, the selection category, the changed-after
+// date and the scan definition. It works on the data files and the work variables below alone,
+// with no screen, so that a screen, a bulk run and a command without a terminal select names
+// through the same code. IO_SUB is this selection as the screens call it.
+#pragma once
+
+#include <cstdint>
+
+#include "data/data_files.hpp"
+#include "data/record_schema.hpp"
+#include "data/records.hpp"
+#include "data/text.hpp"
+
+namespace rostella {
+
+// The work variables that choose and narrow the selected names (the App's, under their names),
+// and what the selection keeps between its calls.
+struct SelectionVariables {
+  std::uint8_t ITER_ORDER = 0;  // ITER_GO_ON, or the key of a new pass (modes.hpp)
+  std::uint8_t ITER_DONE = 0;   // 1 once no further name qualifies
+  std::uint8_t RANGE_STATE = 0;
+  std::int32_t STOP_NAME_PTR = 0;
+  std::int32_t SCAN_AFTER = 0;
+  std::uint8_t SCAN_ON = 0;
+  Text<15> SCAN_TERM1;
+  Text<15> SCAN_TERM2;
+  Text<15> SCAN_TERM3;
+  Text<15> SCAN_TERM4;
+  Text<15> SCAN_TERM5;
+  Text<15> SCAN_TERM6;
+  Text<1> SCAN_IN_NAME;
+  Text<1> SCAN_IN_COMPANY;
+  Text<1> SCAN_IN_ADDRESS;
+  Text<1> SCAN_IN_CITY;
+  Text<1> SCAN_IN_STATE;
+  Text<1> SCAN_IN_ZIP;
+  Text<1> SCAN_IN_COUNTRY;
+  Text<1> SCAN_IN_CATS;
+
+  // The pass: the start-of-pass flag and start position, the key of the pass, and the record it
+  // read last (its stored key fields), so the pass finds its place again when the names file
+  // was read or written in between.
+  struct NameIteration {
+    bool start_of_pass = false;
+    bool done = true;
+    std::int32_t start_position = 0;
+    NameKey key = NameKey::Name;
+    std::int32_t last_recno = 0;  // the name the pass read last (0: none yet)
+    bool from_first = true;       // the pass goes on from the first name of the key,
+    NameRecord anchor;            // else before (anchor's key, anchor_recno)
+    std::int32_t anchor_recno = 0;
+    std::int32_t file_recno = 0;  // the file's record number when the pass left it
+  } iteration;
+};
+
+// The name passes the scan definition (every name does while SCAN_ON is not 1).
+bool passes_scan(const SelectionVariables& v, const NameRecord& nam);
+
+// The name belongs to the selection: the category of the settings, the changed-after date and
+// the scan. The range is the pass's.
+bool passes_selection(const SettingsRecord& settings, const SelectionVariables& v, const NameRecord& nam);
+
+// One step of the pass: with ITER_ORDER not ITER_GO_ON a new pass starts (ITER_ORDER is set
+// back to ITER_GO_ON; with a Start name marked, `nam` holds it). Leaves the next name of the
+// selection in `nam` with ITER_DONE 0, or sets ITER_DONE 1 at the end; calling again after the
+// end reports the end again. False when the names file failed on a read (the pass has ended):
+// files.names_file has the error.
+bool select_next_name(DataFiles& files, NameRecord& nam, SelectionVariables& v);
+
+}  // namespace rostella

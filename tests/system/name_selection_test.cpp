@@ -1,0 +1,88 @@
+// The name selection with no screen at all: the data files of a folder and the selection's
+// variables, as a bulk run or a command without a terminal has them.
+#include "system/name_selection.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/data_files.hpp"
+#include "data/name_keys.hpp"
+#include "support/temp_dir.hpp"
+#include "system/modes.hpp"
+
+namespace rostella {
+namespace {
+
+struct Folder {
+  testing::TempDir dir;
+  DataFiles files;
+
+  Folder() {
+    std::string error;
+    if (!create_data_files(dir.path(), error)) throw std::runtime_error(error);
+    const OpenDataResult r = open_data_files(files, dir.path());
+    if (!r.ok) throw std::runtime_error(r.message());
+  }
+
+  std::int32_t add(const char* last, const char* city, const char* cat) {
+    NameRecord r;
+    r.NAM_LAST = last;
+    r.NAM_CITY = city;
+    r.NAM_CATS[0] = cat;
+    r.NAM_CHANGED = 1000;
+    fix_keys(r);
+    EXPECT_TRUE(files.names_file.add(r));
+    return files.names_file.record_number();
+  }
+
+  std::vector<std::string> pass(SelectionVariables& v, NameRecord& nam) {
+    std::vector<std::string> got;
+    v.ITER_ORDER = ITER_NAME_ORDER;
+    for (;;) {
+      EXPECT_TRUE(select_next_name(files, nam, v));
+      if (v.ITER_DONE == 1) break;
+      got.push_back(nam.NAM_LAST.clipped());
+    }
+    // Once ended, it says so again.
+    EXPECT_TRUE(select_next_name(files, nam, v));
+    EXPECT_EQ(v.ITER_DONE, 1);
+    return got;
+  }
+};
+
+TEST(NameSelection, SelectsNamesWithoutAScreen) {
+  Folder f;
+  f.add("Adams", "Springfield", "A");
+  const std::int32_t baker = f.add("Baker", "Shelbyville", "A");
+  f.add("Clark", "Springfield", "B");
+  const std::int32_t davis = f.add("Davis", "Springfield", "A");
+  f.add("Evans", "Springfield", "A");
+  using V = std::vector<std::string>;
+
+  SelectionVariables v;
+  NameRecord nam;
+  EXPECT_EQ(f.pass(v, nam), (V{"Adams", "Baker", "Clark", "Davis", "Evans"}));
+
+  // The category of the settings and a scan of the city: both tests apply.
+  f.files.set.SET_CATEGORY = "A";
+  v.SCAN_ON = 1;
+  v.SCAN_IN_CITY = "Y";
+  v.SCAN_TERM1 = "SPRING";
+  EXPECT_EQ(f.pass(v, nam), (V{"Adams", "Davis", "Evans"}));
+
+  // From a Start name (in the buffer, as the name list leaves it) to a Stop name.
+  ASSERT_TRUE(f.files.names_file.get(baker, nam));
+  v.RANGE_STATE = RANGE_START_STOP;
+  v.STOP_NAME_PTR = davis;
+  EXPECT_EQ(f.pass(v, nam), (V{"Davis"}));
+
+  // The changed-after date: a name changed on that day is not taken.
+  v = SelectionVariables{};
+  v.SCAN_AFTER = 1000;
+  EXPECT_EQ(f.pass(v, nam), V{});
+}
+
+}  // namespace
+}  // namespace rostella
