@@ -1,6 +1,10 @@
 #include "rules/setup_checks.hpp"
 
+#include "platform/output_device.hpp"
+
 namespace rostella::setup_checks {
+
+bool device(const Text<20>& t) { return !t.blank() && device_word(t.view()) != "CON"; }
 
 bool area_code(const Text<3>& t) {
   if (t.blank()) return true;

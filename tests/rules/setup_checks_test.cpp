@@ -15,11 +15,12 @@ TEST(SetupChecks, AreaCodeIsBlankOrAThreeDigitNumberFrom200) {
 }
 
 TEST(SetupChecks, DeviceIsNeitherBlankNorTheConsole) {
-  EXPECT_TRUE(setup_checks::device(Text<20>("LPT1")));
-  EXPECT_TRUE(setup_checks::device(Text<20>("CONFIG.TXT")));
-  EXPECT_FALSE(setup_checks::device(Text<20>("CON")));
-  EXPECT_FALSE(setup_checks::device(Text<20>("con")));
-  EXPECT_FALSE(setup_checks::device(Text<20>("")));
+  const struct {
+    const char* text;
+    bool ok;
+  } cases[] = {{"LPT1", true}, {"CONFIG.TXT", true}, {"CON.TXT", true}, {"CON::", true}, {"CON", false},
+               {"con", false},  {"CON:", false},      {"con:", false},   {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(setup_checks::device(Text<20>(c.text)), c.ok) << c.text;
 }
 
 }  // namespace
