@@ -33,7 +33,8 @@ want g++
 want cmake
 want ninja-build
 want libsqlite3-dev
-# Printing goes through the CUPS spooler (lp, lpstat).
+# Printing goes through the CUPS spooler, through its library.
+want libcups2-dev
 want cups-client
 want cups-bsd
 

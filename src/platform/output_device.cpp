@@ -2,17 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-extern char** environ;
 
 namespace rostella {
 
@@ -48,102 +44,6 @@ DeviceResult write_all(int fd, std::string_view bytes, int timeout_ms) {
     return DeviceResult::failure(err, errno_text(err), done);
   }
   return DeviceResult::success();
-}
-
-// A child process started without a shell, its standard input from in_fd (-1: /dev/null),
-// standard output captured when out is given, standard error captured always.
-struct ChildResult {
-  bool started = false;
-  int status = -1;  // exit status, or -1 when it did not exit normally
-  std::string out;
-  std::string err;
-};
-
-void drain(int fd, std::string& into) {
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      into.append(buf, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-}
-
-ChildResult run_child(const std::vector<std::string>& argv, int in_fd, bool capture_out) {
-  ChildResult result;
-  int out_pipe[2] = {-1, -1};
-  int err_pipe[2] = {-1, -1};
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0) return result;
-  if (capture_out && ::pipe2(out_pipe, O_CLOEXEC) != 0) {
-    ::close(err_pipe[0]);
-    ::close(err_pipe[1]);
-    return result;
-  }
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  if (in_fd >= 0) {
-    posix_spawn_file_actions_adddup2(&fa, in_fd, 0);
-  } else {
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  }
-  if (capture_out) {
-    posix_spawn_file_actions_adddup2(&fa, out_pipe[1], 1);
-  } else {
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  }
-  posix_spawn_file_actions_adddup2(&fa, err_pipe[1], 2);
-
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(err_pipe[1]);
-  if (capture_out) ::close(out_pipe[1]);
-  if (rc != 0) {
-    ::close(err_pipe[0]);
-    if (capture_out) ::close(out_pipe[0]);
-    result.err = errno_text(rc);
-    return result;
-  }
-  result.started = true;
-  // Both pipes are small in practice (a line or two); read standard output first, then error.
-  if (capture_out) {
-    drain(out_pipe[0], result.out);
-    ::close(out_pipe[0]);
-  }
-  drain(err_pipe[0], result.err);
-  ::close(err_pipe[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string first_line(std::string s) {
-  const auto nl = s.find('\n');
-  if (nl != std::string::npos) s.resize(nl);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
-  return s;
-}
-
-bool on_path(const char* program) {
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (true) {
-    const auto colon = rest.find(':');
-    const std::string dir(rest.substr(0, colon));
-    const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) return false;
-    rest.remove_prefix(colon + 1);
-  }
 }
 
 // ---- Devices ------------------------------------------------------------------------------
@@ -253,61 +153,61 @@ int open_spool_file(const std::filesystem::path& dir_given, int& err) {
   return fd;
 }
 
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
-  struct stat sa {};
-  struct stat sb {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+std::string lower_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Where a name leads: its links followed (a dangling one too, since opening would create its
+// target), the folders made canonical as far as they exist.
+std::filesystem::path resolved(std::filesystem::path p) {
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)); ++hops) {
+    const std::filesystem::path target = std::filesystem::read_symlink(p, ec);
+    if (ec) break;
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  const std::filesystem::path dir = std::filesystem::weakly_canonical(p.parent_path(), ec);
+  return (ec ? p.parent_path() : dir) / p.filename();
+}
+
+// The program's own file a name reaches, by its name: another spelling of the folder ("./",
+// a link) or of the letters' case, and a journal (-wal, -shm) that does not exist yet.
+const std::filesystem::path* own_file_named(const std::filesystem::path& p,
+                                            const std::vector<std::filesystem::path>& own) {
+  const std::filesystem::path r = resolved(p);
+  for (const std::filesystem::path& o : own) {
+    const std::filesystem::path ro = resolved(o);
+    if (r.parent_path() == ro.parent_path() && lower_ascii(r.filename().string()) == lower_ascii(ro.filename().string()))
+      return &o;
+  }
+  return nullptr;
+}
+
+// The program's own file an open descriptor is (a hard link has a name of its own).
+const std::filesystem::path* own_file_open(int fd, const std::vector<std::filesystem::path>& own) {
+  struct stat sf {};
+  if (::fstat(fd, &sf) != 0) return nullptr;
+  for (const std::filesystem::path& o : own) {
+    struct stat so {};
+    if (::stat(o.c_str(), &so) == 0 && so.st_dev == sf.st_dev && so.st_ino == sf.st_ino) return &o;
+  }
+  return nullptr;
 }
 
 constexpr int kDeviceTimeoutMs = 10000;
 
 }  // namespace
 
-// ---- Spooler ------------------------------------------------------------------------------
-
-bool Spooler::present() const { return on_path("lp"); }
-
-std::optional<std::string> Spooler::default_destination() const {
-  if (!on_path("lpstat")) return std::nullopt;
-  const ChildResult r = run_child({"lpstat", "-d"}, -1, true);
-  if (!r.started || r.status != 0) return std::nullopt;
-  // "system default destination: q" or "no system default destination".
-  constexpr std::string_view kPrefix = "system default destination:";
-  const std::string line = first_line(r.out);
-  const auto at = line.find(kPrefix);
-  if (at == std::string::npos) return std::nullopt;
-  std::string dest = line.substr(at + kPrefix.size());
-  while (!dest.empty() && dest.front() == ' ') dest.erase(dest.begin());
-  if (dest.empty()) return std::nullopt;
-  return dest;
-}
-
-bool Spooler::destination_exists(const std::string& name) const {
-  if (!on_path("lpstat")) return false;
-  const ChildResult r = run_child({"lpstat", "-a", name}, -1, true);
-  return r.started && r.status == 0;
-}
-
-DeviceResult Spooler::submit(int fd, const std::string& dest) const {
-  if (::lseek(fd, 0, SEEK_SET) != 0) {
-    const int err = errno;
-    return DeviceResult::failure(err, errno_text(err));
-  }
-  std::vector<std::string> argv = {"lp", "-s", "-o", "raw"};
-  if (!dest.empty()) {
-    argv.push_back("-d");
-    argv.push_back(dest);
-  }
-  const ChildResult r = run_child(argv, fd, false);
-  if (!r.started) return DeviceResult::failure(ENOENT, "lp: " + (r.err.empty() ? errno_text(ENOENT) : r.err));
-  if (r.status == 0) return DeviceResult::success();
-  std::string why = first_line(r.err);
-  if (why.empty()) why = "lp ended with status " + std::to_string(r.status);
-  return DeviceResult::failure(EIO, why);
-}
-
 // ---- Names and opening ----------------------------------------------------------------------
+
+std::string device_word(std::string_view set_device) {
+  std::string u = upper_ascii(set_device);
+  while (!u.empty() && u.back() == ' ') u.pop_back();
+  if (!u.empty() && u.back() == ':') u.pop_back();
+  return u;
+}
 
 DeviceName parse_device_name(std::string_view set_device) {
   std::string name(set_device);
@@ -321,8 +221,7 @@ DeviceName parse_device_name(std::string_view set_device) {
     return d;
   }
   d.text = name;
-  std::string u = upper_ascii(name);
-  if (!u.empty() && u.back() == ':') u.pop_back();
+  const std::string u = device_word(name);
   if (u == "PRN") {
     d.kind = DeviceName::Kind::Printer;
     d.port = 0;
@@ -368,7 +267,7 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
     case DeviceName::Kind::Printer: {
       const std::string pretty = name.port == 0 ? "PRN" : "LPT" + std::to_string(name.port);
       if (!options.spooler.present()) {
-        out.error = pretty + " not available: no printing system (lp) installed";
+        out.error = pretty + " not available: no printing system (CUPS) answers";
         return out;
       }
       std::string dest;
@@ -390,6 +289,16 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
         to_default_printer(pretty + " not available: " + errno_text(err));
         return out;
       }
+      // A port is a character device; a COMn link to anything else (a file, the names file
+      // itself) would be written over from its start.
+      struct stat st {};
+      if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        const std::filesystem::path* own = own_file_open(fd, options.protected_files);
+        ::close(fd);
+        out.error = own ? pretty + " leads to " + own->filename().string() + ", a file of the program's own"
+                        : pretty + " is not a serial port (" + p.string() + ")";
+        return out;
+      }
       out.device = std::make_unique<FdDevice>(pretty, fd, kDeviceTimeoutMs);
       return out;
     }
@@ -401,17 +310,28 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
       }
       std::filesystem::path p(name.text);
       if (p.is_relative()) p = options.data_dir / p;
-      for (const std::filesystem::path& own : options.protected_files) {
-        if (same_file(p, own)) {
-          to_default_printer(shown + " is a file of the program's own", /*notice_says_why=*/true);
-          return out;
-        }
+      if (own_file_named(p, options.protected_files)) {
+        to_default_printer(shown + " is a file of the program's own", /*notice_says_why=*/true);
+        return out;
       }
+      // Emptied only once it is known not to be one of the program's own files by another name.
       const int flags = O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC |
-                        (name.kind == DeviceName::Kind::Append ? O_APPEND : O_TRUNC);
+                        (name.kind == DeviceName::Kind::Append ? O_APPEND : 0);
       const int fd = ::open(p.c_str(), flags, 0644);
       if (fd < 0) {
         const int err = errno;
+        to_default_printer(shown + ": " + errno_text(err));
+        return out;
+      }
+      if (own_file_open(fd, options.protected_files)) {
+        ::close(fd);
+        to_default_printer(shown + " is a file of the program's own", /*notice_says_why=*/true);
+        return out;
+      }
+      struct stat st {};
+      if (name.kind == DeviceName::Kind::File && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
         to_default_printer(shown + ": " + errno_text(err));
         return out;
       }

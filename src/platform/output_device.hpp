@@ -1,7 +1,6 @@
 // Output devices for printed outputs, written byte for byte: a file (created, or appended to
-// with "+name"), the system spooler for PRN and LPT1..LPT3 (CUPS `lp -o raw`, the job on its
-// standard input), and a serial port for COM1..COM4 (switched to raw mode for the job, its
-// previous mode restored at the end). Opening follows the device-name rules below; a device
+// with "+name"), the system spooler for PRN and LPT1..LPT3 (CUPS, a raw job), and a serial
+// port for COM1..COM4 (switched to raw mode for the job, its previous mode restored at the end). Opening follows the device-name rules below; a device
 // that cannot take the job falls back to the default printer only where a spooler has one,
 // and says so; when nothing can take the job, the open fails with the reason and nothing has
 // been written anywhere.
@@ -49,21 +48,25 @@ class OutputDevice {
   std::string where_;
 };
 
-// The system spooler, reached through its command-line programs (lp, lpstat) found on PATH and
-// started without a shell. The scheduler they talk to is theirs to choose (CUPS_SERVER,
-// client.conf), as for any program of the user.
+// The system spooler, CUPS, reached through its library (no text of its commands is read, so
+// a translated locale changes nothing). The scheduler is the user's (CUPS_SERVER, client.conf),
+// looked up afresh for each question, as each run of lp would; the default destination is the
+// user's too (LPDEST, PRINTER, lpoptions, the scheduler's default).
 class Spooler {
  public:
-  // Whether `lp` can be found on PATH.
+  // The document format of a job passed to the printer byte for byte.
+  static constexpr std::string_view kRawFormat = "application/vnd.cups-raw";
+
+  // Whether a scheduler answers.
   bool present() const;
-  // The default destination as `lpstat -d` names it; nothing when there is none (lpstat exits 0
-  // either way, so its text decides).
+  // The name of the default destination; nothing when there is none (or no scheduler).
   std::optional<std::string> default_destination() const;
-  // Whether a destination (printer or class) of this name exists and accepts jobs.
+  // Whether the scheduler has a destination (printer or class) of this name.
   bool destination_exists(const std::string& name) const;
-  // Runs `lp -o raw [-d dest]` with the file open at fd as its standard input (read from the
-  // start). An empty dest means the default destination.
-  DeviceResult submit(int fd, const std::string& dest) const;
+  // Hands the file open at fd (read from its start) to the scheduler as one job of the given
+  // document format for dest; an empty dest means the default destination. A refused job
+  // (no such destination, not accepting jobs, scheduler gone) fails with the scheduler's text.
+  DeviceResult submit(int fd, const std::string& dest, std::string_view format = kRawFormat) const;
 };
 
 // What a SET_DEVICE text names.
@@ -77,6 +80,9 @@ struct DeviceName {
 // the spooler, COM1..COM4 the serial ports (case and a trailing ":" ignored, as on the PC);
 // anything else is a file. A blank name is a file without a name (which cannot be opened).
 DeviceName parse_device_name(std::string_view set_device);
+// A name as the device words (PRN, LPTn, COMn, and the console CON, which is none) are read:
+// without trailing blanks, upper case, without one trailing ":".
+std::string device_word(std::string_view set_device);
 
 struct DeviceOptions {
   // Relative file names are taken in this folder.

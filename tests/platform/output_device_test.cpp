@@ -11,7 +11,9 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/serial_port.hpp"
 #include "support/cups_scheduler.hpp"
 #include "support/file_bytes.hpp"
 #include "support/temp_dir.hpp"
@@ -19,8 +21,8 @@
 namespace rostella {
 namespace {
 
-using testing::file_bytes;
 using testing::CupsScheduler;
+using testing::file_bytes;
 using testing::TempDir;
 
 std::string every_byte() {
@@ -32,8 +34,22 @@ std::string every_byte() {
 DeviceOptions options_in(const TempDir& dir) {
   DeviceOptions o;
   o.data_dir = dir.path();
-  o.protected_files = {dir / "NAMES.FIL"};
+  o.protected_files = {dir / "NAMES.FIL", dir / "NAMES.FIL-wal"};
+  o.serial_path = [d = dir.path()](int n) { return com_device_path(d, n); };
   return o;
+}
+
+// Devices that nothing can take, each with the reason it is refused.
+struct Refusal {
+  std::string device;
+  std::string error;
+};
+void expect_refused(const std::vector<Refusal>& cases, const DeviceOptions& o) {
+  for (const Refusal& c : cases) {
+    const OpenedDevice d = open_output_device(c.device, o);
+    EXPECT_FALSE(d.device) << c.device;
+    EXPECT_EQ(d.error, c.error);
+  }
 }
 
 void print(std::string_view device, const DeviceOptions& o, std::string_view bytes) {
@@ -93,31 +109,63 @@ TEST(OutputDevice, NothingCanTakeTheJobWithoutASpoolerDefault) {
   TempDir dir;
   const DeviceOptions o = options_in(dir);
   { std::ofstream(dir / "NAMES.FIL") << "data"; }
-  struct Case {
-    const char* device;
-    const char* error;
-  } cases[] = {
-      {"NAMES.FIL", "NAMES.FIL is a file of the program's own"},
-      {"+NAMES.FIL", "NAMES.FIL is a file of the program's own"},
-      {"nofolder/OUT.PRN", "nofolder/OUT.PRN: No such file or directory"},
-      {"PRN", "PRN not available and there is no default printer"},
-      {"LPT2", "LPT2 not available and there is no default printer"},
-      {"", "No device name for printed outputs"},
-  };
-  for (const Case& c : cases) {
-    const OpenedDevice d = open_output_device(c.device, o);
-    EXPECT_FALSE(d.device) << c.device;
-    EXPECT_EQ(d.error, c.error);
-  }
+  std::filesystem::create_symlink("NAMES.FIL", dir / "LINK.PRN");
+  std::filesystem::create_hard_link(dir / "NAMES.FIL", dir / "HARD.PRN");
+  std::filesystem::create_symlink("NAMES.FIL-wal", dir / "WAL.PRN");  // dangling: no journal yet
+  expect_refused(
+      {
+          {"NAMES.FIL", "NAMES.FIL is a file of the program's own"},
+          {"+NAMES.FIL", "NAMES.FIL is a file of the program's own"},
+          {"./NAMES.FIL", "./NAMES.FIL is a file of the program's own"},
+          {"names.fil", "names.fil is a file of the program's own"},
+          {"LINK.PRN", "LINK.PRN is a file of the program's own"},
+          {"HARD.PRN", "HARD.PRN is a file of the program's own"},
+          {"NAMES.FIL-wal", "NAMES.FIL-wal is a file of the program's own"},
+          {"WAL.PRN", "WAL.PRN is a file of the program's own"},
+          {"nofolder/OUT.PRN", "nofolder/OUT.PRN: No such file or directory"},
+          {"PRN", "PRN not available and there is no default printer"},
+          {"LPT2", "LPT2 not available and there is no default printer"},
+          {"", "No device name for printed outputs"},
+      },
+      o);
   EXPECT_EQ(file_bytes(dir / "NAMES.FIL"), "data");  // never emptied
+  EXPECT_FALSE(std::filesystem::exists(dir / "NAMES.FIL-wal"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "names.fil"));
 }
 
+// COMn in the data folder is a serial port only when it leads to a character device: a link to
+// a file is refused with the reason, whatever the spooler has, and the file is left as it was.
+TEST(OutputDevice, AComLinkMustLeadToACharacterDevice) {
+  CupsScheduler cups;
+  cups.add_queue("office", /*make_default=*/true);
+  TempDir dir;
+  const DeviceOptions o = options_in(dir);
+  { std::ofstream(dir / "NAMES.FIL") << "names data"; }
+  { std::ofstream(dir / "OTHER.TXT") << "other data"; }
+  std::filesystem::create_symlink("NAMES.FIL", dir / "COM1");
+  std::filesystem::create_symlink(dir / "OTHER.TXT", dir / "COM2");
+  std::filesystem::create_symlink("/dev/null", dir / "COM3");
+  expect_refused(
+      {
+          {"COM1", "COM1 leads to NAMES.FIL, a file of the program's own"},
+          {"com2:", "COM2 is not a serial port (" + (dir / "COM2").string() + ")"},
+      },
+      o);
+  EXPECT_EQ(file_bytes(dir / "NAMES.FIL"), "names data");
+  EXPECT_EQ(file_bytes(dir / "OTHER.TXT"), "other data");
+  print("COM3", o, "to a character device");  // /dev/null is one
+}
+
+// Under a translated locale, where the spooler's programs say "systemvoreingestelltes Ziel:
+// office", the default printer and the printers by name are found all the same.
 TEST(OutputDevice, PrintersGoThroughTheSpooler) {
   CupsScheduler cups;
   const auto q = cups.add_queue("office", /*make_default=*/true);
   const auto lpt2 = cups.add_queue("LPT2");
   TempDir dir;
   const DeviceOptions o = options_in(dir);
+  for (const char* var : {"LANG", "LC_ALL", "LC_MESSAGES"}) ::setenv(var, "de_DE.UTF-8", 1);
+  ::setenv("LANGUAGE", "de", 1);
 
   print("PRN", o, every_byte());
   EXPECT_EQ(CupsScheduler::received(q, every_byte()), every_byte());
@@ -156,6 +204,7 @@ TEST(OutputDevice, PrintersGoThroughTheSpooler) {
   CupsScheduler::wait_idle();
   EXPECT_EQ(file_bytes(q), "via default");  // each job replaces the file: no job since
   EXPECT_EQ(file_bytes(lpt2), "to lpt2\r\n");
+  for (const char* var : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"}) ::unsetenv(var);
 }
 
 TEST(OutputDevice, ARefusedJobCanBeHandedOverAgain) {

@@ -1,6 +1,6 @@
 // A private CUPS scheduler for printing tests: its own configuration, spool and socket in a
 // temporary folder (the system's /etc/cups is never read or touched), queues whose device is a
-// file, through a pass-through driver so that `lp -o raw` jobs arrive byte for byte. The
+// file, through a pass-through driver so that raw jobs arrive byte for byte. The
 // scheduler's socket is put into CUPS_SERVER for this process (and so for every lp it starts);
 // LPDEST and PRINTER are removed. The destructor stops the scheduler and removes the folder.
 #pragma once
