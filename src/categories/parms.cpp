@@ -13,8 +13,7 @@ namespace rostella {
 namespace {
 
 // Field numbers, in declaration order.
-constexpr int kFirst = 1, kCategory = 2, kTitle = 3, kFromMonth = 4, kToMonth = 5, kFromYear = 6,
-              kSave = 7;
+constexpr int kFirst = 1, kCategory = 2, kTitle = 3, kFromMonth = 4, kToMonth = 5, kFromYear = 6, kSave = 7;
 
 class SelectionHandler final : public FormHandler {
  public:
@@ -99,15 +98,17 @@ void PARMS(App& app) {
   f.text(12, 33, "Shift<Enter> Update");
   f.text(12, 57, "Shift<Esc> Quit");
   f.display(3, 27, description);
-  f.stop();                                                                          // kFirst
-  f.entry(3, 15, app.set.SET_CATEGORY, Entry().upper().overwrite().auto_exit().help("SET_CAT"));
-  f.entry(6, 30, app.set.SET_TITLE, Entry().help("SET_TITL"));                      // kTitle
-  f.entry(8, 50, Binding::number(app.set.SET_FROM_MONTH, 2),
-          Entry().overwrite().auto_exit().help("SET_MO"));                           // kFromMonth
-  f.entry(8, 68, Binding::number(app.set.SET_TO_MONTH, 2),
-          Entry().overwrite().auto_exit().help("SET_MO"));                           // kToMonth
-  f.entry(9, 60, app.set.SET_FROM_YEAR, Entry().overwrite().help("SET_YR"));        // kFromYear
-  f.stop();                                                                          // kSave
+  f.numbered(kFirst).stop();
+  f.numbered(kCategory).entry(3, 15, app.set.SET_CATEGORY,
+                              Entry().upper().overwrite().auto_exit().help("SET_CAT"));
+  f.numbered(kTitle).entry(6, 30, app.set.SET_TITLE, Entry().help("SET_TITL"));
+  f.numbered(kFromMonth)
+      .entry(8, 50, Binding::number(app.set.SET_FROM_MONTH, 2),
+             Entry().overwrite().auto_exit().help("SET_MO"));
+  f.numbered(kToMonth).entry(8, 68, Binding::number(app.set.SET_TO_MONTH, 2),
+                             Entry().overwrite().auto_exit().help("SET_MO"));
+  f.numbered(kFromYear).entry(9, 60, app.set.SET_FROM_YEAR, Entry().overwrite().help("SET_YR"));
+  f.numbered(kSave).stop();
   f.open();
 
   // The form protocol runs on an ACTION and a message line of its own: the Selection screen
@@ -115,14 +116,7 @@ void PARMS(App& app) {
   std::int16_t action = ACTION_CHANGE;
   Text<30> message;
   SelectionHandler handler(app, f, description);
-  const FormLayout layout{.first_stop = kFirst,
-                      .save_stop = kSave,
-                      .delete_stop = 0,
-                      .message_row = 0,
-                      .message_col = 0,
-                      .message_width = 30,
-                      .message_attr = 0,
-                      .up_goes_back = true};
+  const FormLayout layout{.first_stop = kFirst, .save_stop = kSave, .up_goes_back = true};
   if (update_record(f, layout, handler, action, message) == FormEnd::Saved) app.ACTION = ACTION_DONE;
 }
 

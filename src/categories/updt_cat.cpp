@@ -40,7 +40,8 @@ class CatFormHandler final : public FormHandler {
       case ACTION_DELETE:
         ok = file.remove(seen_);
         break;
-      default: break;
+      default:
+        break;
     }
     return ok ? SaveResult::Close : write_failed(app_.screen, file);
   }
@@ -50,9 +51,12 @@ class CatFormHandler final : public FormHandler {
  private:
   Check check_code() {
     switch (category_code_fault(app_.cat.CAT_CODE)) {
-      case CodeFault::Blank: return Check::fail();
-      case CodeFault::EmbeddedBlank: return Check::fail(std::string(NO_IMBEDDED_BLANKS_TEXT));
-      case CodeFault::None: break;
+      case CodeFault::Blank:
+        return Check::fail();
+      case CodeFault::EmbeddedBlank:
+        return Check::fail(std::string(NO_IMBEDDED_BLANKS_TEXT));
+      case CodeFault::None:
+        break;
     }
     // The lookup reads into a buffer of its own so the typed values stay in the category buffer.
     CatRecord found;
@@ -84,22 +88,20 @@ void UPDT_CAT(App& app) {
   f.separator(8);
   f.text(9, 8, "Shift<Enter> Update");
   f.text(9, 32, "Shift<Esc> Quit");
-  f.stop();                                                                   // kStart
-  f.entry(5, 18, app.cat.CAT_CODE, Entry().upper().overwrite().auto_exit());  // kCode
-  f.entry(6, 18, app.cat.CAT_DESC);                                           // kDesc
-  f.stop();                                                                   // kWrite
-  f.confirm_stop();                                                           // kConfirm
+  f.numbered(kStart).stop();
+  f.numbered(kCode).entry(5, 18, app.cat.CAT_CODE, Entry().upper().overwrite().auto_exit());
+  f.numbered(kDesc).entry(6, 18, app.cat.CAT_DESC);
+  f.numbered(kWrite).stop();
+  f.numbered(kConfirm).confirm_stop();
   f.open();
 
   CatFormHandler handler(app, seen);
   const FormLayout layout{.first_stop = kStart,
-                      .save_stop = kWrite,
-                      .delete_stop = kConfirm,
-                      .message_row = 3,
-                      .message_col = 11,
-                      .message_width = 30,
-                      .message_attr = 0,
-                      .up_goes_back = true};
+                          .save_stop = kWrite,
+                          .delete_stop = kConfirm,
+                          .message_row = 3,
+                          .message_col = 11,
+                          .up_goes_back = true};
   update_record(f, layout, handler, app.ACTION, app.MESSAGE);
 }
 

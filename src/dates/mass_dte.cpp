@@ -225,19 +225,19 @@ void MASS_DTE(App& app) {
   f.text(24, 49, "Shift<Esc> Quit");
   f.set_entry_attr(kEntryAttr);
   const Entry two_digit = Entry().overwrite().auto_exit();
-  f.stop();                                         // kStart
-  f.entry(4, 24, p.start_month, two_digit);         // kStartMonth
-  f.entry(4, 27, p.start_day, two_digit);           // kStartDay
-  f.entry(4, 52, p.end_month, two_digit);           // kEndMonth
-  f.entry(4, 55, p.end_day, two_digit);             // kEndDay
-  f.entry(6, 39, day_of_month, Entry().insert());   // kDayOfMonth
-  f.entry(8, 31, day_of_week);                      // kDayOfWeek
-  f.entry(12, 30, repetition);                      // kRepetition
-  f.entry(15, 17, desc);                            // kDesc
-  f.entry(18, 34, d.DAT_YEAR, two_digit);           // kYear
-  f.entry(18, 64, d.DAT_MASSDEL, Entry().upper());  // kMassDel
-  f.text_block(21, 3, notes);                       // kNotes
-  f.stop();                                         // kLast
+  f.numbered(kStart).stop();
+  f.numbered(kStartMonth).entry(4, 24, p.start_month, two_digit);
+  f.numbered(kStartDay).entry(4, 27, p.start_day, two_digit);
+  f.numbered(kEndMonth).entry(4, 52, p.end_month, two_digit);
+  f.numbered(kEndDay).entry(4, 55, p.end_day, two_digit);
+  f.numbered(kDayOfMonth).entry(6, 39, day_of_month, Entry().insert());
+  f.numbered(kDayOfWeek).entry(8, 31, day_of_week);
+  f.numbered(kRepetition).entry(12, 30, repetition);
+  f.numbered(kDesc).entry(15, 17, desc);
+  f.numbered(kYear).entry(18, 34, d.DAT_YEAR, two_digit);
+  f.numbered(kMassDel).entry(18, 64, d.DAT_MASSDEL, Entry().upper());
+  f.numbered(kNotes).text_block(21, 3, notes);
+  f.numbered(kLast).stop();
   f.open();
 
   if (app.RANGE_STATE == RANGE_STOP) {

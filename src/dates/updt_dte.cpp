@@ -75,8 +75,10 @@ class DateFormHandler final : public FormHandler {
 
   Check check(int field, KeyCode) override {
     switch (field) {
-      case kMonth: return check_number(app_.dat.DAT_MONTH, app_.clock.now().month, 12);
-      case kDay: return check_number(app_.dat.DAT_DAY, app_.clock.now().day, 31);
+      case kMonth:
+        return check_number(app_.dat.DAT_MONTH, app_.clock.now().month, 12);
+      case kDay:
+        return check_number(app_.dat.DAT_DAY, app_.clock.now().day, 31);
       case kYear:
         zero_fill_year();
         return app_.dat.DAT_YEAR.blank() || two_digit_value(app_.dat.DAT_YEAR) >= 0 ? Check::pass()
@@ -85,7 +87,8 @@ class DateFormHandler final : public FormHandler {
         split_description();
         if (app_.dat.DAT_LINE1.blank()) return Check::fail("Description Required");
         return Check::pass();
-      default: return Check::pass();
+      default:
+        return Check::pass();
     }
   }
 
@@ -255,27 +258,25 @@ void UPDT_DTE(App& app) {
   f.text(23, 34, "Shift<Esc> Quit");
   f.text(23, 56, "F10 Dial");
   f.set_entry_attr(kEntryAttr);
-  f.stop();                                                                  // kStart
-  f.entry(6, 11, d.DAT_MONTH, Entry().overwrite().auto_exit());              // kMonth
-  f.entry(6, 21, d.DAT_DAY, Entry().overwrite().auto_exit());                // kDay
-  f.entry(6, 32, d.DAT_YEAR, Entry().overwrite().auto_exit());               // kYear
-  f.entry(6, 63, d.DAT_MASSDEL, Entry().upper().overwrite().auto_exit());    // kMassDel
-  f.entry(9, 17, desc);                                                      // kDesc
-  f.text_block(13, 3, d.DAT_NOTES);                                          // kNotes
-  f.stop();                                                                  // kSave
-  f.confirm_stop();                                                          // kConfirm
+  f.numbered(kStart).stop();
+  f.numbered(kMonth).entry(6, 11, d.DAT_MONTH, Entry().overwrite().auto_exit());
+  f.numbered(kDay).entry(6, 21, d.DAT_DAY, Entry().overwrite().auto_exit());
+  f.numbered(kYear).entry(6, 32, d.DAT_YEAR, Entry().overwrite().auto_exit());
+  f.numbered(kMassDel).entry(6, 63, d.DAT_MASSDEL, Entry().upper().overwrite().auto_exit());
+  f.numbered(kDesc).entry(9, 17, desc);
+  f.numbered(kNotes).text_block(13, 3, d.DAT_NOTES);
+  f.numbered(kSave).stop();
+  f.numbered(kConfirm).confirm_stop();
   f.open();
   f.hide_cursor();
 
   DateFormHandler handler(app, f, desc, weekday, shown_changed, shown_time, editing, name_found);
   const FormLayout layout{.first_stop = kStart,
-                        .save_stop = kSave,
-                        .delete_stop = kConfirm,
-                        .message_row = 4,
-                        .message_col = 36,
-                        .message_width = 30,
-                        .message_attr = 0,
-                        .up_goes_back = true};
+                          .save_stop = kSave,
+                          .delete_stop = kConfirm,
+                          .message_row = 4,
+                          .message_col = 36,
+                          .up_goes_back = true};
   update_record(f, layout, handler, app.ACTION, app.MESSAGE);
 }
 

@@ -239,34 +239,33 @@ void UPDT_NME(App& app) {
 
   f.set_entry_attr(kEntryAttr);
   NameRecord& n = app.nam;
-  f.stop();
-  f.entry(6, 19, n.NAM_TITLE);
-  f.entry(6, 53, n.NAM_FIRST);
-  f.entry(7, 53, n.NAM_LAST);
-  f.entry(9, 15, n.NAM_COMPANY);
-  f.entry(11, 15, n.NAM_ADDR1);
-  f.entry(12, 15, n.NAM_ADDR2);
-  f.entry(13, 15, n.NAM_CITY);
-  f.entry(13, 51, n.NAM_STATE, Entry().overwrite().auto_exit());
-  f.entry(13, 67, n.NAM_ZIP, Entry().upper());
-  f.entry(14, 15, n.NAM_COUNTRY);
-  f.entry(16, 18, n.NAM_WORK);
-  f.entry(16, 40, n.NAM_EXT);
-  f.entry(16, 57, n.NAM_FAX);
-  f.entry(17, 18, n.NAM_HOME);
-  f.entry(17, 57, n.NAM_OTHER);
+  f.numbered(kFirstStop).stop();
+  f.numbered(kTitle).entry(6, 19, n.NAM_TITLE);
+  f.numbered(kFirst).entry(6, 53, n.NAM_FIRST);
+  f.numbered(kLast).entry(7, 53, n.NAM_LAST);
+  f.numbered(kCompany).entry(9, 15, n.NAM_COMPANY);
+  f.numbered(kAddr1).entry(11, 15, n.NAM_ADDR1);
+  f.numbered(kAddr2).entry(12, 15, n.NAM_ADDR2);
+  f.numbered(kCity).entry(13, 15, n.NAM_CITY);
+  f.numbered(kState).entry(13, 51, n.NAM_STATE, Entry().overwrite().auto_exit());
+  f.numbered(kZip).entry(13, 67, n.NAM_ZIP, Entry().upper());
+  f.numbered(kCountry).entry(14, 15, n.NAM_COUNTRY);
+  f.numbered(kWork).entry(16, 18, n.NAM_WORK);
+  f.numbered(kExt).entry(16, 40, n.NAM_EXT);
+  f.numbered(kFax).entry(16, 57, n.NAM_FAX);
+  f.numbered(kHome).entry(17, 18, n.NAM_HOME);
+  f.numbered(kOther).entry(17, 57, n.NAM_OTHER);
   NameForm handler(app, f, hint, added_text, shown_changed, seen);
-  f.repeated(20, 16, 7, n.NAM_CATS, handler.cat_index, Entry().upper());
-  f.stop();
-  f.confirm_stop();
+  f.numbered(kCats).repeated(20, 16, 7, n.NAM_CATS, handler.cat_index, Entry().upper());
+  f.numbered(kSaveStop).stop();
+  f.numbered(kDeleteStop).confirm_stop();
 
-  FormLayout layout;
-  layout.first_stop = kFirstStop;
-  layout.save_stop = kSaveStop;
-  layout.delete_stop = kDeleteStop;
-  layout.message_row = 3;
-  layout.message_col = 26;
-  layout.up_goes_back = true;
+  const FormLayout layout{.first_stop = kFirstStop,
+                          .save_stop = kSaveStop,
+                          .delete_stop = kDeleteStop,
+                          .message_row = 3,
+                          .message_col = 26,
+                          .up_goes_back = true};
   const FormEnd end = update_record(f, layout, handler, app.ACTION, app.MESSAGE);
 
   if (end == FormEnd::Cancelled && handler.added > 0) {

@@ -46,15 +46,16 @@ void SETUP_PT(App& app) {
   f.text(8, 4, std::string(1, box::kEnterSymbol));
   f.text(8, 7, "Send");
   f.text(8, 26, "Esc Quit");
-  f.stop();                                                           // kFirst
+  f.numbered(kFirst).stop();
   f.entry(5, 12, app.set.SET_SEND_CODE, Entry().help("SET_PRTR"));    // 2
-  f.stop();                                                           // kSend
+  f.numbered(kSend).stop();
   f.open();
 
   std::int16_t action = ACTION_CHANGE;  // the window's own: the caller's ACTION stays as it is
   Text<30> message;
   SendCodeHandler handler(app);
-  update_record(f, {.first_stop = kFirst, .save_stop = kSend}, handler, action, message);
+  const FormLayout layout{.first_stop = kFirst, .save_stop = kSend};
+  update_record(f, layout, handler, action, message);
 }
 
 }  // namespace rostella

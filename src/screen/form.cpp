@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "screen/help.hpp"
 
@@ -59,6 +62,7 @@ struct Form::Impl {
   std::vector<FieldState> fields;
   std::vector<KeyCode> taken;
   bool opened = false;
+  int numbered = 0;              // the number the next field is declared under (0: any)
   KeyCode arrive_key = 0;        // the key that brought the cursor to the current field
   bool pending_advance = false;  // a repetition was completed with Enter: move on at the next accept
   int pending_from = 0;
@@ -150,17 +154,17 @@ int Form::entry(int row, int col, Binding b, Entry opts) {
   cells.push_back(std::move(b));
   impl_->fields.push_back(
       cells_field(FieldKind::Entry, row, col, std::move(cells), std::move(opts), entry_attr_));
-  return field_count();
+  return declared();
 }
 
 int Form::stop() {
   impl_->fields.push_back(make_field(FieldKind::Stop, 0, 0));
-  return field_count();
+  return declared();
 }
 
 int Form::confirm_stop() {
   impl_->fields.push_back(make_field(FieldKind::ConfirmStop, 0, 0));
-  return field_count();
+  return declared();
 }
 
 int Form::menu(MenuLayout layout) {
@@ -171,7 +175,7 @@ int Form::menu(MenuLayout layout) {
       layout.help_width = std::max(layout.help_width, static_cast<int>(it.help.size()));
   f.menu = std::move(layout);
   impl_->fields.push_back(std::move(f));
-  return field_count();
+  return declared();
 }
 
 int Form::list(ListLayout layout) {
@@ -179,7 +183,7 @@ int Form::list(ListLayout layout) {
   if (layout.attr == 0) layout.attr = window_.attr();
   f.list = layout;
   impl_->fields.push_back(std::move(f));
-  return field_count();
+  return declared();
 }
 
 int Form::repeated_entry(int row, int col, int step, std::vector<Binding> cells, int& index, Entry opts) {
@@ -188,13 +192,27 @@ int Form::repeated_entry(int row, int col, int step, std::vector<Binding> cells,
   f.step = step;
   f.index = &index;
   impl_->fields.push_back(std::move(f));
-  return field_count();
+  return declared();
 }
 
 int Form::text_block_entry(int row, int col, std::vector<Binding> lines, Entry opts) {
   impl_->fields.push_back(
       cells_field(FieldKind::TextBlock, row, col, std::move(lines), std::move(opts), entry_attr_));
-  return field_count();
+  return declared();
+}
+
+Form& Form::numbered(int field) {
+  impl_->numbered = field;
+  return *this;
+}
+
+int Form::declared() {
+  const int field = field_count();
+  const int named = std::exchange(impl_->numbered, 0);
+  if (named != 0 && named != field)
+    throw std::logic_error("form " + help_topic_ + ": the field named " + std::to_string(named) +
+                           " is declared as field " + std::to_string(field));
+  return field;
 }
 
 int Form::field_count() const {

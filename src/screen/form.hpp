@@ -168,6 +168,12 @@ class Form {
   // Shows every display field again (their variables may have changed).
   void refresh_displays();
 
+  // The next field declared is the form's field `field`: a form that names its fields by
+  // constants (for the switches of its checks) declares each one through it,
+  //   f.numbered(kCode).entry(5, 18, app.cat.CAT_CODE);
+  // and a declaration out of that order throws std::logic_error as the form is built.
+  Form& numbered(int field);
+
   // Entry field. Returns its field number.
   int entry(int row, int col, Binding b, Entry opts = {});
   template <std::size_t N>
@@ -276,6 +282,7 @@ class Form {
   // even when it is taken.
   struct Event;
   Event wait(int field, int block_line = -1);
+  int declared();  // the number of the field just declared, checked against numbered()
   Accepted finish(int field, KeyCode key, int item);
   void go_next(int field);  // the next field, as after Enter
   bool go_back();           // the previous field, as after Esc; false on the first

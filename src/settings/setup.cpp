@@ -104,20 +104,20 @@ void SETUP(App& app) {
 
   const Entry number = Entry().auto_exit();
   const Entry yes_no = Entry().upper().overwrite().auto_exit();
-  f.stop();                                                                  // kFirst
-  f.entry(3, 36, Binding::number(app.set.SET_ENV_LINES, 2), number);         // kEnvLines
-  f.entry(3, 74, Binding::number(app.set.SET_ENV_LEFT, 2), number);          // kEnvLeft
-  f.entry(4, 54, Binding::number(app.set.SET_ENV_GAP, 2), number);           // kEnvGap
-  f.entry(5, 38, app.set.SET_ENV_RETURN, yes_no);                            // kEnvReturn
-  f.entry(6, 57, Binding::number(app.set.SET_ENV_RET_LEFT, 2), number);      // kEnvRetLeft
+  f.numbered(kFirst).stop();
+  f.numbered(kEnvLines).entry(3, 36, Binding::number(app.set.SET_ENV_LINES, 2), number);
+  f.numbered(kEnvLeft).entry(3, 74, Binding::number(app.set.SET_ENV_LEFT, 2), number);
+  f.numbered(kEnvGap).entry(4, 54, Binding::number(app.set.SET_ENV_GAP, 2), number);
+  f.numbered(kEnvReturn).entry(5, 38, app.set.SET_ENV_RETURN, yes_no);
+  f.numbered(kEnvRetLeft).entry(6, 57, Binding::number(app.set.SET_ENV_RET_LEFT, 2), number);
   for (int i = 0; i < 5; ++i) f.entry(7 + i, 27, address[static_cast<std::size_t>(i)]);  // 7-11
-  f.entry(12, 53, app.set.SET_OCR_FORMAT, yes_no);                           // kOcrFormat
-  f.entry(13, 61, Binding::number(app.set.SET_LABEL_SEQ, 1), number);        // kLabelSeq
-  f.entry(15, 45, Binding::number(app.set.SET_LABEL_FORMAT, 2), number);     // kLabelFormat
-  f.entry(21, 49, Binding::number(app.set.SET_REPORT_SEQ, 1), number);       // kReportSeq
-  f.entry(21, 78, app.set.SET_PAGE_NUMBERS, yes_no);                         // kPageNumbers
-  f.entry(22, 64, app.set.SET_NEWPAGE_LETTER, Entry().upper().overwrite());  // kNewpageLetter
-  f.stop();                                                                  // kSave
+  f.numbered(kOcrFormat).entry(12, 53, app.set.SET_OCR_FORMAT, yes_no);
+  f.numbered(kLabelSeq).entry(13, 61, Binding::number(app.set.SET_LABEL_SEQ, 1), number);
+  f.numbered(kLabelFormat).entry(15, 45, Binding::number(app.set.SET_LABEL_FORMAT, 2), number);
+  f.numbered(kReportSeq).entry(21, 49, Binding::number(app.set.SET_REPORT_SEQ, 1), number);
+  f.numbered(kPageNumbers).entry(21, 78, app.set.SET_PAGE_NUMBERS, yes_no);
+  f.numbered(kNewpageLetter).entry(22, 64, app.set.SET_NEWPAGE_LETTER, Entry().upper().overwrite());
+  f.numbered(kSave).stop();
   f.open();
 
   app.ACTION = ACTION_CHANGE;

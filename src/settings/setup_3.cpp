@@ -88,21 +88,21 @@ void SETUP_3(App& app) {
   f.text(24, 62, "Shift<Esc> Quit");
 
   const Entry yes_no = Entry().upper().overwrite().auto_exit();
-  f.stop();                                                                              // kFirst
-  f.entry(3, 58, app.set.SET_DEVICE, Entry().upper());                                   // kDevice
-  f.entry(5, 48, Binding::number(app.set.SET_PRINTER_TYPE, 1), Entry().auto_exit());     // kPrinterType
-  f.entry(11, 73, app.set.SET_DIAL_TYPE, yes_no);                                        // kDialType
-  f.entry(12, 33, Binding::number(app.set.SET_MODEM_PORT, 1), Entry().overwrite().auto_exit());  // kModemPort
-  f.entry(12, 73, Binding::number(app.set.SET_MODEM_SPEED, 4), Entry().auto_exit());    // kModemSpeed
+  f.numbered(kFirst).stop();
+  f.numbered(kDevice).entry(3, 58, app.set.SET_DEVICE, Entry().upper());
+  f.numbered(kPrinterType).entry(5, 48, Binding::number(app.set.SET_PRINTER_TYPE, 1), Entry().auto_exit());
+  f.numbered(kDialType).entry(11, 73, app.set.SET_DIAL_TYPE, yes_no);
+  f.numbered(kModemPort).entry(12, 33, Binding::number(app.set.SET_MODEM_PORT, 1), Entry().overwrite().auto_exit());
+  f.numbered(kModemSpeed).entry(12, 73, Binding::number(app.set.SET_MODEM_SPEED, 4), Entry().auto_exit());
   f.entry(13, 46, app.set.SET_DIAL_LONG, Entry().overwrite());                           // 7
   f.entry(13, 72, app.set.SET_DIAL_LOCAL, Entry().overwrite());                          // 8
-  f.entry(14, 27, app.set.SET_AREA_CODE, Entry().overwrite().auto_exit());               // kAreaCode
-  f.entry(16, 49, app.set.SET_MRG_SALUT, yes_no);                                        // kMrgSalut
+  f.numbered(kAreaCode).entry(14, 27, app.set.SET_AREA_CODE, Entry().overwrite().auto_exit());
+  f.numbered(kMrgSalut).entry(16, 49, app.set.SET_MRG_SALUT, yes_no);
   f.entry(17, 54, app.set.SET_DEF_SALUT);                                                // 11
-  f.entry(18, 61, app.set.SET_SALUT_OVERRIDE, yes_no);                                   // kSalutOverride
-  f.entry(20, 77, Binding::number(app.set.SET_ALARM_DAYS, 2), Entry().auto_exit());      // kAlarmDays
-  f.entry(22, 61, app.set.SET_REUSE_DATA, Entry().upper().overwrite());                  // kReuseData
-  f.stop();                                                                              // kSave
+  f.numbered(kSalutOverride).entry(18, 61, app.set.SET_SALUT_OVERRIDE, yes_no);
+  f.numbered(kAlarmDays).entry(20, 77, Binding::number(app.set.SET_ALARM_DAYS, 2), Entry().auto_exit());
+  f.numbered(kReuseData).entry(22, 61, app.set.SET_REUSE_DATA, Entry().upper().overwrite());
+  f.numbered(kSave).stop();
   f.open();
 
   app.ACTION = ACTION_CHANGE;

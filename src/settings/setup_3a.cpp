@@ -28,17 +28,18 @@ void SETUP_3A(App& app) {
   f.text(7, 9, "(condense to approx. 16-17 CPI)");
   f.text(9, 4, "Shift<Esc> Quit");
   f.text(9, 24, "Shift<Enter> Update");
-  f.stop();                                    // kFirst
+  f.numbered(kFirst).stop();
   f.entry(4, 20, app.set.SET_CODE_8LPI);       // 2
   f.entry(6, 23, app.set.SET_CODE_COMPRESS);   // 3
-  f.stop();                                    // kLast
+  f.numbered(kLast).stop();
   f.open();
 
   // The window runs on an ACTION of its own: Setup 2's stays as it is.
   std::int16_t action = ACTION_CHANGE;
   Text<30> message;
   CustomCodesHandler handler;
-  update_record(f, {.first_stop = kFirst, .save_stop = kLast}, handler, action, message);
+  const FormLayout layout{.first_stop = kFirst, .save_stop = kLast};
+  update_record(f, layout, handler, action, message);
 }
 
 }  // namespace rostella

@@ -1,6 +1,8 @@
 // The element table and accept(): field order, moving between fields, the editing of entries.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "data/day_serial.hpp"
 #include "demo_screen.hpp"
 
@@ -25,6 +27,20 @@ TEST_F(FormTest, FieldsAreNumberedInDeclarationOrder) {
   EXPECT_EQ(demo.f_list, 10);
   EXPECT_EQ(demo.del, 12);
   EXPECT_EQ(f.field_kind(demo.del), FieldKind::ConfirmStop);
+}
+
+// A form that names its fields by constants has each checked as it is declared.
+TEST(FormNumbers, AFieldDeclaredOutOfItsNamedPlaceIsRefused) {
+  Rig rig;
+  Window win(rig.screen, {.rows = 5, .cols = 20});
+  Text<4> a, b;
+  Form f(win, "NUMBERS");
+  EXPECT_EQ(f.numbered(1).stop(), 1);
+  EXPECT_EQ(f.entry(2, 2, a), 2);  // no number named: any
+  EXPECT_EQ(f.numbered(3).entry(3, 2, b), 3);
+  // Two constants swapped, or a field left out: the declaration is not the one named.
+  EXPECT_THROW(f.numbered(5).stop(), std::logic_error);
+  EXPECT_EQ(f.numbered(5).confirm_stop(), 5);  // the refusal named nothing for the next field
 }
 
 TEST_F(FormTest, EnterWalksTheFieldsInOrderAndStopsCompleteAtOnce) {
