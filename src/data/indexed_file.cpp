@@ -11,6 +11,7 @@
 
 #include "data/file_identity.hpp"
 #include "data/sqlite_codec.hpp"
+#include "data/undo_log.hpp"
 
 namespace rostella {
 namespace {
@@ -80,6 +81,14 @@ struct IndexedFile<R>::Impl {
 
   FileError err = FileError::None;
   std::string err_text;
+
+  // The bulk run whose writes are logged for undo (0: none); entered in the file's list of runs
+  // with its first write.
+  std::int64_t undo_run = 0;
+  std::string undo_what, undo_began;
+  bool undo_registered = false;
+  Stmt undo_log, undo_unlog;
+  std::int64_t added_rowid = 0;  // of the last insert, before a log row is written after it
 
   // After a failed open: closes what was opened, keeping the error and the path.
   bool abandon() {
@@ -373,6 +382,47 @@ struct IndexedFile<R>::Impl {
 
   // Runs one write statement (already bound) inside the write transaction; with expected, only
   // if that record is still stored as it was read (else nothing of this write is done).
+  // Enters the undo run in the file's list, in the transaction of its first write, making the
+  // log's tables on first use and dropping runs older than the last ten.
+  bool register_undo_run() {
+    int rc = exec(db.get(), undo_create_sql<R>());
+    if (rc != SQLITE_OK) return fail_sqlite(rc);
+    Stmt add_run = prepare("INSERT OR IGNORE INTO undo_runs (run, began, what) VALUES (?1, ?2, ?3)", rc);
+    if (rc != SQLITE_OK) return fail_sqlite(rc);
+    sqlite3_bind_int64(add_run.get(), 1, undo_run);
+    sqlite3_bind_text(add_run.get(), 2, undo_began.data(), static_cast<int>(undo_began.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(add_run.get(), 3, undo_what.data(), static_cast<int>(undo_what.size()), SQLITE_TRANSIENT);
+    if (!run(add_run.get())) return false;
+    rc = exec(db.get(), undo_prune_sql<R>());
+    if (rc != SQLITE_OK) return fail_sqlite(rc);
+    undo_log = prepare(undo_log_sql<R>(), rc);
+    if (rc != SQLITE_OK) return fail_sqlite(rc);
+    undo_registered = true;
+    return true;
+  }
+
+  // The stored record `recno` into the log as `image`.
+  bool log_image(std::int64_t recno, const char* image) {
+    if (!undo_registered && !register_undo_run()) return false;
+    sqlite3_stmt* l = undo_log.get();
+    sqlite3_bind_int64(l, 1, undo_run);
+    sqlite3_bind_text(l, 2, image, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(l, 3, recno);
+    return run(l);
+  }
+
+  // Takes log row seq out again, keeping the error of the write that failed.
+  bool unlog(std::int64_t seq) {
+    const FileError e = err;
+    std::string text = err_text;
+    int rc = SQLITE_OK;
+    if (!undo_unlog) undo_unlog = prepare("DELETE FROM " + undo_table<R>() + " WHERE seq = ?1", rc);
+    const bool good = rc == SQLITE_OK && (sqlite3_bind_int64(undo_unlog.get(), 1, seq), run(undo_unlog.get()));
+    err = e;
+    err_text = std::move(text);
+    return good;
+  }
+
   bool write(sqlite3_stmt* s, const Seen* expected = nullptr) {
     end_stream();
     if (batch_broken) {
@@ -392,6 +442,18 @@ struct IndexedFile<R>::Impl {
       if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
       return false;
     }
+    const bool adding = s == insert.get();
+    // A logged write and its log rows stand or fall together. The record as it was goes into
+    // the log first; when the write then fails, that row is taken out again.
+    std::int64_t logged_before = 0;
+    if (undo_run != 0 && !adding) {
+      if (!log_image(expected->recno, s == update.get() ? "before" : "deleted")) {
+        sqlite3_clear_bindings(s);
+        if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
+        return false;
+      }
+      logged_before = sqlite3_last_insert_rowid(db.get());
+    }
     int rc;
     {
       ResetOnExit reset{s};
@@ -399,8 +461,17 @@ struct IndexedFile<R>::Impl {
     }
     if (rc != SQLITE_DONE) {
       fail_sqlite(rc);
+      const bool unlogged = logged_before == 0 || sqlite3_get_autocommit(db.get()) || unlog(logged_before);
       // A single write, or a failure that ended the transaction: nothing stays pending.
-      if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
+      if (!batching || sqlite3_get_autocommit(db.get()) || !unlogged) roll_back();
+      return false;
+    }
+    if (adding) added_rowid = sqlite3_last_insert_rowid(db.get());
+    // The record as the write left it; a write whose log cannot follow it is not kept (nor,
+    // then, the batch it was part of).
+    if (undo_run != 0 && (adding || s == update.get()) &&
+        !log_image(adding ? added_rowid : expected->recno, adding ? "added" : "after")) {
+      roll_back();
       return false;
     }
     ++pending;
@@ -714,6 +785,159 @@ bool IndexedFile<R>::backup_to(const std::filesystem::path& dest) {
 }
 
 template <class R>
+void IndexedFile<R>::begin_undo_run(std::int64_t run, std::string_view what, std::string_view began) {
+  Impl& m = *impl_;
+  m.undo_run = run;
+  m.undo_what = what;
+  m.undo_began = began;
+  m.undo_registered = false;
+}
+
+template <class R>
+bool IndexedFile<R>::end_undo_run(bool whole) {
+  Impl& m = *impl_;
+  const bool registered = m.undo_registered;
+  const std::int64_t run = m.undo_run;
+  m.undo_run = 0;
+  m.undo_registered = false;
+  m.undo_log.reset();
+  m.undo_unlog.reset();
+  if (!registered || !whole) return m.ok();
+  // In the transaction of the run's last batch when one is open, else on its own.
+  int rc = SQLITE_OK;
+  Stmt mark = m.prepare("UPDATE undo_runs SET whole = 1 WHERE run = ?1", rc);
+  if (rc != SQLITE_OK) return m.fail_sqlite(rc);
+  sqlite3_bind_int64(mark.get(), 1, run);
+  return m.run(mark.get()) ? m.ok() : false;
+}
+
+template <class R>
+std::vector<typename IndexedFile<R>::UndoRun> IndexedFile<R>::undo_runs() {
+  Impl& m = *impl_;
+  std::vector<UndoRun> out;
+  if (!m.db) {
+    m.fail(FileError::NotOpen);
+    return out;
+  }
+  m.end_stream();
+  int rc = SQLITE_OK;
+  Stmt q = m.prepare("SELECT r.run, r.began, r.what, r.whole, r.restored, (SELECT count(*) FROM " + undo_table<R>() +
+                         " u WHERE u.run = r.run AND u.image <> 'before') FROM undo_runs r ORDER BY r.run DESC",
+                     rc);
+  if (rc != SQLITE_OK) {  // no log yet: no table
+    m.ok();
+    return out;
+  }
+  ResetOnExit reset{q.get()};
+  while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+    UndoRun u;
+    u.run = sqlite3_column_int64(q.get(), 0);
+    u.began = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1));
+    u.what = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 2));
+    u.whole = sqlite3_column_int(q.get(), 3) != 0;
+    u.restored = sqlite3_column_int(q.get(), 4) != 0;
+    u.records = sqlite3_column_int64(q.get(), 5);
+    out.push_back(std::move(u));
+  }
+  if (rc != SQLITE_DONE) m.fail_sqlite(rc);
+  else m.ok();
+  return out;
+}
+
+template <class R>
+std::int64_t IndexedFile<R>::last_undo_run() {
+  Impl& m = *impl_;
+  if (!m.db) return 0;
+  m.end_stream();
+  int rc = SQLITE_OK;
+  Stmt q = m.prepare("SELECT max(run) FROM undo_runs", rc);
+  if (rc != SQLITE_OK) return 0;  // no log yet
+  ResetOnExit reset{q.get()};
+  return sqlite3_step(q.get()) == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
+}
+
+template <class R>
+bool IndexedFile<R>::restore_run(std::int64_t run, UndoResult& result) {
+  Impl& m = *impl_;
+  result = {};
+  if (!m.db) return m.fail(FileError::NotOpen);
+  if (!m.commit_now()) return false;
+  int rc = SQLITE_OK;
+  auto prepared = [&](const std::string& sql) {
+    Stmt st = rc == SQLITE_OK ? m.prepare(sql, rc) : Stmt();
+    return st;
+  };
+  Stmt rows = prepared("SELECT seq, image, recno FROM " + undo_table<R>() + " WHERE run = ?1 ORDER BY seq DESC");
+  Stmt same = prepared(undo_same_sql<R>());
+  Stmt exists = prepared(undo_exists_sql<R>());
+  Stmt insert_back = prepared(undo_insert_sql<R>());
+  Stmt update_back = prepared(undo_update_sql<R>());
+  Stmt remove_added = prepared("DELETE FROM " + std::string(Impl::T::table) + " WHERE rowid = ?1");
+  Stmt mark = prepared("UPDATE undo_runs SET restored = 1 WHERE run = ?1");
+  if (rc != SQLITE_OK) return m.fail_sqlite(rc);
+
+  auto one = [&](Stmt& st, std::int64_t a, std::int64_t b = 0) {
+    ResetOnExit reset{st.get()};
+    sqlite3_bind_int64(st.get(), 1, a);
+    if (sqlite3_bind_parameter_count(st.get()) > 1) sqlite3_bind_int64(st.get(), 2, b);
+    rc = sqlite3_step(st.get());
+    const std::int64_t v = rc == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : 0;
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+    return v;
+  };
+  if (!m.run(m.begin.get())) return false;
+  m.in_txn = true;
+  bool good = true;
+  {
+    ResetOnExit reset{rows.get()};
+    sqlite3_bind_int64(rows.get(), 1, run);
+    std::int64_t after_seq = 0;  // a rewrite's "after", waiting for its "before" (the row ahead)
+    while (good && (rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+      const std::int64_t seq = sqlite3_column_int64(rows.get(), 0);
+      const std::string image = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 1));
+      const std::int64_t recno = sqlite3_column_int64(rows.get(), 2);
+      rc = SQLITE_OK;
+      if (image == "after") {
+        after_seq = seq;
+        continue;
+      }
+      bool back = false;
+      if (image == "before") {
+        if (after_seq != 0 && one(same, after_seq) == 1) {
+          one(update_back, seq, recno);
+          back = true;
+        }
+        after_seq = 0;
+      } else if (image == "added") {
+        if (one(same, seq) == 1) {
+          one(remove_added, recno);
+          back = true;
+        }
+      } else if (image == "deleted") {
+        if (one(exists, recno) == 0) {
+          one(insert_back, seq);
+          back = true;
+        }
+      }
+      if (rc != SQLITE_OK) {
+        good = false;
+        break;
+      }
+      ++(back ? result.restored : result.changed_since);
+    }
+    if (good && rc != SQLITE_DONE && rc != SQLITE_OK) good = false;
+  }
+  if (good) one(mark, run);
+  if (!good || rc != SQLITE_OK) {
+    m.fail_sqlite(rc);
+    m.roll_back();
+    result = {};
+    return false;
+  }
+  return m.commit_now() ? m.ok() : false;
+}
+
+template <class R>
 void IndexedFile<R>::end_reads() {
   impl_->end_stream();
 }
@@ -807,7 +1031,7 @@ bool IndexedFile<R>::add(const R& buf) {
     return m.fail_sqlite(rc);
   }
   if (!m.write(s)) return false;
-  m.read = {static_cast<std::int32_t>(sqlite3_last_insert_rowid(m.db.get())), buf};
+  m.read = {static_cast<std::int32_t>(m.added_rowid), buf};
   return m.ok();
 }
 

@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/file_error.hpp"
@@ -164,6 +165,37 @@ class IndexedFile {
   bool build_key(Key k);
 
   static void clear(R& buf) { buf = R{}; }
+
+  // ---- The undo log of bulk runs (data/undo_log.hpp has its tables) ----
+  // From begin_undo_run() to end_undo_run(), every add, put and remove also keeps, in its own
+  // transaction, what it changed, under the run's number `run` (higher is newer). The run is
+  // entered in the file's list (began, what) with its first write; runs older than the last ten
+  // are dropped then. end_undo_run(true) marks it whole (it did all it set out to do); a run
+  // never ended so (stopped with Esc, failed, killed) lists as stopped part way.
+  void begin_undo_run(std::int64_t run, std::string_view what, std::string_view began);
+  bool end_undo_run(bool whole);
+
+  struct UndoRun {
+    std::int64_t run = 0;
+    std::string began, what;
+    std::int64_t records = 0;  // records added, rewritten or deleted
+    bool whole = false;
+    bool restored = false;
+  };
+  // The runs the file keeps, newest first; none when the file has no log.
+  std::vector<UndoRun> undo_runs();
+  // The highest run number the file has seen; 0 for none.
+  std::int64_t last_undo_run();
+
+  // Takes run `run` back in one transaction: each record it deleted comes back under its own
+  // record number, each it rewrote gets its old fields, each it added is removed; a record
+  // changed since the run (or gone) is left as it is and counted in changed_since. The run is
+  // then marked restored. false (nothing changed) on a failure.
+  struct UndoResult {
+    std::int64_t restored = 0;
+    std::int64_t changed_since = 0;
+  };
+  bool restore_run(std::int64_t run, UndoResult& result);
 
   // A consistent copy of the whole file, as committed, into the new file dest (SQLite's online
   // backup: correct while other programs write the file; what this connection has not yet

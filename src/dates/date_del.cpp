@@ -46,7 +46,7 @@ bool delete_pass(App& app, BulkRun& run, const Text<1>& kind, const DeletePass& 
 
 void DATE_DEL(App& app) {
   const Text<1> kind(app.NAME_LIST_MODE == NAME_LIST_DATE_DELETES ? "D" : "N");
-  BulkRun run(app);
+  BulkRun run(app, kind == "D" ? "Date deletes" : "Note deletes");
   bool read_failed = false;
   for (const DeletePass& pass :
        delete_passes(app.set.SET_FROM_MONTH, app.set.SET_TO_MONTH, app.set.SET_FROM_YEAR, app.current_year()))

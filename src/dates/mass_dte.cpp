@@ -146,7 +146,7 @@ class MassDateHandler final : public FormHandler {
   void add_series() {
     DateRecord& d = app_.dat;
     const int year = series_year(d.DAT_YEAR, p_, app_.current_year());
-    BulkRun run(app_);
+    BulkRun run(app_, "Add dates");
     DateSeries series(p_, year);
     YearMonthDay day;
     while (!series.done()) {

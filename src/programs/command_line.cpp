@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
 #include "data/data_files.hpp"
 #include "data/day_serial.hpp"
 #include "data/name_keys.hpp"
+#include "data/undo_log.hpp"
 #include "dates/dates.hpp"
 #include "platform/cp437.hpp"
 #include "rules/alarm_window.hpp"
@@ -20,7 +23,7 @@ namespace {
 
 constexpr std::string_view kVersion = "ROSTELLA 1.1";
 
-// A whole number from 1 to 999, or 0.
+// A whole number from 1 to 999, or 0: a number of days, a run's place in the list.
 int days_value(std::string_view text) {
   int n = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -101,6 +104,89 @@ int backup(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   return kExitDone;
 }
 
+// The bulk runs the names and dates files keep, newest first; a run that wrote both is one.
+struct KeptRun {
+  std::int64_t run = 0;
+  std::string began, what;
+  std::int64_t records = 0;
+  bool whole = true;
+  bool restored = false;
+};
+
+bool kept_runs(DataFiles& files, std::vector<KeptRun>& runs, std::ostream& err) {
+  auto take = [&](auto& file) {
+    for (const auto& u : file.undo_runs()) {
+      auto it = std::find_if(runs.begin(), runs.end(), [&](const KeptRun& k) { return k.run == u.run; });
+      if (it == runs.end()) {
+        runs.push_back({u.run, u.began, u.what, u.records, u.whole, u.restored});
+      } else {
+        it->records += u.records;
+        it->whole = it->whole && u.whole;
+        it->restored = it->restored || u.restored;
+      }
+    }
+    if (file.failed()) err << "rostella: restore: " << file.error_message() << "\n";
+    return !file.failed();
+  };
+  if (!take(files.names_file) || !take(files.dates_file)) return false;
+  std::sort(runs.begin(), runs.end(), [](const KeptRun& a, const KeptRun& b) { return a.run > b.run; });
+  if (runs.size() > static_cast<std::size_t>(kUndoRunsKept)) runs.resize(kUndoRunsKept);
+  return true;
+}
+
+std::string records_text(std::int64_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+
+int restore(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+  DataFiles files;
+  if (!open_folder(files, cl, err)) return kExitFailed;
+  std::vector<KeptRun> runs;
+  if (!kept_runs(files, runs, err)) return kExitFailed;
+  if (cl.run == 0) {
+    if (runs.empty()) {
+      out << "No bulk runs are kept.\n";
+      return kExitDone;
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const KeptRun& r = runs[i];
+      char head[64];
+      std::snprintf(head, sizeof head, "%2zu  %s  ", i + 1, r.began.c_str());
+      out << head << r.what << ", " << records_text(r.records);
+      if (r.restored) out << ", taken back";
+      else if (!r.whole) out << ", stopped part way";
+      out << "\n";
+    }
+    return kExitDone;
+  }
+  if (cl.run > static_cast<int>(runs.size())) {
+    err << "rostella: restore: there is no run " << cl.run << " (" << runs.size() << " kept; `rostella restore` lists them)\n";
+    return kExitFailed;
+  }
+  const KeptRun& r = runs[static_cast<std::size_t>(cl.run - 1)];
+  if (r.restored) {
+    err << "rostella: restore: run " << cl.run << " (" << r.what << ", " << r.began << ") was taken back already\n";
+    return kExitFailed;
+  }
+  std::int64_t restored = 0, changed = 0;
+  auto back = [&](auto& file) {
+    const bool has_run = std::ranges::any_of(file.undo_runs(), [&](const auto& u) { return u.run == r.run; });
+    if (!has_run) return true;
+    typename std::remove_reference_t<decltype(file)>::UndoResult result;
+    if (!file.restore_run(r.run, result)) {
+      err << "rostella: restore: " << file.error_message() << "\n";
+      return false;
+    }
+    restored += result.restored;
+    changed += result.changed_since;
+    return true;
+  };
+  if (!back(files.names_file) || !back(files.dates_file)) return kExitFailed;
+  out << "Run " << cl.run << " (" << r.what << ", " << r.began << ") taken back: " << records_text(restored)
+      << " restored";
+  if (changed > 0) out << "; " << changed << " changed since, left as they are";
+  out << "\n";
+  return kExitDone;
+}
+
 }  // namespace
 
 std::string usage_text() {
@@ -115,7 +201,9 @@ std::string usage_text() {
          "Commands:\n"
          "  upcoming [DAYS] the dates due today and in the next DAYS-1 days, soonest first\n"
          "                  (DAYS 1 to 999; default: the Date Alarm setting)\n"
-         "  backup DIR      a consistent copy of the four data files into the folder DIR\n";
+         "  backup DIR      a consistent copy of the four data files into the folder DIR\n"
+         "  restore         the last ten bulk runs (deletes, changes, adds, imports), newest first\n"
+         "  restore N       take run N of that list back\n";
 }
 
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, std::string& error) {
@@ -166,6 +254,18 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     cl.target = std::string(rest[0]);
     return cl;
   }
+  if (command == "restore") {
+    cl.command = CommandLine::Command::Restore;
+    if (rest.size() > 1) {
+      error = "restore takes at most one run number";
+      return std::nullopt;
+    }
+    if (rest.size() == 1 && (cl.run = days_value(rest[0])) == 0) {
+      error = "the run number must be a number from the list of `rostella restore`, not " + std::string(rest[0]);
+      return std::nullopt;
+    }
+    return cl;
+  }
   error = "unknown command " + std::string(command);
   return std::nullopt;
 }
@@ -182,6 +282,8 @@ int run_command(const CommandLine& cl, std::ostream& out, std::ostream& err, con
       return upcoming(cl, out, err, clock);
     case CommandLine::Command::Backup:
       return backup(cl, out, err);
+    case CommandLine::Command::Restore:
+      return restore(cl, out, err);
     case CommandLine::Command::Screens:
       break;
   }

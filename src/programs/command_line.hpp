@@ -17,11 +17,12 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 struct CommandLine {
-  enum class Command { Screens, Help, Version, Upcoming, Backup };
+  enum class Command { Screens, Help, Version, Upcoming, Backup, Restore };
   Command command = Command::Screens;
   std::filesystem::path dir;     // -C DIR; empty: the current folder
   int days = 0;                  // upcoming: 0 takes the alarm setting
   std::filesystem::path target;  // backup: the folder to copy into
+  int run = 0;                   // restore: the run to take back (1 the newest); 0 lists them
 };
 
 // The usage text, as --help prints it.

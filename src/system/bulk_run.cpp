@@ -1,6 +1,8 @@
 // BulkRun: the batches, the Esc poll and the writes of one bulk run.
 #include "system/bulk_run.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <type_traits>
 
 #include "system/dialogs.hpp"
@@ -37,6 +39,8 @@ bool BulkRun::write(IndexedFile<R>& file, Write what, const R* rec) {
     batch.committed_before = file.committed_writes();
     if (!file.begin_batch()) return fail(file);
     batch.begun = true;
+    const std::int64_t number = undo_run_number();  // sets began_ too
+    file.begin_undo_run(number, what_, began_);
   }
   bool ok = false;
   switch (what) {
@@ -74,17 +78,36 @@ bool BulkRun::remove_date() {
   return write<DateRecord>(app_.dates_file, Write::Remove, nullptr);
 }
 
+std::int64_t BulkRun::undo_run_number() {
+  if (undo_run_ != 0) return undo_run_;
+  // From the clock, in hundredths of a second, so that numbers follow the time of day; past
+  // every number either file has seen, so that a clock set back (or a test's fixed clock)
+  // never gives one twice.
+  const LocalDateTime now = app_.clock.now();
+  const std::int64_t by_clock = std::int64_t{day_serial(now.year, now.month, now.day)} * 8640000 + now.hundredths;
+  undo_run_ = std::max({by_clock, app_.names_file.last_undo_run() + 1, app_.dates_file.last_undo_run() + 1});
+  char began[32];
+  std::snprintf(began, sizeof began, "%04d-%02d-%02d %02d:%02d", now.year, now.month, now.day,
+                static_cast<int>(now.hundredths / 360000), static_cast<int>(now.hundredths / 6000 % 60));
+  began_ = began;
+  return undo_run_;
+}
+
 bool BulkRun::stop_asked() {
   ESC_CHEK(app_);
   if (app_.QUIT_ANSWER != "Y") return false;
+  stopped_ = true;
   finish();  // what was done is committed the moment the user stops the run
   return true;
 }
 
 template <class R>
 bool BulkRun::end(IndexedFile<R>& file, Batch& batch) {
-  if (!batch.begun || !file.in_batch()) return true;
-  return file.end_batch() ? true : fail(file);
+  if (!batch.begun) return true;
+  // Marked whole in the transaction of the last batch, so that whole means every write is in.
+  const bool logged = file.end_undo_run(!failed_ && !stopped_);
+  if (!file.in_batch()) return logged ? true : fail(file);
+  return file.end_batch() && logged ? true : fail(file);
 }
 
 bool BulkRun::finish() {

@@ -16,6 +16,10 @@
 // - A failed write stops the run: it returns false, failed() is set, error_text() is the file's
 //   own text and error_message() the same after the file's short name; no later write of the
 //   run is made. A batch commit that fails (at finish() or before a question) fails the run too.
+// - Every write is also kept in the undo log of the file it changes (IndexedFile's undo run),
+//   in the same transaction, under the run's name `what` and one run number for both files,
+//   so that `rostella restore` can take the run back. A run that ends by finish() without a
+//   failure or a stop is marked whole; any other lists as stopped part way.
 // - written() counts the writes that went through (the running count a screen shows); done() is
 //   how many of them are committed, which after finish() is what the run did: a failure that
 //   took the uncommitted rest of a batch with it is not counted.
@@ -23,6 +27,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "data/indexed_file.hpp"
 #include "system/app.hpp"
@@ -31,7 +36,8 @@ namespace rostella {
 
 class BulkRun {
  public:
-  explicit BulkRun(App& app) : app_(app) {}
+  // `what` names the run in the undo log's list ("Name deletes", "Import", ...).
+  BulkRun(App& app, std::string_view what) : app_(app), what_(what) {}
   ~BulkRun() { finish(); }
   BulkRun(const BulkRun&) = delete;
   BulkRun& operator=(const BulkRun&) = delete;
@@ -78,7 +84,14 @@ class BulkRun {
   template <class R>
   bool end(IndexedFile<R>& file, Batch& batch);
 
+  // The run's number in the undo log: later than every run either file has kept.
+  std::int64_t undo_run_number();
+
   App& app_;
+  std::string what_;
+  std::int64_t undo_run_ = 0;
+  std::string began_;
+  bool stopped_ = false;
   Batch names_, dates_;
   std::int64_t written_ = 0;
   bool failed_ = false;

@@ -41,7 +41,7 @@ TEST(BulkRun, WhatItDidIsOnTheDiskWhenItAsksAndWhenItStops) {
   ASSERT_TRUE(names.open(t.dir / "NAMES.FIL"));
   ASSERT_TRUE(dates.open(t.dir / "DATES.FIL"));
 
-  BulkRun run(t.app);
+  BulkRun run(t.app, "Test run");
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.add(name(i)));
   ASSERT_TRUE(run.add(date(0)));
   EXPECT_EQ(names.count(), 0);  // one batch, still open
@@ -78,7 +78,7 @@ TEST(BulkRun, AFailedWriteStopsTheRunWithItsOwnWordsAndWhatWasDoneStays) {
   NamesFile other;
   ASSERT_TRUE(other.open(t.dir / "NAMES.FIL"));
 
-  BulkRun run(t.app);
+  BulkRun run(t.app, "Test run");
   NameRecord r;
   ASSERT_TRUE(t.app.names_file.get(1, r));
   r.NAM_CITY = "Revised";
@@ -115,7 +115,7 @@ TEST(BulkRun, OnAFullDiskTheCountIsWhatIsInTheFile) {
   PageLimit limit(path, 8);
   ASSERT_TRUE(t.app.names_file.open(path));
 
-  BulkRun run(t.app);
+  BulkRun run(t.app, "Test run");
   NameRecord n = name(0);
   n.NAM_ADDR1 = std::string(33, 'x');
   int added = 0;

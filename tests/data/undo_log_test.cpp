@@ -1,0 +1,177 @@
+// The undo log of bulk runs: what each logged write changed, kept in its transaction, and the
+// run taken back record by record, numbers and fields as they were.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <string>
+
+#include "data/indexed_file.hpp"
+#include "support/temp_dir.hpp"
+
+namespace rostella {
+namespace {
+
+using testing::TempDir;
+
+NameRecord name(std::string_view last, std::string_view first, std::string_view cat = "") {
+  NameRecord n;
+  n.NAM_LAST = last;
+  n.NAM_FIRST = first;
+  n.NAM_CATS[0] = cat;
+  return n;
+}
+
+struct Names {
+  TempDir dir;
+  NamesFile file;
+  Names() {
+    std::string err;
+    EXPECT_TRUE(NamesFile::create(dir / "NAMES.FIL", err)) << err;
+    EXPECT_TRUE(file.open(dir / "NAMES.FIL"));
+  }
+  // Every record as stored, by record number.
+  std::map<std::int32_t, NameRecord> all() {
+    std::map<std::int32_t, NameRecord> out;
+    NameRecord n;
+    file.set_before_first(NameKey::Name);
+    while (file.next(n)) out[file.record_number()] = n;
+    return out;
+  }
+  bool read(std::int32_t recno) {
+    NameRecord n;
+    return file.get(recno, n);
+  }
+};
+
+TEST(UndoLog, ARunOfAddsRewritesAndDeletesIsTakenBackWholeWithItsRecordNumbers) {
+  Names t;
+  for (const char* last : {"Abbott", "Baxter", "Carter", "Dubois"}) ASSERT_TRUE(t.file.add(name(last, "A")));
+  const auto before = t.all();
+
+  t.file.begin_undo_run(7, "Change categories", "2026-12-25 07:30");
+  ASSERT_TRUE(t.file.begin_batch());
+  ASSERT_TRUE(t.read(2));
+  ASSERT_TRUE(t.file.put(name("Baxter", "A", "FAM")));
+  ASSERT_TRUE(t.read(3));
+  ASSERT_TRUE(t.file.remove());
+  ASSERT_TRUE(t.file.add(name("Evans", "E")));
+  ASSERT_TRUE(t.read(4));
+  ASSERT_TRUE(t.file.put(name("Zeller", "A")));  // a rewrite that moves the record in the key
+  ASSERT_TRUE(t.file.end_undo_run(true));
+  ASSERT_TRUE(t.file.end_batch());
+  t.file.begin_undo_run(8, "Import", "2026-12-25 07:40");  // begun, never written: not kept
+  ASSERT_TRUE(t.file.end_undo_run(true));
+
+  const auto runs = t.file.undo_runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].run, 7);
+  EXPECT_EQ(runs[0].what, "Change categories");
+  EXPECT_EQ(runs[0].began, "2026-12-25 07:30");
+  EXPECT_EQ(runs[0].records, 4);
+  EXPECT_TRUE(runs[0].whole);
+  EXPECT_FALSE(runs[0].restored);
+  EXPECT_EQ(t.file.last_undo_run(), 7);
+
+  NamesFile::UndoResult r;
+  ASSERT_TRUE(t.file.restore_run(7, r)) << t.file.error_text();
+  EXPECT_EQ(r.restored, 4);
+  EXPECT_EQ(r.changed_since, 0);
+  EXPECT_EQ(t.all(), before);  // every field and record number, the keys with them
+  EXPECT_EQ(t.file.count(), 4);
+  EXPECT_TRUE(t.file.undo_runs()[0].restored);
+  // The key of the record that moved is as it was: Zeller is found under Dubois again.
+  NameRecord k = name("Dubois", "");
+  t.file.set_position(NameKey::Name, k);
+  ASSERT_TRUE(t.file.next(k));
+  EXPECT_EQ(t.file.record_number(), 4);
+}
+
+TEST(UndoLog, RecordsChangedSinceTheRunAreLeftAsTheyAreAndCounted) {
+  Names t;
+  for (const char* last : {"Abbott", "Baxter", "Carter"}) ASSERT_TRUE(t.file.add(name(last, "A")));
+  t.file.begin_undo_run(1, "Change categories", "when");
+  for (std::int32_t recno : {1, 2}) {
+    ASSERT_TRUE(t.read(recno));
+    ASSERT_TRUE(t.file.put(name(recno == 1 ? "Abbott" : "Baxter", "A", "NEW")));
+  }
+  ASSERT_TRUE(t.file.add(name("Added", "A")));  // record 4
+  ASSERT_TRUE(t.file.end_undo_run(false));      // stopped part way
+  EXPECT_FALSE(t.file.undo_runs()[0].whole);
+
+  // Since: record 1 changed again by hand, record 4 deleted.
+  ASSERT_TRUE(t.read(1));
+  ASSERT_TRUE(t.file.put(name("Abbott", "Changed", "NEW")));
+  ASSERT_TRUE(t.read(4));
+  ASSERT_TRUE(t.file.remove());
+
+  NamesFile::UndoResult r;
+  ASSERT_TRUE(t.file.restore_run(1, r));
+  EXPECT_EQ(r.restored, 1);
+  EXPECT_EQ(r.changed_since, 2);
+  NameRecord n;
+  ASSERT_TRUE(t.file.get(1, n));
+  EXPECT_EQ(n.NAM_FIRST.clipped(), "Changed");  // left as it is
+  ASSERT_TRUE(t.file.get(2, n));
+  EXPECT_TRUE(n.NAM_CATS[0].blank());  // taken back
+}
+
+TEST(UndoLog, OnlyTheLastTenRunsAreKeptAndARefusedWriteLeavesNoRun) {
+  Names t;
+  ASSERT_TRUE(t.file.add(name("Abbott", "A")));
+  for (std::int64_t run = 1; run <= 12; ++run) {
+    t.file.begin_undo_run(run, "Add", "when");
+    ASSERT_TRUE(t.file.add(name("Run", std::to_string(run))));
+    ASSERT_TRUE(t.file.end_undo_run(true));
+  }
+  const auto runs = t.file.undo_runs();
+  ASSERT_EQ(runs.size(), 10u);
+  EXPECT_EQ(runs.front().run, 12);
+  EXPECT_EQ(runs.back().run, 3);
+
+  // A write refused as changed elsewhere leaves no run behind.
+  t.file.begin_undo_run(13, "Change", "when");
+  NameRecord n;
+  ASSERT_TRUE(t.file.get(1, n));
+  NamesFile other;
+  ASSERT_TRUE(other.open(t.dir / "NAMES.FIL"));
+  ASSERT_TRUE(other.get(1, n));
+  ASSERT_TRUE(other.put(name("Abbott", "Other")));
+  EXPECT_FALSE(t.file.put(name("Abbott", "Mine")));
+  ASSERT_TRUE(t.file.end_undo_run(true));
+  EXPECT_EQ(t.file.undo_runs().front().run, 12);
+}
+
+TEST(UndoLog, AWriteThatFailsLeavesNoLogRowAndTheBatchGoesOn) {
+  Names t;
+  for (const char* last : {"Abbott", "Baxter", "Carter"}) ASSERT_TRUE(t.file.add(name(last, "A")));
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((t.dir / "NAMES.FIL").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE DELETE ON names WHEN old.NAM_LAST = 'Baxter' "
+                           "BEGIN SELECT RAISE(ABORT, 'kept'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const auto before = t.all();
+  t.file.begin_undo_run(1, "Name deletes", "when");
+  ASSERT_TRUE(t.file.begin_batch());
+  for (std::int32_t recno : {1, 2, 3}) {
+    ASSERT_TRUE(t.read(recno));
+    EXPECT_EQ(t.file.remove(), recno != 2) << recno;
+  }
+  ASSERT_TRUE(t.file.end_undo_run(true));
+  ASSERT_TRUE(t.file.end_batch());
+  EXPECT_EQ(t.file.count(), 1);
+  EXPECT_EQ(t.file.undo_runs()[0].records, 2);  // the refused delete is not in the log
+  NamesFile::UndoResult r;
+  ASSERT_TRUE(t.file.restore_run(1, r));
+  EXPECT_EQ(r.restored, 2);
+  EXPECT_EQ(r.changed_since, 0);
+  EXPECT_EQ(t.all(), before);
+}
+
+}  // namespace
+}  // namespace rostella
