@@ -95,6 +95,13 @@ void VEW_MENU(App& app);
 // ---- utilities/ ---------------------------------------------------------------------------
 
 void UTL_MENU(App& app);  // the "Utilities" window: the setup screens and the bulk operations
+// MERGE.FIL: the address block of every selected name, and its salutation when SET_MRG_SALUT
+// is "Y"; the count or the error in STATUS_MESSAGE.
+void MAIL_MRG(App& app);
+void EXPORT(App& app);  // EXPORT.FIL: the selected names, one exchange line each
+// The names of IMPORT.FIL added to the names file; the count, the skipped lines or the error in
+// STATUS_MESSAGE.
+void IMPORT(App& app);
 
 // ---- autodial/ ----------------------------------------------------------------------------
 

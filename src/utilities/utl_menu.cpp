@@ -18,9 +18,9 @@ namespace {
 const NarrowingItem kItems[] = {
     {{8, 18, "setup 1", "", '1'}, nullptr, 0, SETUP},
     {{9, 18, "setup 2", "", '2'}, nullptr, 0, SETUP_3},
-    {{11, 18, "Mail merge", "", 'M'}},
-    {{12, 18, "Export", "", 'E'}},
-    {{13, 18, "Import", "", 'I'}},
+    {{11, 18, "Mail merge", "", 'M'}, nullptr, 0, MAIL_MRG},
+    {{12, 18, "Export", "", 'E'}, nullptr, 0, EXPORT},
+    {{13, 18, "Import", "", 'I'}, nullptr, 0, IMPORT},
     {{15, 18, "Change categorys", "", 'C'}, nullptr, 0, nullptr, false},
     {{16, 18, "Name deletes", "", 'N'}, nullptr, 0, nullptr, false},
     {{18, 18, "Add dates", "", 'A'}, nullptr, 0, MASS_DTE, false},

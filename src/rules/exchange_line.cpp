@@ -1,0 +1,95 @@
+#include "rules/exchange_line.hpp"
+
+#include <algorithm>
+
+namespace rostella {
+namespace {
+
+// Calls f(field) for the fifteen text fields of a name, in the order of the exchange line.
+template <class R, class F>
+void text_fields(R& nam, F&& f) {
+  f(nam.NAM_TITLE);
+  f(nam.NAM_FIRST);
+  f(nam.NAM_LAST);
+  f(nam.NAM_COMPANY);
+  f(nam.NAM_ADDR1);
+  f(nam.NAM_ADDR2);
+  f(nam.NAM_CITY);
+  f(nam.NAM_STATE);
+  f(nam.NAM_ZIP);
+  f(nam.NAM_COUNTRY);
+  f(nam.NAM_HOME);
+  f(nam.NAM_WORK);
+  f(nam.NAM_FAX);
+  f(nam.NAM_OTHER);
+  f(nam.NAM_EXT);
+}
+
+// A value quoted, a double quote inside it written as a blank, and then without its trailing
+// blanks (so a value ending in a quote ends without a blank too).
+void append_value(std::string& line, std::string_view value) {
+  if (!line.empty()) line.push_back(',');
+  line.push_back('"');
+  const std::size_t at = line.size();
+  line.append(value);
+  std::replace(line.begin() + static_cast<std::ptrdiff_t>(at), line.end(), '"', ' ');
+  while (line.size() > at && line.back() == ' ') line.pop_back();
+  line.push_back('"');
+}
+
+}  // namespace
+
+ExchangeValues parse_import_line(std::string_view line) {
+  ExchangeValues values;
+  std::size_t pos = 0;
+  for (std::string& value : values) {
+    if (pos > line.size()) break;  // the line ended: the rest are empty
+    if (pos < line.size() && line[pos] == '"') {
+      std::size_t i = pos + 1;
+      for (; i < line.size(); ++i) {
+        if (line[i] != '"') {
+          if (value.size() < kExchangeValueMax) value.push_back(line[i]);
+        } else if (i + 1 < line.size() && line[i + 1] == '"') {
+          if (value.size() < kExchangeValueMax) value.push_back('"');
+          ++i;
+        } else {
+          break;  // the closing quote
+        }
+      }
+      const std::size_t comma = line.find(',', i);
+      pos = comma == std::string_view::npos ? line.size() + 1 : comma + 1;
+    } else {
+      const std::size_t comma = line.find(',', pos);
+      const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
+      value.assign(line.substr(pos, std::min(end - pos, kExchangeValueMax)));
+      pos = comma == std::string_view::npos ? line.size() + 1 : comma + 1;
+    }
+  }
+  return values;
+}
+
+std::string export_line(const NameRecord& nam) {
+  std::string line;
+  line.reserve(128);
+  text_fields(nam, [&](const auto& field) { append_value(line, field.view()); });
+  std::string cats;
+  for (const auto& code : nam.NAM_CATS) cats.append(code.view());
+  append_value(line, cats);
+  return line;
+}
+
+NameRecord name_of_import(const ExchangeValues& values, const Text<4>& selection_category) {
+  NameRecord nam;
+  std::size_t i = 0;
+  text_fields(nam, [&](auto& field) { field = values[i++]; });
+  if (selection_category.blank()) {
+    const Text<32> codes(values[15]);
+    for (std::size_t slot = 0; slot < nam.NAM_CATS.size(); ++slot)
+      nam.NAM_CATS[slot] = Text<4>(codes.sub(4 * slot + 1, 4)).upper();
+  } else {
+    nam.NAM_CATS[0] = selection_category;
+  }
+  return nam;
+}
+
+}  // namespace rostella
