@@ -111,22 +111,28 @@ void ListEngine::clear_locator() {
 
 // ---- Page building -------------------------------------------------------------------------
 
-bool ListEngine::show_first() {
-  const Operation op(*this);
+bool ListEngine::first_page(int highlight) {
   source_.seek_start();
   std::vector<PageEntry> got;
   if (!read_page(true, got)) return false;
   page_ = std::move(got);
-  finish(ListSource::Change::Rebuilt, 1);
+  finish(ListSource::Change::Rebuilt, highlight);
   return true;
+}
+
+bool ListEngine::show_first() {
+  const Operation op(*this);
+  return first_page(1);
 }
 
 bool ListEngine::fill_from_end(int keep_row, bool last_row) {
   source_.seek_end();
   std::vector<PageEntry> got;
   if (!read_page(false, got)) return false;
+  // Fewer than N from the end: the whole list, which is the first page. Ctrl-PgDn still puts
+  // the bar on the last record, where Del or Enter right after it is meant to act.
   if (static_cast<int>(got.size()) < rows_) {
-    if (!failed_) return show_first();
+    if (!failed_ && !last_row) return first_page(1);
     if (got.empty()) return true;  // nothing read: the page stays as it was
   }
   page_ = std::move(got);
@@ -221,8 +227,10 @@ bool ListEngine::page_up() {
   source_.seek_before(page_.front());
   std::vector<PageEntry> got;
   if (!read_page(false, got)) return false;
-  if (static_cast<int>(got.size()) < rows_) return failed_ || show_first();
   const int keep = row();
+  // Fewer than N before the page: the first page, the bar on its line, unless the list was at
+  // the top already.
+  if (static_cast<int>(got.size()) < rows_) return failed_ || first_page(got.empty() ? 1 : keep);
   page_ = std::move(got);
   finish(ListSource::Change::Rebuilt, keep);
   return true;

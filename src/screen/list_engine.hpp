@@ -23,7 +23,9 @@
 // fills backwards from the end instead; a forward fill with fewer than N records shows them and
 // blanks the other rows (Fill::Short) or, with Fill::KeepFull, shows the last N records of the
 // key; a backward fill with fewer than N records shows the first page with the highlight on row
-// 1. Otherwise the highlighted row number stays across rebuilds, never past the last filled row.
+// 1, except that Ctrl-PgDn keeps it on the last record and PgUp on its row (row 1 when the page
+// was the first already). Otherwise the highlighted row number stays across rebuilds, never
+// past the last filled row.
 //
 // A read that fails (ReadResult::Failed) is no end of the list: the stop dialog shows the
 // source's error_message(), and after Enter the list shows what it read before the failure,
@@ -143,6 +145,7 @@ class ListEngine {
   };
   ReadResult read(bool forward, PageEntry& out);
   bool read_page(bool forward, std::vector<PageEntry>& out);
+  bool first_page(int highlight);
   bool fill_from_end(int keep_row, bool last_row);
   bool forward_page(std::vector<PageEntry> got, int highlight_recno, int keep_row);
   bool page_down();

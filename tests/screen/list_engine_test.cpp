@@ -106,7 +106,10 @@ TEST(ListEngineTest, MoreThanNRecords) {
   EXPECT_EQ(t.bar_row(), 1);
   t.keys({key::Down, key::Down, key::Down, key::Down});  // scrolls by one: K02..K05
   EXPECT_EQ(t.shown(), "K02 K03 K04 K05");
-  t.keys({key::PgUp});  // only one record before K02: the first page, row 1
+  t.keys({key::PgUp});  // only one record before K02: the first page, the bar on its row
+  EXPECT_EQ(t.shown(), "K01 K02 K03 K04");
+  EXPECT_EQ(t.bar_row(), 4);
+  t.keys({key::PgUp});  // at the top already: the bar to row 1
   EXPECT_EQ(t.shown(), "K01 K02 K03 K04");
   EXPECT_EQ(t.bar_row(), 1);
   t.keys({key::CtrlPgDn});
@@ -151,9 +154,9 @@ TEST(ListEngineTest, FewerThanNRecords) {
   EXPECT_EQ(t.shown(), "K01 K02 - -");
   t.keys({key::Down, key::Down, key::Down});  // the bar never goes past the last filled row
   EXPECT_EQ(t.bar_row(), 2);
-  t.keys({key::CtrlPgDn});  // the first page, all records, highlight on row 1
+  t.keys({key::CtrlPgUp, key::CtrlPgDn});  // the only page, the highlight on its last record
   EXPECT_EQ(t.shown(), "K01 K02 - -");
-  EXPECT_EQ(t.bar_row(), 1);
+  EXPECT_EQ(t.bar_row(), 2);
   ListRig empty(0);
   empty.list.show_first();
   EXPECT_TRUE(empty.list.empty());
