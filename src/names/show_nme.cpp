@@ -328,7 +328,7 @@ void SHOW_NME(App& app) {
   f.text(23, 43, "F4 Notes");
   f.text(23, 55, "F8 Rolodex");
   f.text(23, 70, "PgDn/PgUp");
-  f.text(24, 3, std::string{box::kEnterSymbol, '\xD9'});
+  f.text(24, 3, box::kEnterSymbol);
   f.text(24, 6, chooser ? "Save" : "Change");
   f.text(24, 16, "F1 Help");
   f.text(24, 27, "F7");

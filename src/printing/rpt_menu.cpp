@@ -60,7 +60,7 @@ void RPT_MENU(App& app) {
   f.text(22, 41, "*");
   f.text(22, 43, "F5 Date Name");
   f.text(23, 4, "F2 Start/Stop");
-  f.text(23, 23, std::string{box::kEnterSymbol, '\xD9'} + " Start");
+  f.text(23, 23, std::string(box::kEnterSymbol) + " Start");
   f.text(23, 43, "F7 Printer Code");
   f.text(24, 4, "F3 Scan Names");
   f.text(24, 23, "Esc Stop Printer");

@@ -43,7 +43,7 @@ void SETUP_PT(App& app) {
   f.set_entry_attr(kEntryAttr);
   f.text(2, 5, "Custom Printer Setup Commands");
   f.text(5, 6, "Code:");
-  f.text(8, 4, std::string(1, box::kEnterSymbol));
+  f.text(8, 4, box::kEnterSymbol);
   f.text(8, 7, "Send");
   f.text(8, 26, "Esc Quit");
   f.numbered(kFirst).stop();

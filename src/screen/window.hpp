@@ -24,7 +24,9 @@ inline constexpr char kDoubleTL = '\xC9', kDoubleTR = '\xBB', kDoubleBL = '\xC8'
 // Where a single line meets a double frame: left side, right side, top, bottom.
 inline constexpr char kDoubleVSingleRight = '\xC7', kDoubleVSingleLeft = '\xB6';
 inline constexpr char kDoubleHSingleDown = '\xD1', kDoubleHSingleUp = '\xCF';
-inline constexpr char kArrowUp = '\x18', kArrowDown = '\x19', kEnterSymbol = '\x11';
+inline constexpr char kArrowUp = '\x18', kArrowDown = '\x19';
+// The Enter key as the key legends show it: a left arrow and a corner.
+inline constexpr std::string_view kEnterSymbol = "\x11\xD9";
 }  // namespace box
 
 // Row or column 0: centred on the screen.

@@ -223,5 +223,21 @@ TEST(PrinterSetupCommands, SendsTheCodeAndKeepsTheDeviceOpen) {
   EXPECT_FALSE(std::filesystem::exists(u.dir.path() / "CAL.PRN"));
 }
 
+// The window's key line: the Enter symbol in its two characters, as on every other screen.
+TEST(PrinterSetupCommands, TheKeyLineShowsTheEnterSymbol) {
+  CalendarApp t;
+  std::string key_line;
+  t.term.on_idle = [&](HeadlessTerminal& term) {
+    for (int r = 1; r <= kScreenRows && key_line.empty(); ++r)
+      if (term.row_text(r).find("Custom Printer Setup Commands") != std::string::npos)
+        key_line = term.row_text(r + 6);
+    term.push_key(key::ShiftEsc);
+  };
+  t.call(SETUP_PT);
+  const std::size_t send = key_line.find("Send");
+  ASSERT_NE(send, std::string::npos) << key_line;
+  EXPECT_EQ(key_line.substr(send - 3, 3), "\x11\xD9 ");
+}
+
 }  // namespace
 }  // namespace rostella
