@@ -54,8 +54,9 @@ TEST_F(Journey, CategoriesPickedWithF6AndKeptAsTheSelection) {
   tmux->key("S-Enter");
   see("GOLF  Golf partners");
   tmux->key("Insert");
+  see("Update Category");
+  tmux->type("WORK");  // the action text follows the first key
   see("Record will be Added");
-  tmux->type("WORK");
   tmux->type("Work contacts");
   tmux->key("C-s");  // the alternate of Shift-Enter
   see("WORK  Work contacts");
@@ -136,8 +137,9 @@ TEST_F(Journey, AddFindChangeAndDeleteAName) {
 
   // Change it: a new first name.
   tmux->key("Enter");
+  see("Update Name");
+  tmux->key("Enter");  // title; the action text follows the first key
   see("Record will be Changed");
-  tmux->key("Enter");  // title
   tmux->keys({"Home"});
   for (int i = 0; i < 7; ++i) tmux->key("Delete");
   tmux->type("Quincy");
@@ -146,6 +148,8 @@ TEST_F(Journey, AddFindChangeAndDeleteAName) {
 
   // Delete it.
   tmux->key("Delete");
+  see("Update Name");
+  tmux->key("x");  // only Enter deletes; any other key beeps and says so
   see("Press Enter to Delete");
   tmux->key("Enter");
   gone("Quackenbush");
@@ -161,8 +165,9 @@ TEST_F(Journey, ABirthdayAndANoteOfANameThenTheBirthdayAmongAllDates) {
   tmux->key("F5");  // the dates of the highlighted name, Abbott, John
   see("Dates for: Abbott, John");
   tmux->key("Insert");
-  see("Record will be Added");
+  see("Date for: Abbott, John");
   tmux->type("0420");  // month and day leave their fields when full
+  see("Record will be Added");
   tmux->type("90");
   tmux->type("N");
   tmux->type("Birthday");

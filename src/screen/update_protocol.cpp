@@ -93,6 +93,7 @@ FormEnd update_record(Form& form, const FormLayout& layout, FormHandler& h, std:
     return false;
   };
 
+  bool first_pass = true;
   for (;;) {
     if (layout.message_row > 0)
       win.write(layout.message_row, layout.message_col, centred(MESSAGE.view(), layout.message_width),
@@ -122,9 +123,10 @@ FormEnd update_record(Form& form, const FormLayout& layout, FormHandler& h, std:
     }
     if (h.special(a)) continue;
 
-    // Every completed accept counts, the first stop's included, so the first real wait already
-    // shows the action text ("Press Enter to Delete" at the delete confirmation).
-    MESSAGE = action_text(ACTION);
+    // The first pass is the first stop, completed as the form opens: the first wait shows what
+    // the caller left in MESSAGE, and the action text follows the user's first key.
+    if (!first_pass) MESSAGE = action_text(ACTION);
+    first_pass = false;
 
     if (a.field == layout.first_stop) {
       if (a.key == key::Esc) {

@@ -106,12 +106,17 @@ TEST_F(DriverTest, ShiftEnterRefusesABlankRequiredField) {
 TEST_F(DriverTest, ActionTextAfterEachWaitAndEscAtTheFirstStopLeaves) {
   ACTION = ACTION_CHANGE;
   MESSAGE = "from the caller";
+  int waits = 0;
   term.on_idle = [&](HeadlessTerminal& t) {
-    // The first stop completed on opening was the first pass: the first real wait already shows
-    // the action text, centred, in place of the caller's text.
-    EXPECT_EQ(t.text(form.win.top() + 2, form.win.left() + 10, 30), "    Record will be Changed    ");
+    if (waits++ == 0) {
+      // The first wait shows the caller's text; the action text, centred, follows the first key.
+      EXPECT_EQ(message_line(), "       from the caller        ");
+      t.push_key(key::Enter);  // on to b
+      return;
+    }
+    EXPECT_EQ(message_line(), "    Record will be Changed    ");
     t.on_idle = nullptr;
-    t.push_keys({key::Enter, key::Esc, key::Esc});  // on to b, back to a, back to the first stop
+    t.push_keys({key::Esc, key::Esc});  // back to a, back to the first stop
   };
   EXPECT_EQ(edit(), FormEnd::Cancelled);
   EXPECT_EQ(ACTION, ACTION_CHANGE);

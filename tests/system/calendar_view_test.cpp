@@ -104,16 +104,19 @@ TEST(CalendarView, F5ListsTheMonthAndTheGridShowsWhatWasAdded) {
         term.push_key(key::F5);  // December has no dates: the form opens to add one
         break;
       case 1:
+        term.push_key(key::Enter);  // today's month and day
+        break;
+      case 2:
         EXPECT_TRUE(find_on_screen(term, "Record will be Added"));
-        term.push_keys({key::Enter, key::Enter, key::Enter, key::Enter});  // today's month and day
+        term.push_keys({key::Enter, key::Enter, key::Enter});
         term.push_text("Today");
         term.push_key(key::ShiftEnter);
         break;
-      case 2:
+      case 3:
         EXPECT_TRUE(find_on_screen(term, "Dates for: DEC"));
         term.push_key(key::Esc);
         break;
-      case 3:
+      case 4:
         EXPECT_EQ(cal.cell(4, 4), "23");
         EXPECT_EQ(cal.attr(4, 4), kEvent);
         term.push_key(key::Esc);
@@ -123,7 +126,7 @@ TEST(CalendarView, F5ListsTheMonthAndTheGridShowsWhatWasAdded) {
     }
   };
   t.call(SHOW_CAL);
-  EXPECT_EQ(stage, 4);
+  EXPECT_EQ(stage, 5);
   EXPECT_EQ(t.app.dates_file.count(), 2);
 }
 

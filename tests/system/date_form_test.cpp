@@ -153,9 +153,9 @@ TEST(DateForm, DeleteAsksForEnterAndBeepsAtAnyOtherKey) {
   int stage = 0;
   t.term.on_idle = [&](HeadlessTerminal& term) {
     if (stage++ == 0) {
-      EXPECT_TRUE(on_screen(term, "Press Enter to Delete"));
       term.push_key('x');
     } else if (stage == 2) {
+      EXPECT_TRUE(on_screen(term, "Press Enter to Delete"));
       EXPECT_EQ(term.beeps(), 1);
       EXPECT_EQ(t.app.dates_file.count(), 1);
       term.push_key(key::Enter);

@@ -96,7 +96,6 @@ TEST(AllDatesList, WithNotesButNoDatesTheFormOpensAndQuittingItLeaves) {
   t.app.ACTION = ACTION_CHANGE;
   t.term.on_idle = [&](HeadlessTerminal& term) {
     EXPECT_TRUE(testing::find_on_screen(term, "Date for: *Date Only*"));
-    EXPECT_TRUE(testing::find_on_screen(term, "Record will be Added"));
     term.push_key(key::ShiftEsc);
     term.on_idle = nullptr;
   };

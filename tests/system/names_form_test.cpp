@@ -481,9 +481,10 @@ TEST(NameForm, DeleteIsRefusedWhileANoteIsTiedToTheName) {
                        // Baker has nothing tied to it: Del, then Enter on the confirmation.
                        term.push_keys({key::Down, key::Del});
                      },
+                     [&](HeadlessTerminal& term) { term.push_key('x'); },
                      [&](HeadlessTerminal& term) {
-                       confirmation = message_line(term);
-                       term.push_keys({'x', key::Enter});
+                       confirmation = message_line(term);  // after the first key
+                       term.push_key(key::Enter);
                      },
                      [&](HeadlessTerminal& term) {
                        list_after = rows.col1s(3);
