@@ -1,17 +1,22 @@
 // Printing at 100,000 and 1,000,000 names: a whole IO_SUB pass in name order beside SQLite's own
 // ordered scan of the same key (the rows read with the same columns), the start of a pass in zip
 // order, and labels of 100,000 names to a file beside a plain SQLite SELECT of the label's
-// columns written to a file. Runs alternate; min and median of each.
-//   bench_printing [--quick] [DIR]   (--quick: 100,000 names only; DIR keeps the files)
+// columns written to a file; laser labels of 10,000 names as PDF beside the same labels as the
+// printer's bytes, and the resident memory while the PDF of 100,000 names is made. Runs
+// alternate; min and median of each.
+//   bench_printing [--quick | --pdf] [DIR]   (--quick: 100,000 names only; --pdf: only the PDF
+//   figures; DIR keeps the files)
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_files.hpp"
@@ -144,18 +149,26 @@ void report(const char* what, const Stats& ours, const Stats& floor, const char*
               ours.median() / floor.median());
 }
 
-void run_size(std::size_t n, const fs::path& base, bool labels) {
-  const fs::path dir = base / std::to_string(n);
-  if (!prepare(dir, n)) std::exit(1);
-
-  BenchTerminal term;
-  FixedClock clock(LocalDateTime{2026, 12, 23, 0});
-  Screen screen(term, clock);
-  App app(screen, clock);
-  if (const OpenDataResult r = open_data_files(app, dir); !r.ok) {
-    std::fprintf(stderr, "open: %s\n", r.message().c_str());
-    std::exit(1);
+// The program's App on the data files of n names in base (made when they are not there).
+struct BenchApp {
+  BenchApp(const fs::path& base, std::size_t n) : dir(base / std::to_string(n)) {
+    if (!prepare(dir, n)) std::exit(1);
+    if (const OpenDataResult r = open_data_files(app, dir); !r.ok) {
+      std::fprintf(stderr, "open: %s\n", r.message().c_str());
+      std::exit(1);
+    }
   }
+  fs::path dir;
+  BenchTerminal term;
+  FixedClock clock{LocalDateTime{2026, 12, 23, 0}};
+  Screen screen{term, clock};
+  App app{screen, clock};
+};
+
+void run_size(std::size_t n, const fs::path& base, bool labels) {
+  BenchApp bench(base, n);
+  App& app = bench.app;
+  const fs::path& dir = bench.dir;
 
   auto pass = [&](std::uint8_t order) {
     app.ITER_ORDER = order;
@@ -204,19 +217,111 @@ void run_size(std::size_t n, const fs::path& base, bool labels) {
               static_cast<std::uintmax_t>(fs::file_size(dir / "SELECT.TXT")));
 }
 
+// The resident set of this process as top shows it (RES), and the part of it that is the
+// program's own memory (RssAnon; the rest is mostly the data file's pages the store has mapped).
+struct Resident {
+  double total_mb = 0;
+  double anon_mb = 0;
+};
+Resident resident() {
+  Resident r;
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return r;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long kb = 0;
+    if (std::sscanf(line, "VmRSS: %lu kB", &kb) == 1) r.total_mb = kb / 1024.0;
+    if (std::sscanf(line, "RssAnon: %lu kB", &kb) == 1) r.anon_mb = kb / 1024.0;
+  }
+  std::fclose(f);
+  return r;
+}
+
+// Laser labels (format 7, three across, ten rows a sheet; LaserJet) of every name, to device.
+void laser_labels(App& app, const char* device) {
+  app.set.SET_DEVICE = device;
+  app.set.SET_LABEL_FORMAT = 7;
+  app.set.SET_LABEL_SEQ = 1;
+  app.set.SET_PRINTER_TYPE = 2;
+  app.LABEL_MODE = PRINT_SELECTION;
+  app.RANGE_STATE = RANGE_NONE;
+  PRT_LBLS(app);
+}
+
+// The labels to device with the resident set sampled every 5 ms throughout: the most of it.
+Resident peak_while(App& app, const char* device, double& ms) {
+  std::atomic<bool> done{false};
+  Resident peak = resident();
+  std::thread sampler([&] {
+    while (!done) {
+      const Resident now = resident();
+      peak.total_mb = std::max(peak.total_mb, now.total_mb);
+      peak.anon_mb = std::max(peak.anon_mb, now.anon_mb);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  const auto t0 = Steady::now();
+  laser_labels(app, device);
+  ms = ms_between(t0, Steady::now());
+  done = true;
+  sampler.join();
+  return peak;
+}
+
+// The same labels of 10,000 names as PDF pages and as the printer's bytes, runs alternating;
+// then of 100,000 names, the resident memory while each is made (the printer's bytes first).
+void pdf_labels(const fs::path& base) {
+  {
+    BenchApp bench(base, 10000);
+    Stats pdf, raw;
+    for (int i = 0; i < 7; ++i) {
+      auto t0 = Steady::now();
+      laser_labels(bench.app, "LABELS.PRN");
+      raw.v.push_back(ms_between(t0, Steady::now()));
+      t0 = Steady::now();
+      laser_labels(bench.app, "LABELS.PDF");
+      pdf.v.push_back(ms_between(t0, Steady::now()));
+    }
+    report("PDF labels, 10000 names (format 7)", pdf, raw, "raw bytes to file");
+    std::printf("%-44s %ju bytes of PDF, %ju bytes of printer bytes\n", "",
+                static_cast<std::uintmax_t>(fs::file_size(bench.dir / "LABELS.PDF")),
+                static_cast<std::uintmax_t>(fs::file_size(bench.dir / "LABELS.PRN")));
+  }
+  BenchApp bench(base, 100000);
+  const Resident before = resident();
+  std::printf("%-44s resident %.1f MB (own %.1f MB) before\n", "labels of 100000 names (format 7)", before.total_mb,
+              before.anon_mb);
+  for (const char* device : {"LABELS.PRN", "LABELS.PDF"}) {
+    double ms = 0;
+    const Resident peak = peak_while(bench.app, device, ms);
+    const Resident after = resident();
+    std::printf("%-44s %9.2f ms, %ju bytes; resident at most %.1f MB (own %.1f MB), after %.1f MB (own %.1f MB)\n",
+                device, ms, static_cast<std::uintmax_t>(fs::file_size(bench.dir / device)), peak.total_mb,
+                peak.anon_mb, after.total_mb, after.anon_mb);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool quick = false;
+  bool pdf_only = false;
   fs::path dir;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0)
       quick = true;
+    else if (std::strcmp(argv[i], "--pdf") == 0)
+      pdf_only = true;
     else
       dir = argv[i];
   }
   if (dir.empty()) dir = fs::temp_directory_path() / "rostella-bench-printing";
+  if (pdf_only) {
+    pdf_labels(dir);
+    return 0;
+  }
   run_size(100000, dir, true);
+  pdf_labels(dir);
   if (!quick) run_size(1000000, dir, false);
   return 0;
 }

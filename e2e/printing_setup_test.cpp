@@ -1,10 +1,12 @@
 // Journeys through the settings and the printed calendars and date reports on the real screen:
 // the device and printer type set on Setup 2, a three-month calendar printed to that file from
-// the Printing window, and a printer code sent from its F7 window ahead of a date report.
+// the Printing window, a printer code sent from its F7 window ahead of a date report, and the
+// labels of a category printed to a PDF file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "e2e_support.hpp"
@@ -67,6 +69,16 @@ class PrintingJourney : public ::testing::Test {
     tmux->key("S-Enter");
     gone("Starting Month:");
   }
+  // Main menu, Selection: the category.
+  void set_category(const std::string& code) {
+    tmux->key("Home");
+    for (int i = 0; i < 3; ++i) tmux->key("Right");
+    tmux->key("Enter");
+    see("Category:");
+    tmux->type(code);
+    tmux->key("S-Enter");
+    gone("Title (Reports, Labels):");
+  }
   void open_printing() {
     tmux->key("Home");
     for (int i = 0; i < 4; ++i) tmux->key("Right");
@@ -118,6 +130,35 @@ TEST_F(PrintingJourney, AF7CodeGoesOutAheadOfTheDateReport) {
   EXPECT_EQ(printed.substr(0, 21), std::string("\x1b" "E") + std::string(18, ' ') + "\r");
   EXPECT_NE(printed.find("DATES"), std::string::npos);
   EXPECT_NE(printed.find("MO/DAY   Event"), std::string::npos);
+}
+
+TEST_F(PrintingJourney, LabelsOfACategoryAsAPdfFile) {
+  set_device("labels.pdf", "2");
+  set_category("DOC");
+  open_printing();
+  for (int i = 0; i < 8; ++i) tmux->key("Down");  // "Labels"
+  tmux->key("Enter");
+  const fs::path pdf = dir.path() / "LABELS.PDF";  // the device field keeps names in capitals
+  ASSERT_TRUE(tmux->wait_for([&](const auto&) { return file_bytes(pdf).ends_with("%%EOF\n"); })) << tmux->dump();
+  see("Date/Note Reports");  // back in the Printing window
+
+  // A PDF of one sheet: the title label and the category's three names, one label across.
+  EXPECT_TRUE(file_bytes(pdf).starts_with("%PDF-"));
+  const RunResult info = run({"pdfinfo", pdf.string()});
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("\nPages: +1\n"))) << info.out;
+  const std::string text = run({"pdftotext", "-layout", pdf.string(), "-"}).out;
+  for (const char* line : {"Doctors and dentists", "Dr. Helen Baxter", "Dr. Samuel Kim", "Dr. Margaret Thompson",
+                           "Denver, CO"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+
+  // The program goes on, and ends as usual.
+  tmux->escape();
+  gone("Date/Note Reports");
+  tmux->escape();
+  see("Quit this? Y/N");
+  tmux->type("Y");
+  ASSERT_TRUE(tmux->wait_exit()) << tmux->dump();
+  EXPECT_EQ(tmux->exit_status(), 0);
 }
 
 }  // namespace

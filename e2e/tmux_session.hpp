@@ -9,18 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 
 namespace rostella::e2e {
 
 // Runs a command without a shell; returns its exit status and what it printed on stdout and
 // on stderr.
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-RunResult run(const std::vector<std::string>& argv);
+using testing::RunResult;
+inline RunResult run(const std::vector<std::string>& argv) { return testing::run_program(argv); }
 
 using testing::TempDir;  // a temporary folder, removed with everything in it
 

@@ -37,6 +37,10 @@ want libsqlite3-dev
 want libcups2-dev
 want cups-client
 want cups-bsd
+# Printed output as PDF: cairo draws it in DejaVu Sans Mono (pkg-config finds cairo for CMake).
+want pkgconf
+want libcairo2-dev
+want fonts-dejavu-core
 
 if [ "$mode" = all ]; then
   # The tests: GoogleTest, the real binary driven in tmux, a fixed clock, a CUPS scheduler of
@@ -47,6 +51,8 @@ if [ "$mode" = all ]; then
   want faketime
   want sqlite3
   want cups
+  # pdftotext, pdfinfo and pdffonts read the printed PDFs back.
+  want poppler-utils
 fi
 
 if [ ${#need[@]} -eq 0 ]; then

@@ -23,6 +23,9 @@ std::string upper_ascii(std::string_view s) {
 
 std::string errno_text(int err) { return std::strerror(err); }
 
+// A file name ending in ".pdf" (upper-cased already), with something before it.
+bool is_pdf_name(std::string_view upper) { return upper.size() > 4 && upper.ends_with(".PDF"); }
+
 // Writes all of bytes to fd, waiting at most timeout_ms for a non-blocking device to take more.
 DeviceResult write_all(int fd, std::string_view bytes, int timeout_ms) {
   std::size_t done = 0;
@@ -231,6 +234,8 @@ DeviceName parse_device_name(std::string_view set_device) {
   } else if (u.size() == 4 && u.starts_with("COM") && u[3] >= '1' && u[3] <= '4') {
     d.kind = DeviceName::Kind::Serial;
     d.port = u[3] - '0';
+  } else if (is_pdf_name(u)) {
+    d.kind = DeviceName::Kind::PdfFile;
   }
   return d;
 }
@@ -303,7 +308,17 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
       return out;
     }
     case DeviceName::Kind::File:
-    case DeviceName::Kind::Append: {
+    case DeviceName::Kind::Append:
+    case DeviceName::Kind::PdfFile: {
+      const bool pdf = name.kind == DeviceName::Kind::PdfFile;
+      if (name.kind == DeviceName::Kind::Append && is_pdf_name(upper_ascii(name.text))) {
+        out.error = "+" + name.text + ": a PDF file cannot be appended to";
+        return out;
+      }
+      if (pdf && !options.pdf) {
+        out.error = shown + ": PDF output is not available";
+        return out;
+      }
       if (name.text.empty()) {
         to_default_printer("No device name for printed outputs");
         return out;
@@ -320,7 +335,10 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
       const int fd = ::open(p.c_str(), flags, 0644);
       if (fd < 0) {
         const int err = errno;
-        to_default_printer(shown + ": " + errno_text(err));
+        if (pdf)
+          out.error = shown + ": " + errno_text(err);
+        else
+          to_default_printer(shown + ": " + errno_text(err));
         return out;
       }
       if (own_file_open(fd, options.protected_files)) {
@@ -329,13 +347,15 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
         return out;
       }
       struct stat st {};
-      if (name.kind == DeviceName::Kind::File && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+      if (name.kind != DeviceName::Kind::Append && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+          ::ftruncate(fd, 0) != 0) {
         const int err = errno;
         ::close(fd);
         to_default_printer(shown + ": " + errno_text(err));
         return out;
       }
       out.device = std::make_unique<FdDevice>(p.string(), fd, kDeviceTimeoutMs);
+      if (pdf) out.device = options.pdf(std::move(out.device));
       return out;
     }
   }

@@ -1,9 +1,10 @@
 // Output devices for printed outputs, written byte for byte: a file (created, or appended to
-// with "+name"), the system spooler for PRN and LPT1..LPT3 (CUPS, a raw job), and a serial
-// port for COM1..COM4 (switched to raw mode for the job, its previous mode restored at the end). Opening follows the device-name rules below; a device
-// that cannot take the job falls back to the default printer only where a spooler has one,
-// and says so; when nothing can take the job, the open fails with the reason and nothing has
-// been written anywhere.
+// with "+name"), the system spooler for PRN and LPT1..LPT3 (CUPS, a raw job), a serial port
+// for COM1..COM4 (switched to raw mode for the job, its previous mode restored at the end), and
+// a PDF file for a name ending in ".pdf" (the bytes drawn as pages by the device the options
+// give for it). Opening follows the device-name rules below; a device that cannot take the job
+// falls back to the default printer only where a spooler has one, and says so; when nothing can
+// take the job, the open fails with the reason and nothing has been written anywhere.
 #pragma once
 
 #include <filesystem>
@@ -71,14 +72,15 @@ class Spooler {
 
 // What a SET_DEVICE text names.
 struct DeviceName {
-  enum class Kind { File, Append, Printer, Serial };
+  enum class Kind { File, Append, Printer, Serial, PdfFile };
   Kind kind = Kind::File;
   std::string text;  // as given, without trailing blanks (and without "+" for Append)
   int port = 0;      // Printer: 0 for PRN, n for LPTn; Serial: n for COMn
 };
 // "+name" appends to the file name (leading blanks after "+" dropped); PRN and LPT1..LPT3 are
-// the spooler, COM1..COM4 the serial ports (case and a trailing ":" ignored, as on the PC);
-// anything else is a file. A blank name is a file without a name (which cannot be opened).
+// the spooler, COM1..COM4 the serial ports (case and a trailing ":" ignored, as on the PC); a
+// name ending in ".pdf", in any case, is a PDF file; anything else is a file. A blank name is a
+// file without a name (which cannot be opened).
 DeviceName parse_device_name(std::string_view set_device);
 // A name as the device words (PRN, LPTn, COMn, and the console CON, which is none) are read:
 // without trailing blanks, upper case, without one trailing ":".
@@ -95,6 +97,9 @@ struct DeviceOptions {
   // Where a spooled job is kept until it is handed to the spooler (default: TMPDIR or /tmp).
   std::filesystem::path spool_dir;
   Spooler spooler;
+  // Turns a device into one that prints the output's bytes as PDF pages on it (the PDF devices
+  // are wrapped in it); none: PDF devices cannot be opened.
+  std::function<std::unique_ptr<OutputDevice>(std::unique_ptr<OutputDevice>)> pdf;
 };
 
 struct OpenedDevice {

@@ -77,6 +77,10 @@ TEST(DeviceName, Rules) {
       {"COM3", K::Serial, "COM3", 3},
       {"com1:", K::Serial, "com1:", 1},
       {"COM5", K::File, "COM5", 0},
+      {"labels.pdf", K::PdfFile, "labels.pdf", 0},
+      {"OUT.Pdf", K::PdfFile, "OUT.Pdf", 0},
+      {".PDF", K::File, ".PDF", 0},
+      {"+LABELS.PDF", K::Append, "LABELS.PDF", 0},  // refused when opened
       {"", K::File, "", 0},
   };
   for (const Case& c : cases) {

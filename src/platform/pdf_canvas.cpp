@@ -1,0 +1,166 @@
+#include "platform/pdf_canvas.hpp"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <array>
+
+#include "platform/cp437.hpp"
+
+namespace rostella {
+
+namespace {
+
+// The one font of printed output: monospaced, with every glyph of code page 437 (the frames of
+// the calendars, the accented letters).
+constexpr const char* kFontFamily = "DejaVu Sans Mono";
+
+cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
+  auto* sink = static_cast<std::function<void(std::string_view)>*>(closure);
+  (*sink)(std::string_view(reinterpret_cast<const char*>(data), length));
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+struct PdfCanvas::Impl {
+  std::function<void(std::string_view)> sink;
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  PageSize size;
+  bool finished = false;
+
+  // The glyph of each byte and the byte as UTF-8 (the text behind the glyph).
+  std::array<unsigned long, 256> glyph{};
+  std::array<std::string, 256> utf8;
+  // The font's character advance, and the top and height of its vertical frame line, in ems:
+  // a run's font is scaled so that one advance is one cell and the frame line fills the line
+  // exactly (the calendar frames join up, whatever the pitch and line spacing).
+  double advance = 0.6;
+  double frame_top = -0.8;
+  double frame_height = 1.0;
+  // The font matrix now set (a run of the same grid as the last keeps it).
+  double set_cell = 0;
+  double set_line = 0;
+
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::string text;
+
+  void measure_font() {
+    cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    constexpr double kSize = 1000;  // measured large, used in ems
+    cairo_set_font_size(cr, kSize);
+    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+    for (int b = 0; b < 256; ++b) {
+      std::string u;
+      append_utf8(u, b < 0x20 || b == 0x7F ? U' ' : cp437_to_unicode(static_cast<unsigned char>(b)));
+      utf8[static_cast<std::size_t>(b)] = u;
+      cairo_glyph_t* out = nullptr;
+      int n = 0;
+      if (cairo_scaled_font_text_to_glyphs(font, 0, 0, u.data(), static_cast<int>(u.size()), &out, &n,
+                                           nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+          n == 1)
+        glyph[static_cast<std::size_t>(b)] = out[0].index;
+      cairo_glyph_free(out);
+    }
+    cairo_text_extents_t e;
+    cairo_glyph_t g{glyph[' '], 0, 0};
+    cairo_scaled_font_glyph_extents(font, &g, 1, &e);
+    if (e.x_advance > 0) advance = e.x_advance / kSize;
+    g.index = glyph[0xB3];  // the vertical frame line
+    cairo_scaled_font_glyph_extents(font, &g, 1, &e);
+    if (e.height > 0) {
+      frame_top = e.y_bearing / kSize;
+      frame_height = e.height / kSize;
+    }
+  }
+
+  void set_grid(double cell, double line) {
+    if (cell == set_cell && line == set_line) return;
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, cell / advance, line / frame_height);
+    cairo_set_font_matrix(cr, &m);
+    set_cell = cell;
+    set_line = line;
+  }
+
+  // The runs of one grid go to cairo in one call: its cost is mostly by the call, not by glyph.
+  void add_run(const TextRun& run) {
+    if (!glyphs.empty() && (run.cell != set_cell || run.line != set_line)) show();
+    set_grid(run.cell, run.line);
+    const double baseline = run.line_top - frame_top * (run.line / frame_height);
+    double x = run.x;
+    for (const char c : run.text) {
+      const auto b = static_cast<unsigned char>(c);
+      glyphs.push_back(cairo_glyph_t{glyph[b], x, baseline});
+      const std::string& u = utf8[b];
+      text += u;
+      clusters.push_back(cairo_text_cluster_t{static_cast<int>(u.size()), 1});
+      x += run.cell;
+    }
+  }
+
+  void show() {
+    if (glyphs.empty()) return;
+    cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs.data(),
+                           static_cast<int>(glyphs.size()), clusters.data(),
+                           static_cast<int>(clusters.size()), cairo_text_cluster_flags_t(0));
+    glyphs.clear();
+    clusters.clear();
+    text.clear();
+  }
+};
+
+PdfCanvas::PdfCanvas(PageSize first, std::function<void(std::string_view)> sink)
+    : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  m.sink = std::move(sink);
+  m.size = first;
+  m.surface = cairo_pdf_surface_create_for_stream(write_to_sink, &m.sink, first.width, first.height);
+  cairo_pdf_surface_set_metadata(m.surface, CAIRO_PDF_METADATA_CREATOR, "ROSTELLA");
+  m.cr = cairo_create(m.surface);
+  m.measure_font();
+  cairo_set_source_rgb(m.cr, 0, 0, 0);
+}
+
+PdfCanvas::~PdfCanvas() {
+  Impl& m = *impl_;
+  if (m.cr) cairo_destroy(m.cr);
+  if (m.surface) cairo_surface_destroy(m.surface);
+}
+
+void PdfCanvas::draw(const PrintedPage& page) {
+  Impl& m = *impl_;
+  if (m.finished) return;
+  if (!(page.size == m.size)) {
+    cairo_pdf_surface_set_size(m.surface, page.size.width, page.size.height);
+    m.size = page.size;
+  }
+  for (const TextRun& run : page.runs)
+    if (!run.text.empty()) m.add_run(run);
+  m.show();
+  cairo_show_page(m.cr);
+  ++pages_;
+}
+
+std::string PdfCanvas::finish() {
+  Impl& m = *impl_;
+  cairo_status_t drawing = CAIRO_STATUS_SUCCESS;
+  if (!m.finished) {
+    m.finished = true;
+    drawing = cairo_status(m.cr);
+    cairo_destroy(m.cr);
+    m.cr = nullptr;
+    cairo_surface_finish(m.surface);
+  }
+  const cairo_status_t s = drawing != CAIRO_STATUS_SUCCESS ? drawing : cairo_surface_status(m.surface);
+  return s == CAIRO_STATUS_SUCCESS ? std::string() : std::string(cairo_status_to_string(s));
+}
+
+}  // namespace rostella
