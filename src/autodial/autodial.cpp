@@ -2,9 +2,11 @@
 // call. The modem dials and goes back to command mode (the ";"), the user talks on the handset,
 // and a key press hangs the modem up and leaves the call's duration in STATUS_MESSAGE.
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/program_runner.hpp"
 #include "platform/serial_port.hpp"
 #include "procedures/catalogue.hpp"
 #include "rules/dial_number.hpp"
@@ -22,6 +24,8 @@ enum class DialState {
 };
 
 constexpr int kSecondMs = 1000;
+// How long the window waits for a dialling command to say how it went.
+constexpr int kCommandWaitMs = 10 * kSecondMs;
 constexpr std::string_view kCr = "\r";
 
 // Result codes that end a command; the ones after the first group say the call did not go out.
@@ -48,6 +52,10 @@ class Dialler {
   bool dial(std::string_view written, Text<25>& message) {
     SerialModule& com = app_.serial;
     const std::string number = number_to_dial(written, app_.set);
+    if (!app_.dial_command.empty()) {
+      message = by_command(number);
+      return false;  // the command has the call now: nothing for this window to hang up
+    }
     SerialStatus st = com.SETCOM(app_.set.SET_MODEM_SPEED, 0, 1, 8, 1, port_);
     if (st.ok()) st = com.ARMCOM(port_, buffer_);
     if (!st.ok()) {
@@ -75,6 +83,22 @@ class Dialler {
       return false;
     }
     return true;
+  }
+
+  // Hands the number to the dialling command and says what it answered: the first line of its
+  // output, else whether it took the number.
+  std::string by_command(const std::string& number) const {
+    const std::string& cmd = app_.dial_command;
+    const std::string name = cmd.substr(cmd.find_last_of('/') == std::string::npos ? 0 : cmd.find_last_of('/') + 1);
+    const ProgramResult r = run_program({cmd, number}, kCommandWaitMs);
+    if (!r.started) return name + ": " + std::strerror(r.start_error);
+    const std::string_view out = trimmed(r.output);
+    const std::string_view first = out.substr(0, out.find('\n'));
+    if (!first.empty()) return std::string(trimmed(first));
+    if (!r.ended) return name + " is dialling";
+    if (r.exit_status == 0) return "Dialled by " + name;
+    return name + " failed (" + (r.exit_status < 0 ? std::string("killed") : "exit " + std::to_string(r.exit_status)) +
+           ")";
   }
 
   // Ends the call: the modem's escape, its hang-up command, and the lines dropped.

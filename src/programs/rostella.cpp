@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     Screen screen(terminal, clock);
     screen.set_help_file(locate_help_file(program_dir(argv[0])));
     App app(screen, clock);
+    if (const char* dial = std::getenv("ROSTELLA_DIAL"); dial && *dial) app.dial_command = dial;
     try {
       OpenDataResult opened;
       status = NAMES(app, std::filesystem::current_path(), opened);

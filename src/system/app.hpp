@@ -34,6 +34,9 @@ struct App : DataFiles, SelectionVariables {
   Clock& clock;
   // The serial ports of the dialler; COMn is looked up in the data folder.
   SerialModule serial{data_dir};
+  // A program that dials in place of the modem (ROSTELLA_DIAL, read at start-up): it is handed
+  // the number to dial as its one argument. Empty: the modem dials.
+  std::string dial_command;
 
   // Today as a day serial, and the current four-digit year, from the clock.
   std::int32_t today() const {

@@ -244,6 +244,42 @@ TEST_F(AutodialTest, ABusyPortAndAStuckLineSayWhy) {
 }
 
 // F10 on the name list dials the highlighted name, and the list shows the duration after it.
+// ROSTELLA_DIAL: the number goes to the command as its one argument (no shell between), the
+// modem is not touched, and the window says what the command answered.
+TEST_F(AutodialTest, ADiallingCommandGetsTheNumberInPlaceOfTheModem) {
+  t.app.nam.NAM_FAX = "(312) 555-0000";
+  auto script = [&](const std::string& name, const std::string& body) {
+    const std::filesystem::path p = t.dir / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(p, std::filesystem::perms(0755));
+    return p.string();
+  };
+  const struct {
+    std::string command;
+    std::string shown;
+  } cases[] = {
+      {script("softphone", "printf '%s|' \"$#\" \"$@\" > \"$(dirname \"$0\")/args\"; echo \"  Calling $1\"; echo more\n"),
+       "Calling 13125550000"},
+      {script("quiet", "exit 0\n"), "Dialled by quiet"},
+      {script("broken", "exit 3\n"), "broken failed (exit 3)"},
+      {(t.dir / "missing").string(), "missing: No such file or"},
+  };
+  for (const auto& c : cases) {
+    t.app.dial_command = c.command;
+    stages(t.term, {[&](HeadlessTerminal& term) {
+             EXPECT_EQ(message(t), c.shown) << c.command;
+             term.push_key(key::Esc);
+           }});
+    t.call(AUTODIAL);
+  }
+  std::ifstream args(t.dir / "args");
+  std::string got;
+  std::getline(args, got);
+  EXPECT_EQ(got, "1|13125550000|");
+  EXPECT_TRUE(sim.received().empty());
+  EXPECT_TRUE(t.app.STATUS_MESSAGE.blank());  // no call to time
+}
+
 TEST_F(AutodialTest, F10OnTheNameListDialsTheHighlightedName) {
   for (auto [last, home] : {std::pair{"Abbott", ""}, {"Baker", "(217) 555-0101"}}) {
     NameRecord r;
