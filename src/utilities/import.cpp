@@ -18,7 +18,7 @@ void IMPORT(App& app) {
     app.STATUS_MESSAGE = "IMPORT.FIL not found";
     return;
   }
-  BulkRun run(app);
+  BulkRun run(app, "Import");
   std::string line;
   while (in.next_line(line)) {
     if (run.stop_asked()) break;
