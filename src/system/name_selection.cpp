@@ -1,5 +1,6 @@
 #include "system/name_selection.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "data/name_keys.hpp"
@@ -48,6 +49,15 @@ void place(NamesFile& file, SelectionVariables::NameIteration& it) {
   it.file_recno = file.record_number();
 }
 
+// Notes that the pass read record recno; false when it had read it already.
+bool first_reading(SelectionVariables::NameIteration& it, std::int32_t recno) {
+  const auto i = static_cast<std::size_t>(recno);
+  if (i >= it.read.size()) it.read.resize(std::max(i + 1, it.read.size() * 2));
+  if (it.read[i]) return false;
+  it.read[i] = true;
+  return true;
+}
+
 }  // namespace
 
 bool passes_scan(const SelectionVariables& v, const NameRecord& nam) {
@@ -77,6 +87,7 @@ bool select_next_name(DataFiles& files, NameRecord& nam, SelectionVariables& v) 
     it.from_first = true;
     it.anchor_recno = 0;
     it.last_recno = 0;
+    it.read.clear();
     if (has_start(v.RANGE_STATE)) {
       // Before the Start name itself, so that equal keys ahead of it are passed over and the
       // first read returns it. Its key is the stored one (with the key substitutions).
@@ -118,6 +129,7 @@ bool select_next_name(DataFiles& files, NameRecord& nam, SelectionVariables& v) 
     it.anchor_recno = it.last_recno + 1;
     it.from_first = false;
     it.start_of_pass = false;
+    if (!first_reading(it, it.last_recno)) continue;
 
     nam = it.anchor;
     undo_substitutions(nam);

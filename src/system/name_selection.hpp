@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "data/data_files.hpp"
 #include "data/record_schema.hpp"
@@ -51,6 +52,9 @@ struct SelectionVariables {
     NameRecord anchor;            // else before (anchor's key, anchor_recno)
     std::int32_t anchor_recno = 0;
     std::int32_t file_recno = 0;  // the file's record number when the pass left it
+    // The names the pass has read, by record number: a name that a write of the caller moved
+    // further on in the key is met there again, and passed over.
+    std::vector<bool> read;
   } iteration;
 };
 
