@@ -37,6 +37,9 @@ std::string CAT_LKUP(App& app);  // the description of the selection category
 // The category analysis of every name; leaves "No names to analyse" or "No Categories to
 // analyse" in STATUS_MESSAGE when there is nothing to show.
 void ANAL_CAT(App& app);
+// "Change Categories in Selected Names": one code out of / into every selected name; leaves
+// "Revised n Names" (or a rewrite's error text) in STATUS_MESSAGE.
+void REV_CATS(App& app);
 
 // F6 on a category field: the category list in lookup mode, started on `code`; the code picked
 // (or, when nothing was picked, the code as it was) is put back into `code`. ACTION is the
@@ -102,6 +105,9 @@ void EXPORT(App& app);  // EXPORT.FIL: the selected names, one exchange line eac
 // The names of IMPORT.FIL added to the names file; the count, the skipped lines or the error in
 // STATUS_MESSAGE.
 void IMPORT(App& app);
+// The mass name delete of the selection category's selected names; leaves "Deleted n Names",
+// "Must delete DATES/NOTES first" or a delete's error text in STATUS_MESSAGE.
+void NAME_DEL(App& app);
 
 // ---- autodial/ ----------------------------------------------------------------------------
 

@@ -77,6 +77,11 @@ struct App : DataFiles, SelectionVariables {
   bool name_list_company_order = false;
   std::int32_t name_list_start = 0;
 
+  // What the change of categories keeps between its runs: the codes it was given last, shown
+  // again when it opens.
+  Text<4> rev_cats_remove;
+  Text<4> rev_cats_add;
+
   // A printer job left open by the printer code window for the outputs that follow, on the
   // device named kept_device_name (output_job.hpp).
   std::unique_ptr<OutputDevice> kept_device;

@@ -35,10 +35,13 @@ template <class R>
 bool BulkRun::write(IndexedFile<R>& file, Write what, const R* rec) {
   if (failed_ || finished_) return false;
   Batch& batch = batch_of<R>();
-  if (!batch.begun && !file.in_batch()) {
+  if (!batch.touched) {
+    batch.touched = true;
     batch.committed_before = file.committed_writes();
-    if (!file.begin_batch()) return fail(file);
-    batch.begun = true;
+    if (!file.in_batch()) {
+      if (!file.begin_batch()) return fail(file);
+      batch.begun = true;
+    }
     const std::int64_t number = undo_run_number();  // sets began_ too
     file.begin_undo_run(number, what_, began_);
   }
@@ -84,7 +87,8 @@ std::int64_t BulkRun::undo_run_number() {
   // every number either file has seen, so that a clock set back (or a test's fixed clock)
   // never gives one twice.
   const LocalDateTime now = app_.clock.now();
-  const std::int64_t by_clock = std::int64_t{day_serial(now.year, now.month, now.day)} * 8640000 + now.hundredths;
+  const std::int64_t by_clock =
+      std::int64_t{day_serial(now.year, now.month, now.day)} * 8640000 + now.hundredths;
   undo_run_ = std::max({by_clock, app_.names_file.last_undo_run() + 1, app_.dates_file.last_undo_run() + 1});
   char began[32];
   std::snprintf(began, sizeof began, "%04d-%02d-%02d %02d:%02d", now.year, now.month, now.day,
@@ -103,10 +107,10 @@ bool BulkRun::stop_asked() {
 
 template <class R>
 bool BulkRun::end(IndexedFile<R>& file, Batch& batch) {
-  if (!batch.begun) return true;
+  if (!batch.touched) return true;
   // Marked whole in the transaction of the last batch, so that whole means every write is in.
   const bool logged = file.end_undo_run(!failed_ && !stopped_);
-  if (!file.in_batch()) return logged ? true : fail(file);
+  if (!batch.begun || !file.in_batch()) return logged ? true : fail(file);
   return file.end_batch() && logged ? true : fail(file);
 }
 
@@ -122,8 +126,8 @@ bool BulkRun::finish() {
 
 std::int64_t BulkRun::done() const {
   std::int64_t n = 0;
-  if (names_.begun) n += app_.names_file.committed_writes() - names_.committed_before;
-  if (dates_.begun) n += app_.dates_file.committed_writes() - dates_.committed_before;
+  if (names_.touched) n += app_.names_file.committed_writes() - names_.committed_before;
+  if (dates_.touched) n += app_.dates_file.committed_writes() - dates_.committed_before;
   return n;
 }
 

@@ -68,9 +68,11 @@ class BulkRun {
  private:
   enum class Write { Add, Put, Remove };
 
-  // What the run did to one file: whether its batch was begun, and the file's committed writes
-  // before the run's first write.
+  // What the run did to one file: whether it wrote to it, whether it began the file's batch
+  // (not when the file was in one already), and the file's committed writes before the run's
+  // first write.
   struct Batch {
+    bool touched = false;
     bool begun = false;
     std::int64_t committed_before = 0;
   };

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "names_support.hpp"
-#include "system/bulk_run.hpp"
 #include "procedures/catalogue.hpp"
+#include "system/bulk_run.hpp"
 
 namespace rostella {
 namespace {

@@ -14,6 +14,7 @@ namespace rostella::testing {
 struct Name {
   std::string title, first, last, company, addr1, city, state, zip, country;
   std::vector<std::string> cats = {};
+  std::int32_t changed = 0;  // NAM_CHANGED (0: never, which a pass of the name iterator skips)
 };
 
 inline std::int32_t add_name(App& app, const Name& n) {
@@ -28,6 +29,7 @@ inline std::int32_t add_name(App& app, const Name& n) {
   r.NAM_ZIP = n.zip;
   r.NAM_COUNTRY = n.country;
   for (std::size_t i = 0; i < n.cats.size() && i < 8; ++i) r.NAM_CATS[i] = n.cats[i];
+  r.NAM_CHANGED = n.changed;
   fix_keys(r);
   EXPECT_TRUE(app.names_file.add(r)) << app.names_file.error_text();
   return app.names_file.record_number();
