@@ -67,6 +67,7 @@ struct IndexedFile<R>::Impl {
   Seen read;  // the record last read, added or put
 
   bool in_txn = false;
+  bool snapshot = false;  // a read transaction held by hold_snapshot()
   bool batching = false;  // false: one commit per write
   BatchLimits limits;
   std::chrono::steady_clock::time_point txn_began;
@@ -425,6 +426,10 @@ struct IndexedFile<R>::Impl {
 
   bool write(sqlite3_stmt* s, const Seen* expected = nullptr) {
     end_stream();
+    if (snapshot) {
+      sqlite3_clear_bindings(s);
+      return fail(FileError::Storage, "a read snapshot is held");
+    }
     if (batch_broken) {
       sqlite3_clear_bindings(s);
       return report_broken_batch();
@@ -602,6 +607,7 @@ template <class R>
 void IndexedFile<R>::close() {
   Impl& m = *impl_;
   if (!m.db) return;
+  release_snapshot();
   m.commit_now();
   const std::filesystem::path p = m.path;
   m = Impl{};  // sqlite3_close_v2 waits for the statements, which are finalized right after
@@ -935,6 +941,27 @@ bool IndexedFile<R>::restore_run(std::int64_t run, UndoResult& result) {
     return false;
   }
   return m.commit_now() ? m.ok() : false;
+}
+
+template <class R>
+bool IndexedFile<R>::hold_snapshot() {
+  Impl& m = *impl_;
+  if (!m.db) return m.fail(FileError::NotOpen);
+  if (m.snapshot) return m.ok();
+  if (!m.commit_now()) return false;
+  // A deferred transaction takes its read lock with the first read and keeps it to the end.
+  if (const int rc = exec(m.db.get(), "BEGIN DEFERRED"); rc != SQLITE_OK) return m.fail_sqlite(rc);
+  m.snapshot = true;
+  return m.ok();
+}
+
+template <class R>
+void IndexedFile<R>::release_snapshot() {
+  Impl& m = *impl_;
+  if (!m.db || !m.snapshot) return;
+  m.end_stream();
+  exec(m.db.get(), "COMMIT");
+  m.snapshot = false;
 }
 
 template <class R>

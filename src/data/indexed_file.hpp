@@ -120,6 +120,13 @@ class IndexedFile {
   bool start_record_scan(const std::vector<std::string>& columns);
   bool next_in_record_order(R& buf);
 
+  // One read snapshot for a run of reads that mixes gets and streams (a command that reads many
+  // records and ends): every read from hold_snapshot() to release_snapshot() sees the file as
+  // it was at the first, without a read transaction of its own each. No write may be made
+  // meanwhile (it fails); the screens never hold one while they wait for a key.
+  bool hold_snapshot();
+  void release_snapshot();
+
   // Moves the position over n records (n < 0: backwards) without reading them into a buffer.
   // Returns how many were passed; fewer than |n| sets eof() / bof() and EndOfFile.
   int skip(int n);

@@ -60,6 +60,12 @@ int upcoming(const CommandLine& cl, std::ostream& out, std::ostream& err, const 
   const std::int32_t today = day_serial(now.year, now.month, now.day);
   const UpcomingYears years = upcoming_years(today, days);
   DatesFile& dates = files.dates_file;
+  // Each file read in one snapshot: the dates of the window and their names, with no read
+  // transaction (its locks and checks) for every name looked up.
+  if (!dates.hold_snapshot() || !files.names_file.hold_snapshot()) {
+    err << "rostella: " << (dates.failed() ? dates.error_message() : files.names_file.error_message()) << "\n";
+    return kExitFailed;
+  }
   std::vector<Due> due;
   DateRecord d;
   NameRecord nam;

@@ -593,5 +593,30 @@ TEST(IndexedFileOpen, CreateRefusesAnExistingPath) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
+// A snapshot: gets and streams see the file as at the first read, however another program
+// writes meanwhile, and no write goes through while it is held.
+TEST(IndexedFileSnapshot, ReadsSeeOneMomentAndWritesWait) {
+  TempDir dir;
+  std::string err;
+  ASSERT_TRUE(NamesFile::create(dir / "NAMES.FIL", err)) << err;
+  NamesFile mine, other;
+  ASSERT_TRUE(mine.open(dir / "NAMES.FIL"));
+  ASSERT_TRUE(other.open(dir / "NAMES.FIL"));
+  ASSERT_TRUE(other.add(name("1", "Abbott")));
+  ASSERT_TRUE(mine.hold_snapshot());
+  NameRecord n;
+  ASSERT_TRUE(mine.get(1, n));
+  ASSERT_TRUE(other.add(name("2", "Baxter")));  // after the snapshot's first read
+  EXPECT_FALSE(mine.get(2, n));
+  mine.set_before_first(NameKey::Name);
+  int seen = 0;
+  while (mine.next(n)) ++seen;
+  EXPECT_EQ(seen, 1);
+  EXPECT_FALSE(mine.add(name("3", "Carter")));
+  mine.release_snapshot();
+  EXPECT_TRUE(mine.get(2, n));
+  EXPECT_TRUE(mine.add(name("3", "Carter")));
+}
+
 }  // namespace
 }  // namespace rostella

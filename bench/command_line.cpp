@@ -1,0 +1,224 @@
+// The command line's costs as a user meets them:
+// - `rostella upcoming` at 100,000 dates, the whole process (exec to exit), beside the sqlite3
+//   shell answering the same query (the dates of the same month/day stretches with their tied
+//   names) on the same file, in alternating runs;
+// - the undo log's bookkeeping: a bulk delete of 100,000 names through the bulk run (which logs
+//   every record it deletes) beside the same deletes in the same batches without the log.
+// Run from the build folder (it starts ./rostella); needs the sqlite3 shell on PATH.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_files.hpp"
+#include "data/day_serial.hpp"
+#include "dates/dates.hpp"
+#include "platform/clock.hpp"
+#include "platform/headless_terminal.hpp"
+#include "rules/alarm_window.hpp"
+#include "screen/screen.hpp"
+#include "system/app.hpp"
+#include "system/bulk_run.hpp"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace rostella;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// One whole process, its output thrown away; its time in ms.
+double run_ms(const std::vector<std::string>& argv) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const auto t = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", args[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double ms = ms_since(t);
+  posix_spawn_file_actions_destroy(&fa);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", args[0]);
+    std::exit(1);
+  }
+  return ms;
+}
+
+std::string hex(const std::string& bytes) {
+  static const char* d = "0123456789ABCDEF";
+  std::string s = "X'";
+  for (unsigned char c : bytes) {
+    s += d[c >> 4];
+    s += d[c & 15];
+  }
+  return s + "'";
+}
+
+struct Figures {
+  double min = 0, median = 0;
+};
+Figures figures(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v.front(), v[v.size() / 2]};
+}
+
+void upcoming_bench() {
+  const fs::path dir = fs::temp_directory_path() / "rostella-bench-command-line";
+  fs::create_directories(dir);
+  if (!bench::new_data_files(dir)) std::exit(1);
+  {
+    DataFiles f;
+    if (!open_data_files(f, dir).ok) std::exit(1);
+    f.names_file.begin_batch();
+    f.dates_file.begin_batch();
+    NameRecord n;
+    for (int i = 0; i < 1000; ++i) {
+      n.NAM_LAST = "Last" + std::to_string(i);
+      n.NAM_FIRST = "First";
+      f.names_file.add(n);
+    }
+    DateRecord d;
+    d.DAT_KIND = "D";
+    for (int i = 0; i < 100000; ++i) {
+      d.DAT_MONTH = two_digits(1 + i % 12);
+      d.DAT_DAY = two_digits(1 + (i / 12) % 28);
+      d.DAT_YEAR = i % 3 == 0 ? Text<2>() : two_digits(i % 100);
+      d.DAT_LINE1 = "Event " + std::to_string(i);
+      d.DAT_NAMEPTR = i % 2 ? 1 + i % 1000 : 0;
+      f.dates_file.add(d);
+    }
+    f.dates_file.end_batch();
+    f.names_file.end_batch();
+  }
+  // The same stretches of the date key the command reads, for today and seven days.
+  constexpr int kDays = 7;
+  SystemClock clock;
+  const LocalDateTime now = clock.now();
+  const std::int32_t today = day_serial(now.year, now.month, now.day);
+  std::string where;
+  for (int year : {now.year, now.year + 1}) {
+    if (year > now.year && !alarm_reaches_next_year(today, kDays)) break;
+    for (const MonthDayStretch& s : alarm_stretches(year, today, kDays)) {
+      where += std::string(where.empty() ? "" : " OR ") +
+               "(d.DAT_DATEKEY >= " + hex(DatesFile::key_bytes(DateKey::Date, date_key_at(s.from))) +
+               " AND d.DAT_DATEKEY < " + hex(DatesFile::key_bytes(DateKey::Date, date_key_at(s.to))) + ")";
+    }
+  }
+  const std::string names = (dir / "NAMES.FIL").string();
+  const std::string query =
+      "ATTACH '" + names +
+      "' AS n; SELECT d.DAT_MONTH, d.DAT_DAY, d.DAT_YEAR, d.DAT_LINE1, d.DAT_LINE2, "
+      "nn.NAM_LAST, nn.NAM_FIRST FROM dates d LEFT JOIN n.names nn ON nn.rowid = d.DAT_NAMEPTR "
+      "WHERE " +
+      where + " ORDER BY d.DAT_DATEKEY;";
+  const std::vector<std::string> ours{"./rostella", "-C", dir.string(), "upcoming", std::to_string(kDays)};
+  const std::vector<std::string> floor{"sqlite3", (dir / "DATES.FIL").string(), query};
+  run_ms(ours);  // warm: both read the same pages from the cache from here on
+  run_ms(floor);
+  std::vector<double> a, b;
+  for (int i = 0; i < 30; ++i) {
+    a.push_back(run_ms(ours));
+    b.push_back(run_ms(floor));
+  }
+  const Figures fa = figures(a), fb = figures(b);
+  std::printf("%-44s %9s %9s\n", "whole process, 100,000 dates, 7 days", "min ms", "median ms");
+  std::printf("%-44s %9.2f %9.2f\n", "rostella upcoming 7", fa.min, fa.median);
+  std::printf("%-44s %9.2f %9.2f\n", "sqlite3 shell, the same query", fb.min, fb.median);
+  std::printf("%-44s %9.2f %9.2f\n", "ratio", fa.min / fb.min, fa.median / fb.median);
+  fs::remove_all(dir);
+}
+
+// A folder of n names; returns its path.
+fs::path names_folder(const char* name, int n) {
+  const fs::path dir = fs::temp_directory_path() / name;
+  fs::create_directories(dir);
+  if (!bench::new_data_files(dir)) std::exit(1);
+  DataFiles f;
+  if (!open_data_files(f, dir).ok) std::exit(1);
+  f.names_file.begin_batch();
+  NameRecord r;
+  for (int i = 0; i < n; ++i) {
+    r.NAM_LAST = "Last" + std::to_string(i * 7919 % n);
+    r.NAM_FIRST = "First" + std::to_string(i % 97);
+    r.NAM_COMPANY = "Company " + std::to_string(i % 1013);
+    r.NAM_ZIP = std::to_string(10000 + i % 89999);
+    r.NAM_CATS[0] = "CUS";
+    f.names_file.add(r);
+  }
+  f.names_file.end_batch();
+  return dir;
+}
+
+// Deletes every name in name order, through the bulk run (logged) or the file's batch alone.
+double delete_all_ms(const fs::path& dir, bool logged) {
+  HeadlessTerminal term;
+  SystemClock clock;
+  Screen screen(term, clock);
+  App app(screen, clock);
+  if (!open_data_files(app, dir).ok) std::exit(1);
+  NameRecord n;
+  const auto t = Clock::now();
+  if (logged) {
+    BulkRun run(app, "Name deletes");
+    app.names_file.set_before_first(NameKey::Name);
+    while (app.names_file.next(n)) run.remove_name();
+    run.finish();
+  } else {
+    app.names_file.begin_batch();
+    app.names_file.set_before_first(NameKey::Name);
+    while (app.names_file.next(n)) app.names_file.remove();
+    app.names_file.end_batch();
+  }
+  const double ms = ms_since(t);
+  if (app.names_file.count() != 0) {
+    std::fprintf(stderr, "the delete left names\n");
+    std::exit(1);
+  }
+  return ms;
+}
+
+void undo_bench() {
+  constexpr int kNames = 100000;
+  std::vector<double> with, without;
+  for (int round = 0; round < 3; ++round) {
+    for (bool logged : {true, false}) {
+      const fs::path dir = names_folder("rostella-bench-undo", kNames);
+      (logged ? with : without).push_back(delete_all_ms(dir, logged));
+      fs::remove_all(dir);
+    }
+  }
+  const Figures fw = figures(with), fo = figures(without);
+  std::printf("\n%-44s %9s %9s\n", "delete of 100,000 names in name order", "min ms", "median ms");
+  std::printf("%-44s %9.0f %9.0f\n", "bulk run with the undo log", fw.min, fw.median);
+  std::printf("%-44s %9.0f %9.0f\n", "the same batches without it", fo.min, fo.median);
+  std::printf("%-44s %9.2f %9.2f\n", "ratio", fw.min / fo.min, fw.median / fo.median);
+}
+
+}  // namespace
+
+int main() {
+  upcoming_bench();
+  undo_bench();
+  return 0;
+}
