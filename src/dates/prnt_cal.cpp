@@ -9,7 +9,6 @@
 #include "rules/line_group.hpp"
 #include "rules/printer_codes.hpp"
 #include "screen/stop_dialog.hpp"
-#include "screen/update_protocol.hpp"
 #include "system/output_job.hpp"
 
 namespace rostella {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/text.hpp"
 #include "rules/line_group.hpp"
-#include "screen/update_protocol.hpp"  // centred()
 #include "system/app.hpp"
 
 namespace rostella {

@@ -8,7 +8,6 @@
 #include "procedures/catalogue.hpp"
 #include "rules/line_group.hpp"
 #include "screen/stop_dialog.hpp"
-#include "screen/update_protocol.hpp"
 #include "system/output_job.hpp"
 
 namespace rostella {

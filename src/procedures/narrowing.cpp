@@ -1,7 +1,6 @@
 #include "procedures/narrowing.hpp"
 
 #include "procedures/catalogue.hpp"
-#include "screen/update_protocol.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {

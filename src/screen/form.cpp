@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "data/text.hpp"
 #include "screen/help.hpp"
+#include "screen/line_edit.hpp"
 
 namespace rostella {
 
@@ -26,14 +28,6 @@ struct Display {
   Binding binding;
   Attr attr;
 };
-
-bool is_blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
-}
-
-char upper_of(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 }  // namespace
 
@@ -244,22 +238,6 @@ void draw_cell(Window& w, const FieldState& f, int i) {
     w.write(f.row, cell_col(f, i), f.shown[static_cast<std::size_t>(i)], f.attr);
   else
     w.write(cell_row(f, i), f.col, f.shown[static_cast<std::size_t>(i)], f.attr);
-}
-
-// Text block: appends line upper + 1 to the text of line upper when it fits and moves the lines
-// below up one. Returns the column (0-based) where the joined text starts, or -1 when it does not fit.
-int join_lines(Window& w, FieldState& f, int upper, int width) {
-  std::string& up = f.shown[static_cast<std::size_t>(upper)];
-  int e = width;
-  while (e > 0 && up[static_cast<std::size_t>(e - 1)] == ' ') --e;
-  std::string rest = f.shown[static_cast<std::size_t>(upper + 1)];
-  while (!rest.empty() && rest.back() == ' ') rest.pop_back();
-  if (e + static_cast<int>(rest.size()) > width) return -1;
-  up.replace(static_cast<std::size_t>(e), rest.size(), rest);
-  for (std::size_t i = static_cast<std::size_t>(upper) + 1; i + 1 < f.shown.size(); ++i) f.shown[i] = f.shown[i + 1];
-  f.shown.back() = std::string(static_cast<std::size_t>(width), ' ');
-  for (std::size_t i = 0; i < f.shown.size(); ++i) draw_cell(w, f, static_cast<int>(i));
-  return e;
 }
 
 void draw_menu(Window& w, const FieldState& f) {
@@ -493,114 +471,15 @@ void Form::select_previous() {
 
 namespace {
 
-bool word_char(char c) {
-  return c != ' ';
+// The line edit of cell i of f in the picture of b, with the cursor and the insert mode given.
+LinePicture picture_of(const FieldState& f, const Binding& b) {
+  return {.date = b.kind() == Binding::Kind::Date,
+          .number = b.kind() == Binding::Kind::Number,
+          .upper = f.opts.is_upper()};
 }
 
-// One line of text being edited (an entry cell or a line of a text block) and the keys every
-// such line shares: typing, the cursor keys, Ins, and Backspace and Del inside the line.
-struct LineEdit {
-  std::string& s;
-  int width;
-  int& pos;
-  bool& insert;
-  bool date;    // MM/DD/YY: digits only, always overwrite, the cursor skips the slashes
-  bool number;  // digits, '-' and blanks only
-  bool upper;
-
-  bool slash(int p) const { return date && (p == 2 || p == 5); }
-
-  // Puts a typed character at the cursor; false when refused (the picture, a full line).
-  bool type(char ch) {
-    if (upper) ch = upper_of(ch);
-    if (date && (ch < '0' || ch > '9') && ch != ' ') return false;
-    if (number && !((ch >= '0' && ch <= '9') || ch == '-' || ch == ' ')) return false;
-    if (pos >= width) return false;
-    while (slash(pos)) ++pos;
-    if (insert) {
-      if (s.back() != ' ') return false;
-      s.insert(s.begin() + pos, ch);
-      s.pop_back();
-    } else {
-      s[static_cast<std::size_t>(pos)] = ch;
-    }
-    ++pos;
-    while (pos < width && slash(pos)) ++pos;
-    return true;
-  }
-
-  // The cursor and deleting keys; false when k is none of them.
-  bool key(KeyCode k) {
-    if (k == key::Left) {
-      if (pos > 0) --pos;
-      while (pos > 0 && slash(pos)) --pos;
-    } else if (k == key::Right) {
-      if (pos < width - 1) ++pos;
-      while (pos < width - 1 && slash(pos)) ++pos;
-    } else if (k == key::Home) {
-      pos = 0;
-    } else if (k == key::End) {
-      pos = std::min(text_end(), width - 1);
-    } else if (k == key::CtrlLeft) {
-      int p = pos;
-      while (p > 0 && !word_char(s[static_cast<std::size_t>(p - 1)])) --p;
-      while (p > 0 && word_char(s[static_cast<std::size_t>(p - 1)])) --p;
-      pos = p;
-    } else if (k == key::CtrlRight) {
-      int p = pos;
-      while (p < width && word_char(s[static_cast<std::size_t>(p)])) ++p;
-      while (p < width && !word_char(s[static_cast<std::size_t>(p)])) ++p;
-      if (p >= width) p = std::max(text_end(), pos);  // no word after: the end of the text
-      pos = std::min(p, width - 1);
-    } else if (k == key::Ins) {
-      if (!date) insert = !insert;
-    } else if (k == key::Backspace) {
-      if (pos > 0) {
-        --pos;
-        while (pos > 0 && slash(pos)) --pos;
-        if (date) {
-          s[static_cast<std::size_t>(pos)] = ' ';
-        } else {
-          s.erase(s.begin() + pos);
-          s.push_back(' ');
-        }
-      }
-    } else if (k == key::Del) {
-      if (date) {
-        if (!slash(pos)) s[static_cast<std::size_t>(pos)] = ' ';
-      } else {
-        s.erase(s.begin() + pos);
-        s.push_back(' ');
-      }
-    } else {
-      return false;
-    }
-    return true;
-  }
-
-  // Types the characters of a paste; false when any was lost (no room, not for this picture).
-  // A line break of the paste is a blank here: a field of one line.
-  bool paste(std::string_view text) {
-    bool all = true;
-    for (char ch : text) {
-      if (ch == '\n') ch = ' ';
-      if (!key::printable(static_cast<unsigned char>(ch)) || !type(ch)) all = false;
-    }
-    if (pos >= width) pos = width - 1;
-    return all;
-  }
-
-  int text_end() const {
-    int e = width;
-    while (e > 0 && s[static_cast<std::size_t>(e - 1)] == ' ') --e;
-    return e;
-  }
-};
-
-// The line edit of cell i of f in the picture of b, with the cursor and the insert mode given.
 LineEdit edit_cell(FieldState& f, int i, const Binding& b, int& pos, bool& insert) {
-  return {f.shown[static_cast<std::size_t>(i)], f.width, pos, insert, b.kind() == Binding::Kind::Date,
-          b.kind() == Binding::Kind::Number, f.opts.is_upper()};
+  return {f.shown[static_cast<std::size_t>(i)], f.width, pos, insert, picture_of(f, b)};
 }
 
 }  // namespace
@@ -941,77 +820,24 @@ std::optional<Accepted> Form::accept_text_block(int n) {
       keep_place();
       return finish(n, *e.taken, 0);
     }
-    std::string& s = f.shown[static_cast<std::size_t>(line)];
-    LineEdit ed = edit_cell(f, line, b, m.pos, m.insert);
+    TextBlockEdit block{f.shown, width, line, m.pos, m.insert, picture_of(f, b)};
     if (e.paste) {
       // Each pasted line goes on a line of the block of its own, from the cursor down; what
       // finds no line left is dropped, with the beep.
-      bool all = e.paste->dropped == 0;
-      std::string_view text = e.paste->text;
-      for (;;) {
-        const std::size_t nl = text.find('\n');
-        LineEdit piece = edit_cell(f, line, b, m.pos, m.insert);
-        if (!piece.paste(text.substr(0, nl))) all = false;
-        draw_cell(window_, f, line);
-        if (nl == std::string_view::npos) break;
-        text.remove_prefix(nl + 1);
-        if (line + 1 >= lines) {
-          all = false;
-          break;
-        }
-        ++line;
-        m.pos = 0;
-      }
+      const bool all = block.paste(e.paste->text) && e.paste->dropped == 0;
+      redraw();
       if (!all) beep();
       continue;
     }
     if (!e.key) continue;
     const KeyCode k = *e.key;
-    const bool last_line = line + 1 >= lines;
-    if (key::printable(k)) {
-      if (!ed.type(static_cast<char>(k))) beep();
-    } else if (k == key::Backspace && m.pos == 0 && line > 0) {
-      // Join this line to the end of the previous one when it fits.
-      const int joined_at = join_lines(window_, f, line - 1, width);
-      if (joined_at >= 0) {
-        --line;
-        m.pos = std::min(joined_at, width - 1);
-      } else {
-        beep();
-      }
-    } else if (k == key::Del && !date && !last_line &&
-               s.find_first_not_of(' ', static_cast<std::size_t>(m.pos)) == std::string::npos) {
-      // Del at the end of a line's text joins the next line to it when it fits.
-      if (join_lines(window_, f, line, width) < 0) beep();
-    } else if (ed.key(k)) {
-    } else if (k == key::Up) {
-      if (line > 0) --line;
-    } else if (k == key::Down) {
-      if (!last_line) ++line;
-    } else if (k == key::PgUp) {
-      line = 0;
-    } else if (k == key::PgDn) {
-      line = lines - 1;
-    } else if (k == key::ctrl('Y')) {
-      for (int i = line; i + 1 < lines; ++i)
-        f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i + 1)];
-      f.shown.back() = std::string(static_cast<std::size_t>(width), ' ');
+    const BlockStep step = block.key(k);
+    if (step != BlockStep::NotMine) {
       redraw();
-      m.pos = 0;
-    } else if (k == key::Enter && !last_line) {
-      // Insert mode splits the line when the last line is free; otherwise go to the next line.
-      if (m.insert && is_blank(f.shown.back())) {
-        for (int i = lines - 1; i > line + 1; --i)
-          f.shown[static_cast<std::size_t>(i)] = f.shown[static_cast<std::size_t>(i - 1)];
-        std::string tail = s.substr(static_cast<std::size_t>(m.pos));
-        s.replace(static_cast<std::size_t>(m.pos), std::string::npos, std::string(tail.size(), ' '));
-        tail.resize(static_cast<std::size_t>(width), ' ');
-        f.shown[static_cast<std::size_t>(line + 1)] = tail;
-        redraw();
-      }
-      ++line;
-      m.pos = 0;
-    } else if (k == key::Enter) {
+      if (step == BlockStep::Refused) beep();
+      continue;
+    }
+    if (k == key::Enter) {
       if (!valid(n)) {
         beep();
         m.pos = std::min(m.pos, width - 1);

@@ -18,18 +18,6 @@ std::string_view action_text(int action) {
   }
 }
 
-std::string centred(std::string_view text, int width) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  if (static_cast<int>(text.size()) >= width)
-    return std::string(text.substr(0, static_cast<std::size_t>(width)));
-  const std::size_t left = (static_cast<std::size_t>(width) - text.size()) / 2;
-  std::string out(left, ' ');
-  out += text;
-  out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
-}
-
 namespace {
 
 bool checked_kind(FieldKind k) {

@@ -42,8 +42,6 @@ inline constexpr std::string_view kRecordWillBeChanged = "Record will be Changed
 inline constexpr std::string_view kPressEnterToDelete = "Press Enter to Delete";
 std::string_view action_text(int action);  // empty for any other value
 
-// The message line: text centred in width characters (cut when longer).
-std::string centred(std::string_view text, int width);
 
 // The outcome of a field's check.
 struct Check {

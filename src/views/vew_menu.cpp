@@ -6,7 +6,6 @@
 
 #include "procedures/catalogue.hpp"
 #include "screen/form.hpp"
-#include "screen/update_protocol.hpp"
 #include "system/colours.hpp"
 
 namespace rostella {
