@@ -1,8 +1,10 @@
 // The data files of the benchmarks: four new empty files in a folder, whatever an earlier run
-// left there (the files and their SQLite journals) removed first.
+// left there (the files and their SQLite journals) removed first; and the one way a benchmark
+// stops on a failed step.
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -10,6 +12,13 @@
 #include "data/data_files.hpp"
 
 namespace rostella::bench {
+
+// A step that must succeed: otherwise what failed and why on stderr, and the run ends.
+inline void must(bool ok, const char* what, const std::string& detail) {
+  if (ok) return;
+  std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
+  std::exit(1);
+}
 
 // false, having said why on stderr, when the files cannot be created.
 inline bool new_data_files(const std::filesystem::path& dir) {

@@ -49,7 +49,7 @@ bool prepare(const fs::path& dir, int dates) {
   DataFiles wa;
   if (!open_data_files(wa, dir).ok) return false;
   std::fprintf(stderr, "generating %d dates in %s ...\n", dates, dir.c_str());
-  wa.dates_file.begin_batch();
+  if (!wa.dates_file.begin_batch()) return false;
   const std::int32_t jan1 = day_serial(2027, 1, 1);
   for (int i = 0; i < dates; ++i) {
     const YearMonthDay md =

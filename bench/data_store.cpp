@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.hpp"
 #include "data/data_files.hpp"
 #include "data/indexed_file.hpp"
 #include "data/sqlite_codec.hpp"
@@ -27,6 +28,7 @@
 
 namespace fs = std::filesystem;
 using namespace rostella;
+using bench::must;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -76,12 +78,6 @@ fs::path fresh_names_file(const fs::path& dir, const std::string& name) {
     std::exit(1);
   }
   return p;
-}
-
-void must(bool ok, const char* what, const std::string& detail) {
-  if (ok) return;
-  std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
-  std::exit(1);
 }
 
 std::int64_t bytes_of(const fs::path& p) {
@@ -168,7 +164,7 @@ double fill_ours(const fs::path& p, std::size_t n, std::int64_t& largest_wal) {
   const fs::path wal = p.string() + "-wal";
   largest_wal = 0;
   const auto t0 = Clock::now();
-  f.begin_batch();
+  must(f.begin_batch(), "begin batch", f.error_text());
   std::int64_t last_commits = 0;
   for (const NameRecord& r : recs) {
     must(f.add(r), "add", f.error_text());
@@ -316,18 +312,18 @@ void run(const fs::path& dir, std::size_t n, int rounds, std::mt19937& rng) {
     const int reps = 20000;
     NameRecord buf;
     const auto t0 = Clock::now();
-    for (int i = 0; i < reps; ++i) f.get(static_cast<std::int32_t>(1 + rng() % n), buf);
+    for (int i = 0; i < reps; ++i) must(f.get(static_cast<std::int32_t>(1 + rng() % n), buf), "get", f.error_text());
     std::printf("get by record number                         %9.1f us\n", seconds_since(t0) * 1e6 / reps);
   }
   {
     const int reps = 200;
     const auto t0 = Clock::now();
-    for (int i = 0; i < reps; ++i) f.add(generated(n + static_cast<std::size_t>(i)));
+    for (int i = 0; i < reps; ++i) must(f.add(generated(n + static_cast<std::size_t>(i))), "add", f.error_text());
     std::printf("add one name (own durable commit)            %9.1f us\n", seconds_since(t0) * 1e6 / reps);
   }
   {
     const auto t0 = Clock::now();
-    f.build_key(NameKey::Zip);
+    must(f.build_key(NameKey::Zip), "build key", f.error_text());
     std::printf("rebuild zip key (nothing changed)            %9.2f s\n", seconds_since(t0));
   }
   f.close();

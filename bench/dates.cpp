@@ -46,7 +46,7 @@ bool prepare(const fs::path& dir, int dates) {
   if (!open_data_files(wa, dir).ok) return false;
   std::fprintf(stderr, "generating %d names and %d dates in %s ...\n", kNames, dates, dir.c_str());
   std::vector<std::int32_t> recno;
-  wa.names_file.begin_batch();
+  if (!wa.names_file.begin_batch()) return false;
   for (int i = 0; i < kNames; ++i) {
     NameRecord n;
     n.NAM_LAST = "Last" + std::to_string((i * 7919) % kNames);
@@ -57,8 +57,7 @@ bool prepare(const fs::path& dir, int dates) {
     if (!wa.names_file.add(n)) return false;
     recno.push_back(wa.names_file.record_number());
   }
-  wa.names_file.end_batch();
-  wa.dates_file.begin_batch();
+  if (!wa.names_file.end_batch() || !wa.dates_file.begin_batch()) return false;
   const std::int32_t jan1 = day_serial(2027, 1, 1);
   for (int i = 0; i < dates; ++i) {
     const YearMonthDay md =
@@ -84,8 +83,7 @@ bool prepare(const fs::path& dir, int dates) {
     d.DAT_LINE1 = "Called";
     if (!wa.dates_file.add(d)) return false;
   }
-  wa.dates_file.end_batch();
-  return true;
+  return wa.dates_file.end_batch();
 }
 
 struct Figures {
@@ -173,10 +171,11 @@ void filtered_lists(const fs::path& dir) {
   Figures dates, notes;
   NameRecord n;
   for (int i = 0; i < 21; ++i) {
-    b.app.names_file.get(5001, n);  // a name with one date and no notes: its list opens the add form
+    // A name with one date and no notes: its list opens the add form.
+    bench::must(b.app.names_file.get(5001, n), "get", b.app.names_file.error_text());
     b.app.DATE_VIEW_MODE = DATE_VIEW_NAME_DATES;
     dates.add(b.to_first_wait(SHOW_DTE, {key::Esc}));
-    b.app.names_file.get(1, n);  // a name with one note
+    bench::must(b.app.names_file.get(1, n), "get", b.app.names_file.error_text());  // a name with one note
     b.app.DATE_VIEW_MODE = DATE_VIEW_NAME_NOTES;
     notes.add(b.to_first_wait(SHOW_DTE, {key::Esc}));
   }
@@ -215,9 +214,9 @@ void startup(const fs::path& dir) {
     for (int days : {7, 0}) {
       {
         DataFiles wa;
-        open_data_files(wa, dir);
+        bench::must(open_data_files(wa, dir).ok, "open", dir.string());
         wa.set.SET_ALARM_DAYS = static_cast<std::uint8_t>(days);
-        wa.setup_file.write(wa.set);
+        bench::must(wa.setup_file.write(wa.set), "write", wa.setup_file.error_text());
       }
       BenchTerminal term;
       SystemClock clock;

@@ -71,13 +71,13 @@ bool prepare(const fs::path& dir, std::size_t n) {
   std::fprintf(stderr, "generating %zu names in %s ...\n", n, dir.c_str());
   generated_now = true;
   const auto t0 = Steady::now();
-  wa.names_file.begin_batch();
+  if (!wa.names_file.begin_batch()) return false;
   for (std::size_t i = 0; i < n; ++i)
     if (!wa.names_file.add(generated(i))) {
       std::fprintf(stderr, "add: %s\n", wa.names_file.error_text().c_str());
       return false;
     }
-  wa.names_file.end_batch();
+  if (!wa.names_file.end_batch()) return false;
   std::fprintf(stderr, "generated in %.1f s\n", ms_between(t0, Steady::now()) / 1000);
   return true;
 }

@@ -72,14 +72,13 @@ bool prepare(const fs::path& dir, std::size_t n) {
     return false;
   }
   std::fprintf(stderr, "generating %zu names in %s ...\n", n, dir.c_str());
-  files.names_file.begin_batch(20000);
+  if (!files.names_file.begin_batch(20000)) return false;
   for (std::size_t i = 0; i < n; ++i)
     if (!files.names_file.add(generated(i))) {
       std::fprintf(stderr, "add: %s\n", files.names_file.error_text().c_str());
       return false;
     }
-  files.names_file.end_batch();
-  return true;
+  return files.names_file.end_batch();
 }
 
 // SQLite's own ordered scan of the name key: every column of every row read, as IO_SUB's

@@ -30,7 +30,7 @@ fs::path make_folder(int n) {
   }
   DataFiles wa;
   if (!open_data_files(wa, dir).ok) std::exit(1);
-  wa.names_file.begin_batch();
+  if (!wa.names_file.begin_batch()) std::exit(1);
   NameRecord r;
   for (int i = 0; i < n; ++i) {
     r.NAM_LAST = "Last" + std::to_string(i * 7919 % n);
@@ -43,7 +43,7 @@ fs::path make_folder(int n) {
       std::exit(1);
     }
   }
-  wa.names_file.end_batch();
+  if (!wa.names_file.end_batch()) std::exit(1);
   return dir;
 }
 

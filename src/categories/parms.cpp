@@ -82,7 +82,7 @@ void PARMS(App& app) {
 
   // What is stored, not changes made in memory elsewhere. A failed read leaves the record in
   // memory as it was.
-  app.setup_file.read(app.set);
+  app.reread_settings();
 
   Text<30> description;
   Form f(win);

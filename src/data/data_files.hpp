@@ -30,6 +30,11 @@ struct DataFiles {
   // change it.
   SettingsRecord set;
 
+  // The settings record read again from SETUP.FIL, which a screen called since may have changed.
+  // A file that cannot be read now leaves the record as it was: the screens go on with it, and
+  // the next rewrite of the file reports the fault.
+  void reread_settings() { static_cast<void>(setup_file.read(set)); }
+
   // Before every wait for a key: the three indexed files end their runs of reads and commit
   // the writes of an open batch (IndexedFile::end_reads(), commit_batch()), so that nothing is
   // held while the user thinks.

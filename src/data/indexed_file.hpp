@@ -77,11 +77,11 @@ class IndexedFile {
   IndexedFile& operator=(IndexedFile&&) noexcept;
 
   // Creates a new empty file of this kind; fails (and writes nothing) when path exists.
-  static bool create(const std::filesystem::path& path, std::string& error_text);
+  [[nodiscard]] static bool create(const std::filesystem::path& path, std::string& error_text);
 
   // Opens an existing file. Never creates one: a missing file, a file that is not one of ours
   // of this kind, or one that cannot be read and written fails, and nothing is written to it.
-  bool open(const std::filesystem::path& path);
+  [[nodiscard]] bool open(const std::filesystem::path& path);
   void close();
   bool is_open() const;
   const std::filesystem::path& path() const;
@@ -97,8 +97,8 @@ class IndexedFile {
   // the buffer is then unchanged and the error is EndOfFile. eof() and bof() tell what the last
   // read found, they do not look ahead: a loop tests the result of next() itself, so that the
   // last record is never taken twice.
-  bool next(R& buf);
-  bool previous(R& buf);
+  [[nodiscard]] bool next(R& buf);
+  [[nodiscard]] bool previous(R& buf);
   bool eof() const;
   bool bof() const;
 
@@ -117,8 +117,8 @@ class IndexedFile {
   // The scan is a run of reads like next()'s (end_reads() ends it, and it then goes on after
   // the record it read last); the position in a key and the record last read (record_number(),
   // seen()) are left alone, so a write never lands on a record read only in part.
-  bool start_record_scan(const std::vector<std::string>& columns);
-  bool next_in_record_order(R& buf);
+  [[nodiscard]] bool start_record_scan(const std::vector<std::string>& columns);
+  [[nodiscard]] bool next_in_record_order(R& buf);
 
   // One read snapshot for a run of reads that mixes gets and streams (a command that reads many
   // records and ends): every read from hold_snapshot() to release_snapshot() sees the file as
@@ -132,9 +132,9 @@ class IndexedFile {
   int skip(int n);
 
   // The first record (lowest record number) whose key k equals the key fields of buf.
-  bool get(Key k, R& buf);
+  [[nodiscard]] bool get(Key k, R& buf);
   // The record with this record number.
-  bool get(std::int32_t recno, R& buf);
+  [[nodiscard]] bool get(std::int32_t recno, R& buf);
 
   // The record number of the record last read (or added); 0 before any.
   std::int32_t record_number() const;
@@ -148,17 +148,17 @@ class IndexedFile {
   const Seen& seen() const;
 
   // Adds buf as a new record; record_number() is its number afterwards (never reused).
-  bool add(const R& buf);
+  [[nodiscard]] bool add(const R& buf);
   // Rewrites the record last read (or added) from buf, if it is still stored as read.
-  bool put(const R& buf);
+  [[nodiscard]] bool put(const R& buf);
   // Rewrites record seen.recno from buf, if it is still stored as seen; it becomes the record
   // last read.
-  bool put(const R& buf, const Seen& seen);
+  [[nodiscard]] bool put(const R& buf, const Seen& seen);
   // Deletes the record last read (or added), if it is still stored as read; record_number() is
   // 0 afterwards.
-  bool remove();
+  [[nodiscard]] bool remove();
   // Deletes record seen.recno, if it is still stored as seen.
-  bool remove(const Seen& seen);
+  [[nodiscard]] bool remove(const Seen& seen);
 
   // The number of records; -1 (and the error) when it cannot be had.
   std::int64_t count();
@@ -169,7 +169,7 @@ class IndexedFile {
 
   // Rebuilds key k from the whole file (NAM_ZIPKEY before a pass in zip order). Every key is
   // also kept current on every write, so this is a repair, never a requirement.
-  bool build_key(Key k);
+  [[nodiscard]] bool build_key(Key k);
 
   static void clear(R& buf) { buf = R{}; }
 
@@ -180,7 +180,7 @@ class IndexedFile {
   // are dropped then. end_undo_run(true) marks it whole (it did all it set out to do); a run
   // never ended so (stopped with Esc, failed, killed) lists as stopped part way.
   void begin_undo_run(std::int64_t run, std::string_view what, std::string_view began);
-  bool end_undo_run(bool whole);
+  [[nodiscard]] bool end_undo_run(bool whole);
 
   struct UndoRun {
     std::int64_t run = 0;
@@ -202,22 +202,22 @@ class IndexedFile {
     std::int64_t restored = 0;
     std::int64_t changed_since = 0;
   };
-  bool restore_run(std::int64_t run, UndoResult& result);
+  [[nodiscard]] bool restore_run(std::int64_t run, UndoResult& result);
 
   // A consistent copy of the whole file, as committed, into the new file dest (SQLite's online
   // backup: correct while other programs write the file; what this connection has not yet
   // committed is committed first). Fails, writing nothing, when dest exists; a failure half-way
   // leaves no dest behind.
-  bool backup_to(const std::filesystem::path& dest);
+  [[nodiscard]] bool backup_to(const std::filesystem::path& dest);
 
   // Batched commits for bulk writers: from begin_batch() on, writes share one transaction,
   // committed by time and size (BatchLimits); end_batch() commits what is done and returns to
   // one commit per write. A batch still open when the file is closed is committed.
   // committed_writes() counts writes whose commit has returned (durable: synchronous=FULL).
-  bool begin_batch(BatchLimits limits = {});
+  [[nodiscard]] bool begin_batch(BatchLimits limits = {});
   // The same, committing at least every `writes` writes as well.
-  bool begin_batch(int writes) { return begin_batch(BatchLimits{.writes = writes}); }
-  bool end_batch();
+  [[nodiscard]] bool begin_batch(int writes) { return begin_batch(BatchLimits{.writes = writes}); }
+  [[nodiscard]] bool end_batch();
   bool in_batch() const;
   // Commits the batch's writes so far, the batch staying open: the program calls it before every
   // wait for a key, so a bulk run stopped for a question (Esc) has its work on the disk and holds

@@ -39,20 +39,20 @@ class SetupFile {
   SetupFile& operator=(SetupFile&& other) noexcept;
 
   // Opens an existing SETUP.FIL for reading and writing; never creates it.
-  bool open(const std::filesystem::path& path);
+  [[nodiscard]] bool open(const std::filesystem::path& path);
   void close();
   bool is_open() const { return fd_ >= 0; }
   const std::filesystem::path& path() const { return path_; }
 
   // Reads the record from the start of the file.
-  bool read(SettingsRecord& r);
+  [[nodiscard]] bool read(SettingsRecord& r);
   // Rewrites the record at its offsets, keeping every byte after it, and flushes it to the disk.
   // On failure the file is unchanged and error_text() says why ("File System Error (No space
   // left on device)").
-  bool write(const SettingsRecord& r);
+  [[nodiscard]] bool write(const SettingsRecord& r);
 
   // Writes a new SETUP.FIL holding r; fails (and writes nothing) when the file exists.
-  static bool create(const std::filesystem::path& path, const SettingsRecord& r, std::string& error_text);
+  [[nodiscard]] static bool create(const std::filesystem::path& path, const SettingsRecord& r, std::string& error_text);
 
   int error_code() const { return static_cast<int>(error_); }
   FileError error() const { return error_; }

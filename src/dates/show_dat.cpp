@@ -32,7 +32,7 @@ class AllDatesSource final : public IndexedListSource<DateRecord> {
   ReadResult next(PageEntry& out) override {
     if (!file().next(buf_)) return not_read();
     if (!(buf_.DAT_KIND == "D")) {
-      file().previous(buf_);  // step back over the first note
+      if (!file().previous(buf_)) return not_read();  // step back over the first note
       return ReadResult::End;
     }
     return fill(out);

@@ -305,7 +305,7 @@ void SHOW_DTE(App& app) {
     if (!selected || e.key != key::F9) return ListStep::Stay;
     const Text<4> before = app.set.SET_CATEGORY;
     PARMS(app);
-    app.setup_file.read(app.set);
+    app.reread_settings();
     if (app.set.SET_CATEGORY == before) return ListStep::Stay;
     find_subject();
     return build() && !list.empty() ? ListStep::Stay : ListStep::Leave;

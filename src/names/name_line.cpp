@@ -13,8 +13,9 @@ void FIX_KEYS(App& app) {
 }
 
 void GET_NAME(App& app, std::int32_t recno) {
-  // The caller tests the read's error code right after the call.
-  app.names_file.get(recno, app.nam);
+  // The caller tests the read's error code right after the call; a name not read leaves the
+  // buffer and NAME_LINE as they were.
+  if (!app.names_file.get(recno, app.nam)) return;
   undo_substitutions(app.nam);
   if (!app.nam.NAM_LAST.blank())
     NAM_LINE(app);

@@ -232,7 +232,7 @@ class NameList final : public RecordListHandler {
   void reselect() {
     const Text<4> before = app_.set.SET_CATEGORY;
     PARMS(app_);
-    app_.setup_file.read(app_.set);
+    app_.reread_settings();
     if (app_.set.SET_CATEGORY == before) return;
     app_.STATUS_MESSAGE = "Working...";
     form_.refresh_displays();

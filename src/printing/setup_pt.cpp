@@ -36,7 +36,7 @@ class SendCodeHandler final : public FormHandler {
 
 void SETUP_PT(App& app) {
   // The code last sent, as stored.
-  app.setup_file.read(app.set);
+  app.reread_settings();
 
   Window win(app.screen, {.rows = 9, .cols = 36, .attr = kListAttr, .frame = Frame::Double});
   Form f(win);

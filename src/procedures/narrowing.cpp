@@ -24,7 +24,7 @@ void run_narrowing_window(App& app, Form& f, int menu, std::string& description,
   std::string& status = *w.status;
   for (;;) {
     // Any screen called from here may have changed the settings.
-    app.setup_file.read(app.set);
+    app.reread_settings();
     if (w.each_round) w.each_round(app);
     description = CAT_LKUP(app);
     if (w.shows_result) {

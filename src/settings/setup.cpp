@@ -65,7 +65,7 @@ class Setup1Handler final : public FormHandler {
 
 void SETUP(App& app) {
   // What is stored, not what other screens left in memory. A failed read leaves the record as it was.
-  app.setup_file.read(app.set);
+  app.reread_settings();
   std::array<Text<33>, 5> address = app.set.SET_RETURN_ADDR;
 
   Window win(app.screen, {.attr = kFormAttr, .frame = Frame::Double, .row = 1, .col = 1, .title = "Setup 1"});

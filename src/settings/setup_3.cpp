@@ -60,7 +60,7 @@ class Setup2Handler final : public FormHandler {
 
 void SETUP_3(App& app) {
   // What is stored, not what other screens left in memory. A failed read leaves the record as it was.
-  app.setup_file.read(app.set);
+  app.reread_settings();
 
   Window win(app.screen, {.attr = kFormAttr, .frame = Frame::Double, .row = 1, .col = 1, .title = "Setup 2"});
   Form f(win, "setup");

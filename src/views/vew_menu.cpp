@@ -56,7 +56,7 @@ void VEW_MENU(App& app) {
 
   for (;;) {
     // The selection may have been changed meanwhile, here (F9) or by a screen called from here.
-    app.setup_file.read(app.set);
+    app.reread_settings();
     description = centred(CAT_LKUP(app), 30);
     status = centred(app.STATUS_MESSAGE.view(), 30);
     f.refresh_displays();

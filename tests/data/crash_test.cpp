@@ -20,7 +20,7 @@ using testing::TempDir;
 [[noreturn]] void bulk_writer(const std::filesystem::path& file, int ack_fd) {
   NamesFile f;
   if (!f.open(file)) ::_exit(3);
-  f.begin_batch(25);
+  if (!f.begin_batch(25)) ::_exit(3);
   std::int64_t reported = 0;
   for (int i = 0; i < 10'000'000; ++i) {
     NameRecord n;

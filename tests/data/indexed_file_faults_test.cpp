@@ -192,7 +192,7 @@ std::filesystem::path names_file_of(const TempDir& dir, int names) {
   EXPECT_TRUE(NamesFile::create(p, err)) << err;
   NamesFile f;
   EXPECT_TRUE(f.open(p));
-  f.begin_batch(names);
+  EXPECT_TRUE(f.begin_batch(names));
   for (int i = 0; i < names; ++i) {
     NameRecord n = sample<NameRecord>(i);
     n.NAM_ADDR1 = std::string(30, static_cast<char>('a' + i % 26));  // a few records a page
@@ -347,7 +347,7 @@ TEST(FullDisk, ABatchThatRunsOutOfRoomKeepsExactlyItsAcknowledgedCommits) {
   PageLimit limit(p, 8);
   NamesFile f;
   ASSERT_TRUE(f.open(p)) << f.error_text();
-  f.begin_batch(50);
+  ASSERT_TRUE(f.begin_batch(50));
   int added = 0;
   NameRecord n = sample<NameRecord>(0);
   n.NAM_ADDR1 = std::string(33, 'x');
@@ -355,7 +355,7 @@ TEST(FullDisk, ABatchThatRunsOutOfRoomKeepsExactlyItsAcknowledgedCommits) {
   ASSERT_LT(added, 5000);
   EXPECT_EQ(f.error_message(), "NAMES File System Error (database or disk is full)");
   EXPECT_GT(f.committed_writes(), 0);
-  f.end_batch();  // commits what the failure left of the batch, if it can
+  static_cast<void>(f.end_batch());  // commits what the failure left of the batch, if it can
   const std::int64_t committed = f.committed_writes();
   f.close();
   ASSERT_TRUE(f.open(p)) << f.error_text();

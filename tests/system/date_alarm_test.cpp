@@ -86,9 +86,9 @@ TEST(DateAlarm, Window) {
 TEST(DateAlarm, AboveNineHundredNinetyNineTheFieldSaysSoInItsWidth) {
   TestApp t;
   t.app.set.SET_ALARM_DAYS = 3;
-  t.app.dates_file.begin_batch(2000);
+  ASSERT_TRUE(t.app.dates_file.begin_batch(2000));
   for (int i = 0; i < 1000; ++i) add_date(t.app, {"1224"});
-  t.app.dates_file.end_batch();
+  ASSERT_TRUE(t.app.dates_file.end_batch());
   EXPECT_EQ(ALARM_CK(t.app), "Date Alarm:999+");
   DateRecord gone;
   ASSERT_TRUE(t.app.dates_file.get(t.app.dates_file.record_number(), gone));

@@ -162,7 +162,7 @@ TEST(NameList, PasteOnTheListGoesIntoTheLocatorAsTyped) {
 TEST(NameList, ADamagedFileReachesTheStopDialogInsteadOfEndingTheListShort) {
   TestApp t;
   NamesFile& file = t.app.names_file;
-  file.begin_batch(400);
+  ASSERT_TRUE(file.begin_batch(400));
   for (int i = 0; i < 400; ++i) {
     NameRecord n;
     n.NAM_LAST = numbered("Name", i);

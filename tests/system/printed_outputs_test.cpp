@@ -32,7 +32,7 @@ struct Printed {
 
   Printed() {
     App& app = t.app;
-    app.names_file.begin_batch(1000);  // one commit for the fixture's names
+    EXPECT_TRUE(app.names_file.begin_batch(1000));  // one commit for the fixture's names
     CatRecord c;
     c.CAT_CODE = "VIP";
     c.CAT_DESC = "Very Important";
@@ -72,7 +72,7 @@ struct Printed {
     d.NAM_HOME = "555-0303";
     d.NAM_CATS[2] = "VIP";
     diaz = add(d);
-    app.names_file.end_batch();
+    EXPECT_TRUE(app.names_file.end_batch());
 
     DateRecord birthday;
     birthday.DAT_NAMEPTR = diaz;
@@ -188,7 +188,7 @@ TEST(Labels, LaserSheetsOfTenRowsWithoutATitleLabel) {
   app.set.SET_LABEL_FORMAT = 5;  // laser sheets, two across, 3 columns margin, 8 between
   app.set.SET_CATEGORY = "LSR";
   // 21 more names: Name01 .. Name21, each with a city line only.
-  app.names_file.begin_batch(1000);
+  ASSERT_TRUE(app.names_file.begin_batch(1000));
   for (int i = 1; i <= 21; ++i) {
     NameRecord r;
     r.NAM_LAST = (i < 10 ? "Name0" : "Name") + std::to_string(i);
@@ -196,7 +196,7 @@ TEST(Labels, LaserSheetsOfTenRowsWithoutATitleLabel) {
     r.NAM_CATS[0] = "LSR";
     p.add(r);
   }
-  app.names_file.end_batch();
+  ASSERT_TRUE(app.names_file.end_batch());
   p.t.call(PRT_LBLS);
   auto row = [](int left, int right) {
     auto label = [](int i) { return i == 0 ? std::string() : (i < 10 ? "Name0" : "Name") + std::to_string(i); };
