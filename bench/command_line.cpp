@@ -90,13 +90,12 @@ void upcoming_bench() {
   {
     DataFiles f;
     if (!open_data_files(f, dir).ok) std::exit(1);
-    f.names_file.begin_batch();
-    f.dates_file.begin_batch();
+    bench::must(f.names_file.begin_batch() && f.dates_file.begin_batch(), "begin batch", dir.string());
     NameRecord n;
     for (int i = 0; i < 1000; ++i) {
       n.NAM_LAST = "Last" + std::to_string(i);
       n.NAM_FIRST = "First";
-      f.names_file.add(n);
+      bench::must(f.names_file.add(n), "add", f.names_file.error_text());
     }
     DateRecord d;
     d.DAT_KIND = "D";
@@ -106,10 +105,9 @@ void upcoming_bench() {
       d.DAT_YEAR = i % 3 == 0 ? Text<2>() : two_digits(i % 100);
       d.DAT_LINE1 = "Event " + std::to_string(i);
       d.DAT_NAMEPTR = i % 2 ? 1 + i % 1000 : 0;
-      f.dates_file.add(d);
+      bench::must(f.dates_file.add(d), "add", f.dates_file.error_text());
     }
-    f.dates_file.end_batch();
-    f.names_file.end_batch();
+    bench::must(f.dates_file.end_batch() && f.names_file.end_batch(), "end batch", dir.string());
   }
   // The same stretches of the date key the command reads, for today and seven days.
   constexpr int kDays = 7;
@@ -156,7 +154,7 @@ fs::path names_folder(const char* name, int n) {
   if (!bench::new_data_files(dir)) std::exit(1);
   DataFiles f;
   if (!open_data_files(f, dir).ok) std::exit(1);
-  f.names_file.begin_batch();
+  bench::must(f.names_file.begin_batch(), "begin batch", f.names_file.error_text());
   NameRecord r;
   for (int i = 0; i < n; ++i) {
     r.NAM_LAST = "Last" + std::to_string(i * 7919 % n);
@@ -164,9 +162,9 @@ fs::path names_folder(const char* name, int n) {
     r.NAM_COMPANY = "Company " + std::to_string(i % 1013);
     r.NAM_ZIP = std::to_string(10000 + i % 89999);
     r.NAM_CATS[0] = "CUS";
-    f.names_file.add(r);
+    bench::must(f.names_file.add(r), "add", f.names_file.error_text());
   }
-  f.names_file.end_batch();
+  bench::must(f.names_file.end_batch(), "end batch", f.names_file.error_text());
   return dir;
 }
 
@@ -185,10 +183,11 @@ double delete_all_ms(const fs::path& dir, bool logged) {
     while (app.names_file.next(n)) run.remove_name();
     run.finish();
   } else {
-    app.names_file.begin_batch();
-    app.names_file.set_before_first(NameKey::Name);
-    while (app.names_file.next(n)) app.names_file.remove();
-    app.names_file.end_batch();
+    NamesFile& file = app.names_file;
+    bench::must(file.begin_batch(), "begin batch", file.error_text());
+    file.set_before_first(NameKey::Name);
+    while (file.next(n)) bench::must(file.remove(), "remove", file.error_text());
+    bench::must(file.end_batch(), "end batch", file.error_text());
   }
   const double ms = ms_since(t);
   if (app.names_file.count() != 0) {
