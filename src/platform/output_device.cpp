@@ -111,8 +111,12 @@ class FdDevice final : public OutputDevice {
 // refused job can be handed over again.
 class SpoolDevice final : public OutputDevice {
  public:
-  SpoolDevice(std::string where, int fd, Spooler spooler, std::string dest)
-      : OutputDevice(std::move(where)), fd_(fd), spooler_(spooler), dest_(std::move(dest)) {}
+  SpoolDevice(std::string where, int fd, Spooler spooler, std::string dest, std::string_view format)
+      : OutputDevice(std::move(where)),
+        fd_(fd),
+        spooler_(spooler),
+        dest_(std::move(dest)),
+        format_(format) {}
   ~SpoolDevice() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -124,7 +128,7 @@ class SpoolDevice final : public OutputDevice {
 
   DeviceResult finish() override {
     if (fd_ < 0) return DeviceResult::success();
-    DeviceResult r = spooler_.submit(fd_, dest_);
+    DeviceResult r = spooler_.submit(fd_, dest_, format_);
     if (!r.ok) return r;
     ::close(fd_);
     fd_ = -1;
@@ -135,6 +139,7 @@ class SpoolDevice final : public OutputDevice {
   int fd_;
   Spooler spooler_;
   std::string dest_;
+  std::string_view format_;
 };
 
 int open_spool_file(const std::filesystem::path& dir_given, int& err) {
@@ -236,6 +241,8 @@ DeviceName parse_device_name(std::string_view set_device) {
     d.port = u[3] - '0';
   } else if (is_pdf_name(u)) {
     d.kind = DeviceName::Kind::PdfFile;
+  } else if (u == "PDF") {
+    d.kind = DeviceName::Kind::PdfPrinter;
   }
   return d;
 }
@@ -244,6 +251,13 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
   const DeviceName name = parse_device_name(set_device);
   OpenedDevice out;
   const std::string shown = name.text.empty() ? std::string("(no device name)") : name.text;
+  // A PDF device: its bytes are drawn as pages, and the PDF goes to the file or to the spooler
+  // as an ordinary job (the spooler prints it as any PDF), on the default printer too.
+  const bool pdf = name.kind == DeviceName::Kind::PdfFile || name.kind == DeviceName::Kind::PdfPrinter;
+  if (pdf && !options.pdf) {
+    out.error = shown + ": PDF output is not available";
+    return out;
+  }
 
   // A spooled job for dest (empty: the default printer); false when its job file cannot be made.
   auto spool_to = [&](std::string where, const std::string& dest) {
@@ -253,7 +267,9 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
       out.error = "Printer job file: " + errno_text(err);
       return false;
     }
-    out.device = std::make_unique<SpoolDevice>(std::move(where), fd, options.spooler, dest);
+    out.device = std::make_unique<SpoolDevice>(std::move(where), fd, options.spooler, dest,
+                                               pdf ? Spooler::kPdfFormat : Spooler::kRawFormat);
+    if (pdf) out.device = options.pdf(std::move(out.device));
     return true;
   };
 
@@ -285,6 +301,18 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
       if (dest.empty() && name.port != 0) out.notice = pretty + " not available: printed on the default printer";
       return out;
     }
+    case DeviceName::Kind::PdfPrinter: {
+      if (!options.spooler.present()) {
+        out.error = "PDF not available: no printing system (CUPS) answers";
+        return out;
+      }
+      if (!options.spooler.default_destination()) {
+        out.error = "PDF not available: there is no default printer";
+        return out;
+      }
+      spool_to("the default printer", {});
+      return out;
+    }
     case DeviceName::Kind::Serial: {
       const std::string pretty = "COM" + std::to_string(name.port);
       const std::filesystem::path p = options.serial_path ? options.serial_path(name.port) : std::filesystem::path();
@@ -310,13 +338,8 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
     case DeviceName::Kind::File:
     case DeviceName::Kind::Append:
     case DeviceName::Kind::PdfFile: {
-      const bool pdf = name.kind == DeviceName::Kind::PdfFile;
       if (name.kind == DeviceName::Kind::Append && is_pdf_name(upper_ascii(name.text))) {
         out.error = "+" + name.text + ": a PDF file cannot be appended to";
-        return out;
-      }
-      if (pdf && !options.pdf) {
-        out.error = shown + ": PDF output is not available";
         return out;
       }
       if (name.text.empty()) {
@@ -335,10 +358,7 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
       const int fd = ::open(p.c_str(), flags, 0644);
       if (fd < 0) {
         const int err = errno;
-        if (pdf)
-          out.error = shown + ": " + errno_text(err);
-        else
-          to_default_printer(shown + ": " + errno_text(err));
+        to_default_printer(shown + ": " + errno_text(err));
         return out;
       }
       if (own_file_open(fd, options.protected_files)) {

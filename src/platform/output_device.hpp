@@ -1,8 +1,8 @@
 // Output devices for printed outputs, written byte for byte: a file (created, or appended to
 // with "+name"), the system spooler for PRN and LPT1..LPT3 (CUPS, a raw job), a serial port
 // for COM1..COM4 (switched to raw mode for the job, its previous mode restored at the end), and
-// a PDF file for a name ending in ".pdf" (the bytes drawn as pages by the device the options
-// give for it). Opening follows the device-name rules below; a device that cannot take the job
+// a PDF file for a name ending in ".pdf" and an ordinary PDF job for the default printer for
+// PDF (the bytes drawn as pages by the device the options give for it). Opening follows the device-name rules below; a device that cannot take the job
 // falls back to the default printer only where a spooler has one, and says so; when nothing can
 // take the job, the open fails with the reason and nothing has been written anywhere.
 #pragma once
@@ -57,6 +57,8 @@ class Spooler {
  public:
   // The document format of a job passed to the printer byte for byte.
   static constexpr std::string_view kRawFormat = "application/vnd.cups-raw";
+  // The document format of a PDF, for the scheduler to print as any PDF it is given.
+  static constexpr std::string_view kPdfFormat = "application/pdf";
 
   // Whether a scheduler answers.
   bool present() const;
@@ -72,15 +74,15 @@ class Spooler {
 
 // What a SET_DEVICE text names.
 struct DeviceName {
-  enum class Kind { File, Append, Printer, Serial, PdfFile };
+  enum class Kind { File, Append, Printer, Serial, PdfFile, PdfPrinter };
   Kind kind = Kind::File;
   std::string text;  // as given, without trailing blanks (and without "+" for Append)
   int port = 0;      // Printer: 0 for PRN, n for LPTn; Serial: n for COMn
 };
 // "+name" appends to the file name (leading blanks after "+" dropped); PRN and LPT1..LPT3 are
 // the spooler, COM1..COM4 the serial ports (case and a trailing ":" ignored, as on the PC); a
-// name ending in ".pdf", in any case, is a PDF file; anything else is a file. A blank name is a
-// file without a name (which cannot be opened).
+// name ending in ".pdf", in any case, is a PDF file, and PDF a PDF for the default printer;
+// anything else is a file. A blank name is a file without a name (which cannot be opened).
 DeviceName parse_device_name(std::string_view set_device);
 // A name as the device words (PRN, LPTn, COMn, and the console CON, which is none) are read:
 // without trailing blanks, upper case, without one trailing ":".

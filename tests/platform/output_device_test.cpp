@@ -81,6 +81,9 @@ TEST(DeviceName, Rules) {
       {"OUT.Pdf", K::PdfFile, "OUT.Pdf", 0},
       {".PDF", K::File, ".PDF", 0},
       {"+LABELS.PDF", K::Append, "LABELS.PDF", 0},  // refused when opened
+      {"PDF", K::PdfPrinter, "PDF", 0},
+      {"pdf:", K::PdfPrinter, "pdf:", 0},
+      {"PDFS", K::File, "PDFS", 0},
       {"", K::File, "", 0},
   };
   for (const Case& c : cases) {

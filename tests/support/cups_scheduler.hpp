@@ -1,6 +1,7 @@
 // A private CUPS scheduler for printing tests: its own configuration, spool and socket in a
 // temporary folder (the system's /etc/cups is never read or touched), queues whose device is a
-// file, through a pass-through driver so that raw jobs arrive byte for byte. The
+// file, through a pass-through driver so that raw jobs (and PDF jobs, which it takes as PDF)
+// arrive byte for byte. The
 // scheduler's socket is put into CUPS_SERVER for this process (and so for every lp it starts);
 // LPDEST and PRINTER are removed. The destructor stops the scheduler and removes the folder.
 #pragma once
@@ -190,6 +191,7 @@ class CupsScheduler {
       "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
       "*cupsFilter: \"application/vnd.cups-raw 0 gziptoany\"\n"
       "*cupsFilter: \"application/octet-stream 0 gziptoany\"\n"
+      "*cupsFilter: \"application/pdf 0 gziptoany\"\n"
       "*OpenUI *PageSize: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n*DefaultPageSize: A4\n"
       "*PageSize A4: \"\"\n*CloseUI: *PageSize\n*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
       "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n";

@@ -4,6 +4,7 @@
 // labels on a sheet, compressed print, envelopes on the LaserJet (landscape), a report with a
 // page break and calendars with their frames; the page count against the ejects; the device
 // errors (appending refused, a full disk).
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,12 +17,13 @@
 #include <vector>
 
 #include "platform/cp437.hpp"
+#include "procedures/catalogue.hpp"
 #include "screen/device_error.hpp"
+#include "support/cups_scheduler.hpp"
 #include "support/expected_output.hpp"
 #include "support/file_bytes.hpp"
 #include "support/run_program.hpp"
 #include "support/test_app.hpp"
-#include "procedures/catalogue.hpp"
 #include "system/output_job.hpp"
 
 namespace rostella::testing {
@@ -221,7 +223,8 @@ TEST(PdfOutput, ALabelSheetIsOnePageOfLabelsThreeAcross) {
   t.app.set.SET_DEVICE = "+LABELS.PDF";
   t.term.push_key(key::Enter);  // the stop dialog: go on
   t.call(PRT_LBLS);
-  EXPECT_NE(t.term.dump().find("+LABELS.PDF: a PDF file cannot be appended to"), std::string::npos) << t.term.dump();
+  EXPECT_NE(t.term.dump().find("+LABELS.PDF: a PDF file cannot be appended to"), std::string::npos)
+      << t.term.dump();
   EXPECT_FALSE(std::filesystem::exists(t.dir / "LABELS.PDF"));
 }
 
@@ -346,6 +349,59 @@ TEST(PdfOutput, TheTextIsRealTextInTheLineDrawingFont) {
   const RunResult fonts = run_program({"pdffonts", pdf.string()});
   EXPECT_NE(fonts.out.find("DejaVuSansMono"), std::string::npos) << fonts.out;
   EXPECT_EQ(trimmed(pdf_page(pdf, 1, k6lpi)), Lines{"┌─┐ café"});
+}
+
+// The document format of every job the scheduler has had, oldest first, as it gives them.
+std::vector<std::string> job_formats() {
+  cups_job_t* jobs = nullptr;
+  const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+  std::vector<std::string> out;
+  for (int i = n - 1; i >= 0; --i) out.push_back(jobs[i].format ? jobs[i].format : "");
+  cupsFreeJobs(n, jobs);
+  return out;
+}
+
+TEST(PdfOutput, PdfIsAnOrdinaryJobForTheDefaultPrinter) {
+  struct Case {
+    const char* device;
+    const char* notice;  // what the program says when the output is done
+  } cases[] = {
+      {"pdf", nullptr},
+      // A PDF file that cannot be written goes to the default printer, as a PDF.
+      {"NO-SUCH-FOLDER/L.PDF", "NO-SUCH-FOLDER/L.PDF not available: printed on the default printer"},
+  };
+  for (const Case& c : cases) {
+    CupsScheduler cups;
+    const std::filesystem::path queue = cups.add_queue("office", /*make_default=*/true);
+    PdfApp t;
+    t.app.set.SET_DEVICE = c.device;
+    t.app.set.SET_LABEL_FORMAT = 7;
+    t.app.set.SET_PRINTER_TYPE = 2;
+    t.call(PRT_LBLS, /*must_finish=*/!c.notice);  // a notice waits for a key
+    if (c.notice) {
+      EXPECT_NE(t.term.dump().find(c.notice), std::string::npos) << t.term.dump();
+    }
+    CupsScheduler::wait_idle();
+    const std::string job = file_bytes(queue);
+    EXPECT_TRUE(job.starts_with("%PDF-")) << c.device;
+    EXPECT_TRUE(job.ends_with("%%EOF\n")) << c.device;
+    EXPECT_EQ(job_formats(), std::vector<std::string>{"application/pdf"}) << c.device;
+    std::ofstream(t.dir / "JOB.PDF", std::ios::binary) << job;
+    EXPECT_EQ(page_count(t.dir / "JOB.PDF"), 1) << c.device;
+  }
+}
+
+TEST(PdfOutput, PdfWithoutADefaultPrinterShowsWhyAndPrintsNothing) {
+  CupsScheduler cups;
+  const std::filesystem::path queue = cups.add_queue("office");  // not the default
+  PdfApp t;
+  t.app.set.SET_DEVICE = "PDF";
+  t.term.push_key(key::Enter);  // the stop dialog: go on
+  t.call(PRT_LBLS);
+  EXPECT_NE(t.term.dump().find("PDF not available: there is no default printer"), std::string::npos)
+      << t.term.dump();
+  CupsScheduler::wait_idle();
+  EXPECT_EQ(file_bytes(queue), "");
 }
 
 TEST(PdfOutput, AFullDiskAsksRetryIgnoreOrEnd) {
