@@ -256,7 +256,7 @@ class NameList final : public RecordListHandler {
 void SHOW_NME(App& app) {
   const int mode = app.NAME_LIST_MODE >= NAME_LIST_ALL && app.NAME_LIST_MODE <= NAME_LIST_DATE_NAME
                        ? app.NAME_LIST_MODE
-                       : NAME_LIST_ALL;
+                       : std::uint8_t{NAME_LIST_ALL};
   const bool filtered = mode >= NAME_LIST_SELECTED;
   const bool chooser = mode >= NAME_LIST_START_STOP;
   app.STATUS_MESSAGE.clear();

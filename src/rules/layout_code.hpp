@@ -7,14 +7,16 @@
 
 namespace rostella {
 
-inline constexpr std::uint8_t LAYOUT_LABEL = 1;          // labels, envelopes, cards, merge, Show Formats
-inline constexpr std::uint8_t LAYOUT_LIST_STYLE = 10;    // the first list-style code
-inline constexpr std::uint8_t LAYOUT_MISC_REPORT = 10;   // "Misc. + above"
-inline constexpr std::uint8_t LAYOUT_NOTES_REPORT = 11;  // "Notes + above"
-inline constexpr std::uint8_t LAYOUT_DATES_REPORT = 12;  // "Dates + above"
-inline constexpr std::uint8_t LAYOUT_PHONE_LIST = 15;    // "Phone list"
-inline constexpr std::uint8_t LAYOUT_ADDRESS_LIST = 16;  // "Address + above"
-inline constexpr std::uint8_t LAYOUT_SCREEN = 20;        // screens, date reports and calendars
+enum LayoutCode : std::uint8_t {
+  LAYOUT_LABEL = 1,          // labels, envelopes, cards, merge, Show Formats
+  LAYOUT_LIST_STYLE = 10,    // the first list-style code
+  LAYOUT_MISC_REPORT = 10,   // "Misc. + above"
+  LAYOUT_NOTES_REPORT = 11,  // "Notes + above"
+  LAYOUT_DATES_REPORT = 12,  // "Dates + above"
+  LAYOUT_PHONE_LIST = 15,    // "Phone list"
+  LAYOUT_ADDRESS_LIST = 16,  // "Address + above"
+  LAYOUT_SCREEN = 20,        // screens, date reports and calendars
+};
 
 constexpr bool list_style(std::uint8_t layout_code) {
   return layout_code >= LAYOUT_LIST_STYLE;

@@ -63,7 +63,7 @@ ListEnd browse_records(ListEngine& list, const RecordListRules& rules, RecordLis
     return ACTION == ACTION_DONE;
   };
   auto end = [&](ListEnd how) {
-    ACTION = how == ListEnd::Picked ? ACTION_DONE : caller;
+    ACTION = how == ListEnd::Picked ? std::int16_t{ACTION_DONE} : caller;
     return how;
   };
 

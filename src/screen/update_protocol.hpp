@@ -31,10 +31,12 @@ namespace rostella {
 
 // The values of ACTION: what the caller asks of the form (add, change, delete), and ACTION_DONE
 // when the form has written its record and closed.
-inline constexpr std::int16_t ACTION_DONE = 0;
-inline constexpr std::int16_t ACTION_ADD = 1;
-inline constexpr std::int16_t ACTION_CHANGE = 2;
-inline constexpr std::int16_t ACTION_DELETE = 3;
+enum Action : std::int16_t {
+  ACTION_DONE = 0,
+  ACTION_ADD = 1,
+  ACTION_CHANGE = 2,
+  ACTION_DELETE = 3,
+};
 
 // The action texts of ACTION_ADD, ACTION_CHANGE and ACTION_DELETE.
 inline constexpr std::string_view kRecordWillBeAdded = "Record will be Added";
