@@ -944,6 +944,97 @@ bool IndexedFile<R>::restore_run(std::int64_t run, UndoResult& result) {
 }
 
 template <class R>
+struct UidTable {
+  static std::string name() { return std::string("uids_") + RecordSchema<R>::table; }
+  static std::string create() {
+    return "CREATE TABLE IF NOT EXISTS " + name() +
+           " (recno INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE, href TEXT NOT NULL DEFAULT '')";
+  }
+};
+
+template <class R>
+bool IndexedFile<R>::ensure_uids() {
+  Impl& m = *impl_;
+  if (!m.db) return m.fail(FileError::NotOpen);
+  if (m.snapshot) return m.fail(FileError::Storage, "a read snapshot is held");
+  if (!m.commit_now()) return false;
+  // A version 4 UUID from SQLite's random source: the version nibble 4, the variant 8..b.
+  const std::string uuid =
+      "'urn:uuid:' || lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || "
+      "substr(lower(hex(randomblob(2))), 2) || '-' || substr('89ab', 1 + abs(random() % 4), 1) || "
+      "substr(lower(hex(randomblob(2))), 2) || '-' || lower(hex(randomblob(6)))";
+  const std::string t = Impl::T::table;
+  const std::string sql = "BEGIN IMMEDIATE; " + UidTable<R>::create() + "; INSERT INTO " + UidTable<R>::name() +
+                          " (recno, uid) SELECT rowid, " + uuid + " FROM " + t + " WHERE rowid NOT IN (SELECT recno FROM " +
+                          UidTable<R>::name() + "); COMMIT;";
+  if (const int rc = exec(m.db.get(), sql); rc != SQLITE_OK) {
+    m.fail_sqlite(rc);
+    exec(m.db.get(), "ROLLBACK");
+    return false;
+  }
+  return m.ok();
+}
+
+template <class R>
+std::vector<typename IndexedFile<R>::Uid> IndexedFile<R>::uids() {
+  Impl& m = *impl_;
+  std::vector<Uid> out;
+  if (!m.db) return out;
+  m.end_stream();
+  int rc = SQLITE_OK;
+  Stmt q = m.prepare("SELECT recno, uid, href FROM " + UidTable<R>::name() + " ORDER BY recno", rc);
+  if (rc != SQLITE_OK) return out;  // no table: no UID kept yet
+  ResetOnExit reset{q.get()};
+  while (sqlite3_step(q.get()) == SQLITE_ROW)
+    out.push_back({static_cast<std::int32_t>(sqlite3_column_int64(q.get(), 0)),
+                   reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1)),
+                   reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 2))});
+  return out;
+}
+
+template <class R>
+std::int32_t IndexedFile<R>::recno_of_uid(std::string_view uid) {
+  Impl& m = *impl_;
+  if (!m.db) return 0;
+  m.end_stream();
+  int rc = SQLITE_OK;
+  Stmt q = m.prepare("SELECT recno FROM " + UidTable<R>::name() + " WHERE uid = ?1", rc);
+  if (rc != SQLITE_OK) return 0;
+  ResetOnExit reset{q.get()};
+  sqlite3_bind_text(q.get(), 1, uid.data(), static_cast<int>(uid.size()), SQLITE_TRANSIENT);
+  return sqlite3_step(q.get()) == SQLITE_ROW ? static_cast<std::int32_t>(sqlite3_column_int64(q.get(), 0)) : 0;
+}
+
+template <class R>
+bool IndexedFile<R>::set_uid(std::int32_t recno, std::string_view uid, std::string_view href) {
+  Impl& m = *impl_;
+  if (!m.db) return m.fail(FileError::NotOpen);
+  if (m.snapshot) return m.fail(FileError::Storage, "a read snapshot is held");
+  m.end_stream();
+  int rc = exec(m.db.get(), UidTable<R>::create());
+  if (rc != SQLITE_OK) return m.fail_sqlite(rc);
+  // A UID that moves to another record leaves the old one.
+  Stmt q = m.prepare("INSERT OR REPLACE INTO " + UidTable<R>::name() + " (recno, uid, href) VALUES (?1, ?2, ?3)", rc);
+  if (rc != SQLITE_OK) return m.fail_sqlite(rc);
+  sqlite3_bind_int64(q.get(), 1, recno);
+  sqlite3_bind_text(q.get(), 2, uid.data(), static_cast<int>(uid.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(q.get(), 3, href.data(), static_cast<int>(href.size()), SQLITE_TRANSIENT);
+  return m.run(q.get()) ? m.ok() : false;
+}
+
+template <class R>
+bool IndexedFile<R>::forget_uid(std::string_view uid) {
+  Impl& m = *impl_;
+  if (!m.db) return m.fail(FileError::NotOpen);
+  m.end_stream();
+  int rc = SQLITE_OK;
+  Stmt q = m.prepare("DELETE FROM " + UidTable<R>::name() + " WHERE uid = ?1", rc);
+  if (rc != SQLITE_OK) return m.ok();
+  sqlite3_bind_text(q.get(), 1, uid.data(), static_cast<int>(uid.size()), SQLITE_TRANSIENT);
+  return m.run(q.get()) ? m.ok() : false;
+}
+
+template <class R>
 bool IndexedFile<R>::hold_snapshot() {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);

@@ -173,6 +173,25 @@ class IndexedFile {
 
   static void clear(R& buf) { buf = R{}; }
 
+  // ---- Stable UIDs for other programs (vCard, iCalendar; a table the screens never show) ----
+  // Each UID kept with the record it belongs to and the name of the file it was last read from
+  // or written to in a folder of one file a record (href; empty: none yet).
+  struct Uid {
+    std::int32_t recno = 0;
+    std::string uid;
+    std::string href;
+  };
+  // Gives every record that has none a new random UID ("urn:uuid:" and a version 4 UUID), in
+  // one statement.
+  bool ensure_uids();
+  // Every UID kept, by record number (whether or not the record is still there).
+  std::vector<Uid> uids();
+  // The record a UID belongs to; 0 for none.
+  std::int32_t recno_of_uid(std::string_view uid);
+  // Ties uid (and href) to recno, in the transaction of a batch when one is open.
+  bool set_uid(std::int32_t recno, std::string_view uid, std::string_view href);
+  bool forget_uid(std::string_view uid);
+
   // ---- The undo log of bulk runs (data/undo_log.hpp has its tables) ----
   // From begin_undo_run() to end_undo_run(), every add, put and remove also keeps, in its own
   // transaction, what it changed, under the run's number `run` (higher is newer). The run is

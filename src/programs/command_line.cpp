@@ -11,6 +11,10 @@
 #include "data/day_serial.hpp"
 #include "data/name_keys.hpp"
 #include "data/undo_log.hpp"
+#include "platform/headless_terminal.hpp"
+#include "programs/vcard_commands.hpp"
+#include "screen/screen.hpp"
+#include "system/app.hpp"
 #include "dates/dates.hpp"
 #include "platform/cp437.hpp"
 #include "rules/alarm_window.hpp"
@@ -193,6 +197,16 @@ int restore(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   return kExitDone;
 }
 
+// export and import: the procedures' App over the folder, on a terminal that is never shown.
+int exchange(const CommandLine& cl, std::ostream& out, std::ostream& err, Clock& clock) {
+  HeadlessTerminal term;
+  Screen screen(term, clock);
+  App app(screen, clock);
+  if (!open_folder(app, cl, err)) return kExitFailed;
+  if (cl.command == CommandLine::Command::Export) return export_vcard(app, cl.file, cl.vdir, out, err);
+  return import_vcard(app, cl.file, cl.vdir, out, err);
+}
+
 }  // namespace
 
 std::string usage_text() {
@@ -209,7 +223,12 @@ std::string usage_text() {
          "                  (DAYS 1 to 999; default: the Date Alarm setting)\n"
          "  backup DIR      a consistent copy of the four data files into the folder DIR\n"
          "  restore         the last ten bulk runs (deletes, changes, adds, imports), newest first\n"
-         "  restore N       take run N of that list back\n";
+         "  restore N       take run N of that list back\n"
+         "  export vcard [FILE | --vdir DIR]\n"
+         "                  the names as vCards: into FILE, on standard output, or one file a name\n"
+         "                  in the folder DIR (kept up to date, for vdirsyncer and khard)\n"
+         "  import vcard (FILE | --vdir DIR)\n"
+         "                  cards (vCard 3.0 or 4.0) as names; a card of a name here changes it\n";
 }
 
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, std::string& error) {
@@ -260,6 +279,24 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     cl.target = std::string(rest[0]);
     return cl;
   }
+  if (command == "export" || command == "import") {
+    const bool exporting = command == "export";
+    cl.command = exporting ? CommandLine::Command::Export : CommandLine::Command::Import;
+    if (rest.empty() || rest[0] != "vcard") {
+      error = std::string(command) + " takes a format: vcard";
+      return std::nullopt;
+    }
+    cl.format = std::string(rest[0]);
+    if (rest.size() == 3 && rest[1] == "--vdir" && !rest[2].empty()) {
+      cl.vdir = std::string(rest[2]);
+    } else if (rest.size() == 2 && !rest[1].empty() && !rest[1].starts_with("-")) {
+      cl.file = std::string(rest[1]);
+    } else if (!(exporting && rest.size() == 1)) {
+      error = std::string(command) + " vcard takes " + (exporting ? "[FILE | --vdir DIR]" : "FILE or --vdir DIR");
+      return std::nullopt;
+    }
+    return cl;
+  }
   if (command == "restore") {
     cl.command = CommandLine::Command::Restore;
     if (rest.size() > 1) {
@@ -276,7 +313,7 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
   return std::nullopt;
 }
 
-int run_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {
+int run_command(const CommandLine& cl, std::ostream& out, std::ostream& err, Clock& clock) {
   switch (cl.command) {
     case CommandLine::Command::Help:
       out << usage_text();
@@ -290,6 +327,9 @@ int run_command(const CommandLine& cl, std::ostream& out, std::ostream& err, con
       return backup(cl, out, err);
     case CommandLine::Command::Restore:
       return restore(cl, out, err);
+    case CommandLine::Command::Export:
+    case CommandLine::Command::Import:
+      return exchange(cl, out, err, clock);
     case CommandLine::Command::Screens:
       break;
   }

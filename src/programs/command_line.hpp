@@ -17,12 +17,15 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 struct CommandLine {
-  enum class Command { Screens, Help, Version, Upcoming, Backup, Restore };
+  enum class Command { Screens, Help, Version, Upcoming, Backup, Restore, Export, Import };
   Command command = Command::Screens;
   std::filesystem::path dir;     // -C DIR; empty: the current folder
   int days = 0;                  // upcoming: 0 takes the alarm setting
   std::filesystem::path target;  // backup: the folder to copy into
   int run = 0;                   // restore: the run to take back (1 the newest); 0 lists them
+  std::string format;            // export, import: "vcard"
+  std::filesystem::path file;    // export, import: the file (export: empty for standard output)
+  std::filesystem::path vdir;    // export, import: a folder of one file a record instead
 };
 
 // The usage text, as --help prints it.
@@ -32,6 +35,6 @@ std::string usage_text();
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, std::string& error);
 
 // Runs a command other than Screens on the data folder of `cl`; returns the exit code.
-int run_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock);
+int run_command(const CommandLine& cl, std::ostream& out, std::ostream& err, Clock& clock);
 
 }  // namespace rostella
