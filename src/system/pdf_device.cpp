@@ -1,5 +1,6 @@
 #include "system/pdf_device.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
