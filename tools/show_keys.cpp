@@ -101,7 +101,7 @@ rostella::CellGrid draw(const std::deque<std::string>& lines, int rows, int cols
 
 int main() {
   try {
-    rostella::VtTerminal term;
+    rostella::VtTerminal term("/dev/tty", rostella::colour_depth_from(std::getenv("COLORTERM")));
     std::deque<std::string> lines;
     while (true) {
       term.present(draw(lines, term.rows(), term.cols()), rostella::CursorState{});

@@ -219,13 +219,30 @@ std::int64_t now_ms() {
 // (black, red, green, yellow, blue, magenta, cyan, white).
 constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void append_sgr(std::string& out, Attr a) {
+// The PC's sixteen text colours (the CGA/VGA palette), in the attribute byte's order.
+constexpr std::array<std::uint32_t, 16> kPcRgb = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+void append_rgb(std::string& out, std::uint32_t rgb) {
+  out += ";2;" + std::to_string(rgb >> 16) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' +
+         std::to_string(rgb & 0xFF);
+}
+
+void append_sgr(std::string& out, Attr a, ColourDepth colours) {
   const int fg = a & 0x0F;
   const int bg = (a >> 4) & 0x07;
   out += "\x1b[0;";
-  out += std::to_string(((fg & 8) ? 90 : 30) + kPcToAnsi[fg & 7]);
-  out += ';';
-  out += std::to_string(40 + kPcToAnsi[bg]);
+  if (colours == ColourDepth::Direct) {
+    out += "38";
+    append_rgb(out, kPcRgb[static_cast<std::size_t>(fg)]);
+    out += ";48";
+    append_rgb(out, kPcRgb[static_cast<std::size_t>(bg)]);
+  } else {
+    out += std::to_string(((fg & 8) ? 90 : 30) + kPcToAnsi[fg & 7]);
+    out += ';';
+    out += std::to_string(40 + kPcToAnsi[bg]);
+  }
   if (a & 0x80) out += ";5";
   out += 'm';
 }
@@ -240,7 +257,12 @@ void append_move(std::string& out, int row, int col) {
 
 }  // namespace
 
-VtTerminal::VtTerminal(const std::string& tty_path) {
+ColourDepth colour_depth_from(const char* colorterm) {
+  const std::string_view v = colorterm ? colorterm : "";
+  return v == "truecolor" || v == "24bit" ? ColourDepth::Direct : ColourDepth::Indexed;
+}
+
+VtTerminal::VtTerminal(const std::string& tty_path, ColourDepth colours) : colours_(colours) {
   if (g.installed) throw TerminalError("the terminal is already in use");
   out_fd_ = ::open(tty_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (out_fd_ < 0)
@@ -456,7 +478,7 @@ void VtTerminal::render() {
         for (int k = at_col; k < c; ++k) {
           const Cell& same = back_.at(r, k);
           if (same.attr != attr) {
-            append_sgr(out, same.attr);
+            append_sgr(out, same.attr, colours_);
             attr = same.attr;
           }
           out += glyphs_[same.ch];
@@ -465,7 +487,7 @@ void VtTerminal::render() {
         append_move(out, r, c);
       }
       if (want.attr != attr) {
-        append_sgr(out, want.attr);
+        append_sgr(out, want.attr, colours_);
         attr = want.attr;
       }
       out += glyphs_[want.ch];

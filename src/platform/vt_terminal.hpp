@@ -21,11 +21,20 @@ class TerminalError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How colours are sent: as the terminal's sixteen indexed colours (SGR 30-37, 90-97, 40-47),
+// which each terminal's palette draws its own way, or as the PC's own RGB values (SGR 38;2 and
+// 48;2), where the terminal takes 24-bit colour.
+enum class ColourDepth { Indexed, Direct };
+
+// Direct when COLORTERM (its value, null when unset) says the terminal takes 24-bit colour
+// ("truecolor" or "24bit"), else Indexed.
+ColourDepth colour_depth_from(const char* colorterm);
+
 class VtTerminal final : public Terminal {
  public:
   // Takes over the terminal at tty_path. Throws TerminalError when there is none, when it is
   // not a terminal, or when another VtTerminal is active in this process.
-  explicit VtTerminal(const std::string& tty_path = "/dev/tty");
+  explicit VtTerminal(const std::string& tty_path = "/dev/tty", ColourDepth colours = ColourDepth::Indexed);
   ~VtTerminal() override;
   VtTerminal(const VtTerminal&) = delete;
   VtTerminal& operator=(const VtTerminal&) = delete;
@@ -65,6 +74,7 @@ class VtTerminal final : public Terminal {
   int term_rows_ = kScreenRows;
   int term_cols_ = kScreenCols;
   KeyDecoder decoder_;
+  ColourDepth colours_;
 
   // What the program last presented, and what the terminal shows now.
   CellGrid back_;

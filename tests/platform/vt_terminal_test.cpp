@@ -34,6 +34,8 @@ class VtModel {
     int fg = 39;
     int bg = 49;
     bool blink = false;
+    std::int32_t fg_rgb = -1;  // a direct colour (38;2;r;g;b), -1: none
+    std::int32_t bg_rgb = -1;
   };
 
   VtModel(int rows = 25, int cols = 80)
@@ -100,7 +102,7 @@ class VtModel {
     ++printed;
     if (row >= 1 && row <= rows_ && col >= 1 && col <= cols_) {
       Px& p = cells_[static_cast<std::size_t>((row - 1) * cols_ + (col - 1))];
-      p = Px{ch, fg_, bg_, blink_};
+      p = Px{ch, fg_, bg_, blink_, fg_rgb_, bg_rgb_};
     }
     if (col < cols_) ++col;
   }
@@ -138,10 +140,15 @@ class VtModel {
     } else if (final == 'J' && n[0] == 2) {
       for (auto& p : cells_) p = Px{' ', fg_, bg_, blink_};
     } else if (final == 'm') {
-      for (int v : n) {
-        if (v <= 0) {
+      for (std::size_t k = 0; k < n.size(); ++k) {
+        const int v = n[k];
+        if ((v == 38 || v == 48) && k + 4 < n.size() && n[k + 1] == 2) {
+          (v == 38 ? fg_rgb_ : bg_rgb_) = n[k + 2] << 16 | n[k + 3] << 8 | n[k + 4];
+          k += 4;
+        } else if (v <= 0) {
           fg_ = 39;
           bg_ = 49;
+          fg_rgb_ = bg_rgb_ = -1;
           blink_ = false;
         } else if (v == 5) {
           blink_ = true;
@@ -158,6 +165,7 @@ class VtModel {
   std::vector<Px> cells_;
   std::string pending_;
   int fg_ = 39, bg_ = 49;
+  std::int32_t fg_rgb_ = -1, bg_rgb_ = -1;
   bool blink_ = false;
 };
 
@@ -326,6 +334,42 @@ TEST(VtTerminal, ShowsPcCellsAsColouredUnicodeAndSendsOnlyChanges) {
   // An unchanged screen sends nothing at all: long runs present it at every poll for Esc.
   t.present(g, CursorState{});
   EXPECT_EQ(pty.drain(), "");
+}
+
+// Where the terminal takes 24-bit colour, the sixteen colours of the attribute byte are sent
+// as the PC's own (the CGA/VGA text palette), whatever the terminal's palette makes of the
+// indexed ones; the blink bit stays SGR 5.
+TEST(VtTerminal, DirectColourSendsThePcPalette) {
+  static const std::int32_t pc[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  Pty pty;
+  VtTerminal t(pty.path, ColourDepth::Direct);
+  CellGrid g;
+  for (int a = 0; a < 256; ++a) g.at(1 + a / 16, 1 + a % 16) = Cell{'x', static_cast<Attr>(a)};
+  t.present(g, CursorState{});
+  VtModel m;
+  m.feed(pty.drain());
+  int wrong = 0;
+  for (int a = 0; a < 256; ++a) {
+    const VtModel::Px& got = m.at(1 + a / 16, 1 + a % 16);
+    if (got.fg_rgb != pc[a & 0x0F] || got.bg_rgb != pc[(a >> 4) & 0x07] || got.blink != ((a & 0x80) != 0))
+      if (++wrong <= 5)
+        ADD_FAILURE() << "attr " << std::hex << a << ": fg " << got.fg_rgb << " bg " << got.bg_rgb
+                      << " blink " << got.blink;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(VtTerminal, ColourDepthFromColorterm) {
+  struct Case {
+    const char* colorterm;
+    ColourDepth depth;
+  };
+  for (const Case& c : {Case{"truecolor", ColourDepth::Direct}, Case{"24bit", ColourDepth::Direct},
+                        Case{nullptr, ColourDepth::Indexed}, Case{"", ColourDepth::Indexed},
+                        Case{"256color", ColourDepth::Indexed}, Case{"truecolour", ColourDepth::Indexed}})
+    EXPECT_EQ(colour_depth_from(c.colorterm), c.depth) << (c.colorterm ? c.colorterm : "(unset)");
 }
 
 TEST(VtTerminal, PlacesHidesAndShowsTheCursorAndBeeps) {
