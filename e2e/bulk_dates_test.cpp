@@ -2,7 +2,6 @@
 // of first Mondays added with "Add dates", then deleted again with "Date deletes" after the
 // Selection is given their year.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
@@ -14,22 +13,11 @@
 namespace rostella::e2e {
 namespace {
 
-// The dates of DATES.FIL as "mmdd/yy", read by SQLite itself.
+// The dates of DATES.FIL as "mmdd/yy".
 std::vector<std::string> stored_dates(const std::filesystem::path& dir) {
-  std::vector<std::string> out;
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open_v2((dir / "DATES.FIL").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* s = nullptr;
-  EXPECT_EQ(sqlite3_prepare_v2(db,
-                               "SELECT DAT_MONTH || DAT_DAY || '/' || DAT_YEAR FROM dates "
-                               "WHERE DAT_KIND = 'D' ORDER BY DAT_MONTH, DAT_DAY",
-                               -1, &s, nullptr),
-            SQLITE_OK);
-  while (sqlite3_step(s) == SQLITE_ROW)
-    out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  return out;
+  return sqlite_rows(dir / "DATES.FIL",
+                     "SELECT DAT_MONTH || DAT_DAY || '/' || DAT_YEAR FROM dates "
+                     "WHERE DAT_KIND = 'D' ORDER BY DAT_MONTH, DAT_DAY");
 }
 
 TEST(BulkDatesJourney, AYearOfFirstMondaysAddedAndDeletedAgain) {

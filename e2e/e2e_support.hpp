@@ -1,7 +1,11 @@
 // Small helpers shared by the end-to-end tests.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,20 @@ inline std::string cols(const std::string& row, int from, int len) {
     i += n;
   }
   for (int c = std::max(col + 1, from); c < from + len; ++c) out += ' ';
+  return out;
+}
+
+// The first column of each row a query gives on a file the program wrote, read by SQLite itself.
+inline std::vector<std::string> sqlite_rows(const std::filesystem::path& file, const char* query) {
+  std::vector<std::string> out;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, query, -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  while (sqlite3_step(s) == SQLITE_ROW)
+    out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  sqlite3_finalize(s);
+  sqlite3_close(db);
   return out;
 }
 

@@ -53,6 +53,11 @@ if [ "$mode" = all ]; then
   want cups
   # pdftotext, pdfinfo and pdffonts read the printed PDFs back.
   want poppler-utils
+  # The keys as a real terminal emulator sends them: xterm on a virtual X server, typed into
+  # through the X test extension.
+  want xterm
+  want xvfb
+  want xdotool
 fi
 
 if [ ${#need[@]} -eq 0 ]; then

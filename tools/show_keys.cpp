@@ -101,7 +101,8 @@ rostella::CellGrid draw(const std::deque<std::string>& lines, int rows, int cols
 
 int main() {
   try {
-    rostella::VtTerminal term("/dev/tty", rostella::colour_depth_from(std::getenv("COLORTERM")));
+    rostella::VtTerminal term(
+        "/dev/tty", rostella::terminal_traits_from(std::getenv("COLORTERM"), std::getenv("XTERM_VERSION")));
     std::deque<std::string> lines;
     while (true) {
       term.present(draw(lines, term.rows(), term.cols()), rostella::CursorState{});

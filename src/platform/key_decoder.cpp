@@ -35,6 +35,19 @@ KeyCode ctrl_letter(char upper) {
   }
 }
 
+// The control byte a plain terminal (xterm, the VT220 before it) sends for Ctrl with a
+// character that is not a letter: @ [ \\ ] ^ _ and their unshifted keys ` { | } ~ give 0 and
+// 27 to 31, ? gives 127, and the digits 2 to 8 give 0, 27 to 31 and 127; / gives 31. Other
+// characters have none: Ctrl changes nothing in what they type.
+std::optional<unsigned char> control_byte_of(char c) {
+  if ((c >= '@' && c <= '_') || (c >= '`' && c <= '~')) return static_cast<unsigned char>(c & 0x1F);
+  if (c == '?' || c == '8') return 0x7F;
+  if (c == '2') return 0x00;
+  if (c >= '3' && c <= '7') return static_cast<unsigned char>(0x1B + (c - '3'));
+  if (c == '/') return 0x1F;
+  return std::nullopt;
+}
+
 // The modifier parameter of a sequence (1 + bits: Shift 1, Alt 2, Ctrl 4, Super 8, Hyper 16,
 // Meta 32, Caps Lock 64, Num Lock 128) as our three modifiers; Meta counts as Alt.
 int mods_from_param(long p) {
@@ -165,17 +178,18 @@ KeyCode keypad_plus(int mods) {
   return (mods & kShift) ? key::ShiftKeypadPlus : key::KeypadPlus;
 }
 
-// The kitty protocol's private-use code points for keys without a character.
+// The kitty protocol's private-use code points for keys without a character. The keypad's
+// characters type themselves with Ctrl held, as they do on a plain terminal.
 std::optional<KeyCode> kitty_functional_key(std::uint32_t cp, int mods) {
-  if (cp >= 57399 && cp <= 57408) return key_for_codepoint('0' + (cp - 57399), mods);
+  if (cp >= 57399 && cp <= 57408) return key_for_codepoint('0' + (cp - 57399), mods & ~kCtrl);
   switch (cp) {
     case 57361:
       if (mods & kCtrl) return key::CtrlPrtSc;
       return std::nullopt;
     case 57409:
-      return key_for_codepoint('.', mods);
+      return key_for_codepoint('.', mods & ~kCtrl);
     case 57410:
-      return key_for_codepoint('/', mods);
+      return key_for_codepoint('/', mods & ~kCtrl);
     case 57411:
       return key::KeypadStar;
     case 57412:
@@ -185,9 +199,9 @@ std::optional<KeyCode> kitty_functional_key(std::uint32_t cp, int mods) {
     case 57414:
       return enter_key(mods);
     case 57415:
-      return key_for_codepoint('=', mods);
+      return key_for_codepoint('=', mods & ~kCtrl);
     case 57416:
-      return key_for_codepoint(',', mods);
+      return key_for_codepoint(',', mods & ~kCtrl);
     case 57417:
       return nav_key(key::Left, mods);
     case 57418:
@@ -326,6 +340,11 @@ std::optional<KeyCode> key_for_codepoint(std::uint32_t cp, int mods) {
       if (ctrl) return ctrl_letter(upper);
       if (alt) return key::alt(upper);
       return shift ? KeyCode(upper) : KeyCode(c);
+    }
+    if (ctrl) {
+      // Ctrl with a character the extended forms report as itself (Ctrl-\\ as CSI 27;5;92~ or
+      // CSI 92;5u): the key a plain terminal's control byte gives.
+      if (const auto b = control_byte_of(c)) return key_for_control_byte(*b);
     }
     if (alt && c >= '0' && c <= '9') return key::alt(c);
     if (alt && c == '-') return key::AltMinus;
@@ -605,14 +624,16 @@ KeyDecoder::Parse KeyDecoder::decode_ss3(bool final) {
     case 'M':
       k = enter_key(mods);
       break;  // keypad Enter
+    // The keypad's * + - in application mode (xterm with Num Lock off) type themselves, as
+    // they do in its normal mode; with Shift they are the Shift-keypad keys.
     case 'j':
-      k = key::KeypadStar;
+      k = KeyCode{'*'};
       break;
     case 'k':
-      k = keypad_plus(mods);
+      k = mods & kShift ? key::ShiftKeypadPlus : KeyCode{'+'};
       break;
     case 'm':
-      k = keypad_minus(mods);
+      k = mods & kShift ? key::ShiftKeypadMinus : KeyCode{'-'};
       break;
     case 'l':
       k = ',';
@@ -640,7 +661,7 @@ KeyDecoder::Parse KeyDecoder::decode_ss3(bool final) {
       break;
     default:
       if (c >= 'p' && c <= 'y') {
-        k = key_for_codepoint(static_cast<std::uint32_t>('0' + (c - 'p')), mods);
+        k = key_for_codepoint(static_cast<std::uint32_t>('0' + (c - 'p')), mods & ~kCtrl);
       } else {
         k = letter_key(c, mods);
       }

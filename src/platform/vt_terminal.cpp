@@ -53,6 +53,7 @@ struct SignalState {
   termios raw{};
   volatile sig_atomic_t installed = 0;
   volatile sig_atomic_t modes_on = 0;  // raw mode and our screen modes are on the terminal
+  volatile sig_atomic_t keypad = 0;    // the keypad's application mode is part of them
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
 };
@@ -86,11 +87,13 @@ void modes_on() {
   if (g.modes_on || g.tty_fd < 0) return;
   ::tcsetattr(g.tty_fd, TCSANOW, &g.raw);
   write_raw(g.tty_fd, kEnter.data(), kEnter.size());
+  if (g.keypad) write_raw(g.tty_fd, "\x1b=", 2);
   g.modes_on = 1;
 }
 
 void modes_off() {
   if (!g.modes_on || g.tty_fd < 0) return;
+  if (g.keypad) write_raw(g.tty_fd, "\x1b>", 2);
   write_raw(g.tty_fd, kLeave.data(), kLeave.size());
   ::tcsetattr(g.tty_fd, TCSANOW, &g.saved);
   g.modes_on = 0;
@@ -257,12 +260,15 @@ void append_move(std::string& out, int row, int col) {
 
 }  // namespace
 
-ColourDepth colour_depth_from(const char* colorterm) {
-  const std::string_view v = colorterm ? colorterm : "";
-  return v == "truecolor" || v == "24bit" ? ColourDepth::Direct : ColourDepth::Indexed;
+TerminalTraits terminal_traits_from(const char* colorterm, const char* xterm_version) {
+  TerminalTraits t;
+  const std::string_view c = colorterm ? colorterm : "";
+  if (c == "truecolor" || c == "24bit") t.colours = ColourDepth::Direct;
+  t.application_keypad = xterm_version != nullptr && *xterm_version != '\0';
+  return t;
 }
 
-VtTerminal::VtTerminal(const std::string& tty_path, ColourDepth colours) : colours_(colours) {
+VtTerminal::VtTerminal(const std::string& tty_path, TerminalTraits traits) : traits_(traits) {
   if (g.installed) throw TerminalError("the terminal is already in use");
   out_fd_ = ::open(tty_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (out_fd_ < 0)
@@ -302,6 +308,7 @@ VtTerminal::VtTerminal(const std::string& tty_path, ColourDepth colours) : colou
   {
     BlockTerminalSignals block;
     g.tty_fd = out_fd_;
+    g.keypad = traits_.application_keypad ? 1 : 0;
     g.wake_read = wake_pipe[0];
     g.wake_write = wake_pipe[1];
     g.saved = saved;
@@ -478,7 +485,7 @@ void VtTerminal::render() {
         for (int k = at_col; k < c; ++k) {
           const Cell& same = back_.at(r, k);
           if (same.attr != attr) {
-            append_sgr(out, same.attr, colours_);
+            append_sgr(out, same.attr, traits_.colours);
             attr = same.attr;
           }
           out += glyphs_[same.ch];
@@ -487,7 +494,7 @@ void VtTerminal::render() {
         append_move(out, r, c);
       }
       if (want.attr != attr) {
-        append_sgr(out, want.attr, colours_);
+        append_sgr(out, want.attr, traits_.colours);
         attr = want.attr;
       }
       out += glyphs_[want.ch];

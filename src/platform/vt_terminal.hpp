@@ -26,15 +26,25 @@ class TerminalError : public std::runtime_error {
 // 48;2), where the terminal takes 24-bit colour.
 enum class ColourDepth { Indexed, Direct };
 
-// Direct when COLORTERM (its value, null when unset) says the terminal takes 24-bit colour
-// ("truecolor" or "24bit"), else Indexed.
-ColourDepth colour_depth_from(const char* colorterm);
+// What the program asks of the terminal beyond what every terminal gets.
+struct TerminalTraits {
+  ColourDepth colours = ColourDepth::Indexed;
+  // The keypad in application mode (ESC = while the program runs), so that the keypad's Enter
+  // arrives as SS3 M and Shift with it as Shift-Enter. Only where that leaves what the other
+  // keypad keys type as it is: xterm still sends digits and + - * with Num Lock on, where the
+  // Linux console would send SS3 P..S (read as F1..F4) and others SS3 j..y.
+  bool application_keypad = false;
+};
+
+// The traits the environment's variables give (each null when unset): COLORTERM "truecolor"
+// or "24bit" for 24-bit colour; XTERM_VERSION, which xterm alone sets, for the keypad.
+TerminalTraits terminal_traits_from(const char* colorterm, const char* xterm_version);
 
 class VtTerminal final : public Terminal {
  public:
   // Takes over the terminal at tty_path. Throws TerminalError when there is none, when it is
   // not a terminal, or when another VtTerminal is active in this process.
-  explicit VtTerminal(const std::string& tty_path = "/dev/tty", ColourDepth colours = ColourDepth::Indexed);
+  explicit VtTerminal(const std::string& tty_path = "/dev/tty", TerminalTraits traits = {});
   ~VtTerminal() override;
   VtTerminal(const VtTerminal&) = delete;
   VtTerminal& operator=(const VtTerminal&) = delete;
@@ -74,7 +84,7 @@ class VtTerminal final : public Terminal {
   int term_rows_ = kScreenRows;
   int term_cols_ = kScreenCols;
   KeyDecoder decoder_;
-  ColourDepth colours_;
+  TerminalTraits traits_;
 
   // What the program last presented, and what the terminal shows now.
   CellGrid back_;

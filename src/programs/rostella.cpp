@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   int status = 1;
   try {
     SystemClock clock;
-    VtTerminal terminal("/dev/tty", colour_depth_from(std::getenv("COLORTERM")));
+    VtTerminal terminal("/dev/tty",
+                        terminal_traits_from(std::getenv("COLORTERM"), std::getenv("XTERM_VERSION")));
     Screen screen(terminal, clock);
     screen.set_help_file(locate_help_file(program_dir(argv[0])));
     App app(screen, clock);

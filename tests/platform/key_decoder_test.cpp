@@ -115,7 +115,7 @@ TEST(KeyDecoder, XtermSequences) {
       {"old modified F1", "\x1bO2P", K{key::shift_f(1)}},
       {"shift-tab", "\x1b[Z", K{key::ShiftTab}},
       {"keypad application mode", "\x1bOM\x1bOj\x1bOk\x1bOm\x1bOp\x1bOy\x1bOn",
-       K{key::Enter, key::KeypadStar, key::KeypadPlus, key::KeypadMinus, '0', '9', '.'}},
+       K{key::Enter, '*', '+', '-', '0', '9', '.'}},
       {"shifted keypad", "\x1bO2M\x1bO2k\x1bO2m",
        K{key::ShiftEnter, key::ShiftKeypadPlus, key::ShiftKeypadMinus}},
       {"meta counts as alt", "\x1b[1;33P", K{key::alt_f(1)}},
@@ -166,6 +166,24 @@ TEST(KeyDecoder, XtermModifyOtherKeys) {
       {"letters", "\x1b[27;5;97~\x1b[27;3;98~\x1b[27;6;101~",
        K{key::ctrl('A'), key::alt('B'), key::CtrlPgDn}},
       {"space", "\x1b[27;2;32~", K{key::ShiftSpace}},
+  });
+}
+
+// Ctrl with a character that is no letter arrives in the extended forms as the character and
+// its modifier; it must give what the control byte of a plain terminal gives, never the
+// character typed.
+TEST(KeyDecoder, CtrlWithACharacterGivesItsControlByte) {
+  check_cases({
+      {"xterm ctrl-backslash", "\x1b[27;5;92~", K{28}},
+      {"kitty ctrl-backslash", "\x1b[92;5u", K{28}},
+      {"ctrl-] ctrl-^ ctrl-_", "\x1b[27;5;93~\x1b[27;6;94~\x1b[27;6;95~", K{29, 30, 31}},
+      {"ctrl-@ and ctrl-2 are NUL", "\x1b[27;6;64~\x1b[27;5;50~", K{key::CtrlSpace, key::CtrlSpace}},
+      {"ctrl-[ and ctrl-3 are Esc", "\x1b[27;5;91~\x1b[51;5u", K{key::Esc, key::Esc}},
+      {"ctrl-4 .. ctrl-7, ctrl-/", "\x1b[27;5;52~\x1b[27;5;55~\x1b[27;5;47~", K{28, 31, 31}},
+      {"ctrl-? and ctrl-8 are DEL", "\x1b[27;6;63~\x1b[56;5u", K{key::Backspace, key::Backspace}},
+      {"unshifted forms", "\x1b[27;5;96~\x1b[27;5;124~", K{key::CtrlSpace, 28}},
+      {"no control byte: the character", "\x1b[27;5;49~\x1b[27;5;44~\x1b[46;5u", K{'1', ',', '.'}},
+      {"the keypad's characters", "\x1b[57400;5u\x1b[57410;5u", K{'1', '/'}},
   });
 }
 

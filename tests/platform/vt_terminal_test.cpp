@@ -344,7 +344,7 @@ TEST(VtTerminal, DirectColourSendsThePcPalette) {
                                       0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                       0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   Pty pty;
-  VtTerminal t(pty.path, ColourDepth::Direct);
+  VtTerminal t(pty.path, {.colours = ColourDepth::Direct});
   CellGrid g;
   for (int a = 0; a < 256; ++a) g.at(1 + a / 16, 1 + a % 16) = Cell{'x', static_cast<Attr>(a)};
   t.present(g, CursorState{});
@@ -361,15 +361,41 @@ TEST(VtTerminal, DirectColourSendsThePcPalette) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST(VtTerminal, ColourDepthFromColorterm) {
+TEST(VtTerminal, TraitsFromTheEnvironment) {
   struct Case {
     const char* colorterm;
-    ColourDepth depth;
+    const char* xterm_version;
+    ColourDepth colours;
+    bool keypad;
   };
-  for (const Case& c : {Case{"truecolor", ColourDepth::Direct}, Case{"24bit", ColourDepth::Direct},
-                        Case{nullptr, ColourDepth::Indexed}, Case{"", ColourDepth::Indexed},
-                        Case{"256color", ColourDepth::Indexed}, Case{"truecolour", ColourDepth::Indexed}})
-    EXPECT_EQ(colour_depth_from(c.colorterm), c.depth) << (c.colorterm ? c.colorterm : "(unset)");
+  for (const Case& c :
+       {Case{"truecolor", nullptr, ColourDepth::Direct, false},
+        Case{"24bit", "XTerm(379)", ColourDepth::Direct, true},
+        Case{nullptr, nullptr, ColourDepth::Indexed, false}, Case{"", "", ColourDepth::Indexed, false},
+        Case{"256color", "XTerm(379)", ColourDepth::Indexed, true},
+        Case{"truecolour", nullptr, ColourDepth::Indexed, false}}) {
+    const TerminalTraits t = terminal_traits_from(c.colorterm, c.xterm_version);
+    EXPECT_EQ(t.colours, c.colours) << (c.colorterm ? c.colorterm : "(unset)");
+    EXPECT_EQ(t.application_keypad, c.keypad) << (c.xterm_version ? c.xterm_version : "(unset)");
+  }
+}
+
+// In xterm the keypad goes into application mode while the program runs, and back after.
+TEST(VtTerminal, TheKeypadModeIsTakenAndGivenBack) {
+  Pty pty;
+  {
+    VtTerminal t(pty.path);
+    EXPECT_EQ(pty.drain().find("\x1b="), std::string::npos) << "not asked for: not sent";
+  }
+  pty.drain();
+  VtTerminal t(pty.path, {.application_keypad = true});
+  const std::string on = pty.drain();
+  EXPECT_GT(find_or_npos(on, "\x1b="), find_or_npos(on, "\x1b[?1049h"));
+  t.stop();
+  const std::string off = pty.drain();
+  const std::size_t normal = find_or_npos(off, "\x1b>");
+  ASSERT_NE(normal, std::string::npos);
+  EXPECT_LT(normal, find_or_npos(off, "\x1b[?1049l"));
 }
 
 TEST(VtTerminal, PlacesHidesAndShowsTheCursorAndBeeps) {
