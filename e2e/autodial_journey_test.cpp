@@ -14,7 +14,6 @@
 
 #include "e2e_support.hpp"
 #include "support/file_bytes.hpp"
-#include "tmux_session.hpp"
 
 extern char** environ;
 
@@ -37,7 +36,7 @@ class DialJourney : public ::testing::Test {
     ASSERT_TRUE(log_has("ready")) << log_text();
     TmuxSession::Options o;
     o.fake_time = "2027-03-05 10:00:00 x10";
-    tmux = std::make_unique<TmuxSession>(dir.path(), program("rostella").string(), o);
+    tmux = std::make_unique<TmuxSession>(dir.path(), rostella_argv(), o);
     see("ROSTELLA 1.1");
   }
   void TearDown() override {

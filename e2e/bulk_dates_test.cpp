@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "e2e_support.hpp"
-#include "tmux_session.hpp"
 
 namespace rostella::e2e {
 namespace {
@@ -23,7 +22,7 @@ std::vector<std::string> stored_dates(const std::filesystem::path& dir) {
 TEST(BulkDatesJourney, AYearOfFirstMondaysAddedAndDeletedAgain) {
   TempDir dir;
   init_data(dir.path(), false);
-  TmuxSession tmux(dir.path(), program("rostella").string());  // the clock says March 5, 2027
+  TmuxSession tmux(dir.path(), rostella_argv());  // the clock says March 5, 2027
   auto see = [&](const std::string& text) {
     ASSERT_TRUE(tmux.wait_for_text(text)) << "waiting for: " << text << "\n" << tmux.dump();
   };

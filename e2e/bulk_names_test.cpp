@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "e2e_support.hpp"
-#include "tmux_session.hpp"
 
 namespace rostella::e2e {
 namespace {
@@ -45,7 +44,7 @@ TEST(BulkNamesJourney, ACategoryAddedToTheSelectedNamesAndItsNamesDeleted) {
   ASSERT_EQ(carrying(dir.path(), "CLUB"), club);
   ASSERT_EQ(carrying(dir.path(), "DOC"), doctors);
 
-  TmuxSession tmux(dir.path(), program("rostella").string());
+  TmuxSession tmux(dir.path(), rostella_argv());
   auto see = [&](const std::string& text) {
     ASSERT_TRUE(tmux.wait_for_text(text)) << "waiting for: " << text << "\n" << tmux.dump();
   };

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "e2e_support.hpp"
-#include "tmux_session.hpp"
 
 namespace rostella::e2e {
 namespace {
@@ -76,7 +75,7 @@ TEST(CommandLine, ExitCodesAndStreams) {
 TEST(CommandLine, MinusCStartsTheScreensOnAnotherFolder) {
   TempDir dir, elsewhere;
   init_data(dir.path(), true);
-  TmuxSession tmux(elsewhere.path(), rostella() + " -C " + dir.path().string());
+  TmuxSession tmux(elsewhere.path(), rostella_argv({"-C", dir.path().string()}));
   ASSERT_TRUE(tmux.wait_for_text("ROSTELLA 1.1")) << tmux.dump();
   tmux.key("Enter");  // the name list of that folder
   ASSERT_TRUE(tmux.wait_for_text("Names on File")) << tmux.dump();

@@ -9,7 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+#include "support/tmux_session.hpp"
+
 namespace rostella::e2e {
+
+using testing::build_dir;
+using testing::init_data;
+using testing::program;
+using testing::run;
+using testing::RunResult;
+using testing::TempDir;  // a temporary folder, removed with everything in it
+using testing::TmuxSession;
+using testing::utf8_row;
+
+// The argv that starts the program of the build with its arguments, for a TmuxSession.
+inline std::vector<std::string> rostella_argv(std::vector<std::string> args = {}) {
+  args.insert(args.begin(), program("rostella").string());
+  return args;
+}
 
 // Characters from..from+len-1 (1-based, counted in characters, not bytes) of a UTF-8 row,
 // padded with blanks past its end.

@@ -9,7 +9,6 @@
 
 #include "e2e_support.hpp"
 #include "support/file_bytes.hpp"
-#include "tmux_session.hpp"
 
 namespace rostella::e2e {
 namespace {
@@ -48,7 +47,7 @@ TEST_F(ExchangeJourney, ExportImportIntoANewFolderAndAMergeFile) {
   init_data(fresh.path(), false);
   std::string exported;
   {
-    TmuxSession tmux(sample.path(), program("rostella").string());
+    TmuxSession tmux(sample.path(), rostella_argv());
     utilities(tmux);
     tmux.type("E");
     see(tmux, "EXPORT.FIL created");
@@ -63,7 +62,7 @@ TEST_F(ExchangeJourney, ExportImportIntoANewFolderAndAMergeFile) {
       << exported;
 
   std::filesystem::copy_file(sample.path() / "EXPORT.FIL", fresh.path() / "IMPORT.FIL");
-  TmuxSession tmux(fresh.path(), program("rostella").string());
+  TmuxSession tmux(fresh.path(), rostella_argv());
   utilities(tmux);
   tmux.type("I");
   see(tmux, "Imported " + std::to_string(names) + " Name(s)");

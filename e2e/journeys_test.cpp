@@ -9,7 +9,6 @@
 
 #include "e2e_support.hpp"
 #include "support/file_bytes.hpp"
-#include "tmux_session.hpp"
 
 namespace rostella::e2e {
 namespace {
@@ -25,7 +24,7 @@ class Journey : public ::testing::Test {
     launch();
   }
   void launch() {
-    tmux = std::make_unique<TmuxSession>(dir.path(), program("rostella").string());
+    tmux = std::make_unique<TmuxSession>(dir.path(), rostella_argv());
     ASSERT_TRUE(tmux->wait_for_text("ROSTELLA 1.1")) << tmux->dump();
   }
   void see(const std::string& text) { ASSERT_TRUE(tmux->wait_for_text(text)) << "waiting for: " << text << "\n" << tmux->dump(); }
@@ -227,7 +226,7 @@ TEST_F(Journey, TheSampleDataRaisesTheDateAlarmOnTheDayItIsMade) {
   init_data(dir.path(), true);
   TmuxSession::Options real_clock;
   real_clock.fake_time.clear();
-  tmux = std::make_unique<TmuxSession>(dir.path(), program("rostella").string(), real_clock);
+  tmux = std::make_unique<TmuxSession>(dir.path(), rostella_argv(), real_clock);
   see("ROSTELLA 1.1");
   see("Date Alarms:");
   quit();

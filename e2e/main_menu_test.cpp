@@ -7,20 +7,17 @@
 #include <string>
 
 #include "e2e_support.hpp"
-#include "tmux_session.hpp"
 
 namespace rostella::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string rostella_cmd() { return program("rostella").string(); }
-
 class MainMenu : public ::testing::Test {
  protected:
   void SetUp() override {
     init_data(dir.path(), true);
-    tmux = std::make_unique<TmuxSession>(dir.path(), rostella_cmd());
+    tmux = std::make_unique<TmuxSession>(dir.path(), rostella_argv());
     ASSERT_TRUE(tmux->wait_for_text("ROSTELLA 1.1")) << tmux->dump();
     tmux->settle();
   }
@@ -111,7 +108,7 @@ TEST(StartUp, EachMissingFileIsNamedAndNothingIsCreated) {
     TempDir dir;
     init_data(dir.path(), false);
     fs::remove(dir.path() / c.file);
-    TmuxSession tmux(dir.path(), rostella_cmd());
+    TmuxSession tmux(dir.path(), rostella_argv());
     ASSERT_TRUE(tmux.wait_exit()) << c.file << "\n" << tmux.dump();
     EXPECT_NE(tmux.exit_status(), 0) << c.file;
     bool named = false, hint = false;
@@ -129,7 +126,7 @@ TEST(StartUp, ASetupFileOfTheWrongSizeIsRefused) {
   TempDir dir;
   init_data(dir.path(), false);
   fs::resize_file(dir.path() / "SETUP.FIL", 100);
-  TmuxSession tmux(dir.path(), rostella_cmd());
+  TmuxSession tmux(dir.path(), rostella_argv());
   ASSERT_TRUE(tmux.wait_exit()) << tmux.dump();
   EXPECT_NE(tmux.exit_status(), 0);
   bool named = false;
@@ -145,7 +142,7 @@ TEST(StartUp, ASmallTerminalSaysSoUntilItIsLargeEnough) {
   TmuxSession::Options small;
   small.width = 60;
   small.height = 20;
-  TmuxSession tmux(dir.path(), rostella_cmd(), small);
+  TmuxSession tmux(dir.path(), rostella_argv(), small);
   ASSERT_TRUE(tmux.wait_for_text("80")) << tmux.dump();
   EXPECT_FALSE(tmux.wait_for_text("ROSTELLA 1.1", std::chrono::milliseconds(300)));
   tmux.resize(80, 25);

@@ -11,7 +11,6 @@
 
 #include "e2e_support.hpp"
 #include "support/file_bytes.hpp"
-#include "tmux_session.hpp"
 
 namespace rostella::e2e {
 namespace {
@@ -29,7 +28,7 @@ class PrintingJourney : public ::testing::Test {
  protected:
   void SetUp() override {
     init_data(dir.path(), true);
-    tmux = std::make_unique<TmuxSession>(dir.path(), program("rostella").string());
+    tmux = std::make_unique<TmuxSession>(dir.path(), rostella_argv());
     ASSERT_TRUE(tmux->wait_for_text("ROSTELLA 1.1")) << tmux->dump();
   }
   void see(const std::string& text) {

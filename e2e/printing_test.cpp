@@ -9,7 +9,6 @@
 
 #include "e2e_support.hpp"
 #include "support/cups_scheduler.hpp"
-#include "tmux_session.hpp"
 
 namespace rostella::e2e {
 namespace {
@@ -34,7 +33,9 @@ TEST(SpoolerJourney, LabelsForACategoryThroughTheSpooler) {
     setup.seekp(240);
     setup.write(pad("PRN", 20).data(), 20);
   }
-  TmuxSession tmux(dir.path(), "CUPS_SERVER=" + cups.socket().string() + " " + program("rostella").string());
+  TmuxSession::Options o;
+  o.env = {"CUPS_SERVER=" + cups.socket().string()};
+  TmuxSession tmux(dir.path(), rostella_argv(), o);
   ASSERT_TRUE(tmux.wait_for_text("ROSTELLA 1.1")) << tmux.dump();
 
   // Selection: the category DOC.

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "e2e_support.hpp"
-#include "tmux_session.hpp"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "tmux_session.hpp"
+#include "support/tmux_session.hpp"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace rostella::e2e {
+namespace rostella::testing {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -25,17 +25,6 @@ void init_data(const fs::path& dir, bool sample) {
 }
 
 namespace {
-
-std::string shell_quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'')
-      q += "'\\''";
-    else
-      q += c;
-  }
-  return q + "'";
-}
 
 std::string unique_socket() {
   static std::atomic<int> counter{0};
@@ -62,33 +51,72 @@ std::vector<std::string> split_lines(const std::string& s) {
 
 }  // namespace
 
-TmuxSession::TmuxSession(const fs::path& dir, const std::string& command, Options options)
+TmuxSession::TmuxSession(const fs::path& dir, const std::vector<std::string>& argv, Options options)
     : socket_(unique_socket()), status_file_(dir / ".e2e-exit-status") {
   fs::remove(status_file_);
-  std::string env = "TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 ";
-  std::string cmd = command;
+  std::vector<std::string> env{"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
   if (!options.fake_time.empty()) {
     // libfaketime is preloaded by hand: the faketime wrapper names a semaphore after its pid,
     // and a stale one left by an earlier, killed run with the same pid makes it refuse to start.
     // A sanitizer build must then not insist on coming first.
-    env += "LD_PRELOAD=" + shell_quote(faketime_library()) + " FAKETIME=" + shell_quote("@" + options.fake_time) +
-           " FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 ";
+    env.insert(env.end(), {"LD_PRELOAD=" + faketime_library(), "FAKETIME=@" + options.fake_time,
+                           "FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0"});
   }
-  // The shell stays after the program so that the pane (and what the program left on the normal
-  // screen, and the terminal's modes) can still be read.
-  const std::string wrapped = "cd " + shell_quote(dir.string()) + " && " + env + cmd + "; echo $? > " +
-                              shell_quote(status_file_.string()) + "; exec sleep 600";
+  env.insert(env.end(), options.env.begin(), options.env.end());
+  // A fixed script runs the program from its arguments (the folder, the status file, then env
+  // with the variables and the program's argv), writes its exit status, and stays, so that the
+  // pane (what the program left on the normal screen, and the terminal's modes) can still be
+  // read. Nothing of the arguments is ever read as shell text.
+  std::vector<std::string> command{
+      "sh", "-c",         "cd \"$1\" || exit 127; s=$2; shift 2; \"$@\"; echo $? > \"$s\"; exec sleep 600",
+      "sh", dir.string(), status_file_.string(),
+      "env"};
+  command.insert(command.end(), env.begin(), env.end());
+  command.insert(command.end(), argv.begin(), argv.end());
   std::vector<std::string> args{"-f", "/dev/null", "start-server", ";"};
   if (options.extended_keys) args.insert(args.end(), {"set", "-s", "extended-keys", "always", ";"});
-  args.insert(args.end(), {"set", "-g", "remain-on-exit", "on", ";",
-                           "set", "-g", "status", "off", ";",
-                           "set", "-g", "escape-time", "10", ";",
-                           "set", "-g", "monitor-bell", "on", ";",
-                           "set", "-g", "bell-action", "any", ";",
-                           "set", "-g", "@bells", "0", ";",
-                           "set-hook", "-g", "alert-bell", "set -gF @bells '#{e|+:#{@bells},1}'", ";",
-                           "new-session", "-d", "-x", std::to_string(options.width), "-y",
-                           std::to_string(options.height), "sh", "-c", wrapped});
+  args.insert(args.end(), {"set",
+                           "-g",
+                           "remain-on-exit",
+                           "on",
+                           ";",
+                           "set",
+                           "-g",
+                           "status",
+                           "off",
+                           ";",
+                           "set",
+                           "-g",
+                           "escape-time",
+                           "10",
+                           ";",
+                           "set",
+                           "-g",
+                           "monitor-bell",
+                           "on",
+                           ";",
+                           "set",
+                           "-g",
+                           "bell-action",
+                           "any",
+                           ";",
+                           "set",
+                           "-g",
+                           "@bells",
+                           "0",
+                           ";",
+                           "set-hook",
+                           "-g",
+                           "alert-bell",
+                           "set -gF @bells '#{e|+:#{@bells},1}'",
+                           ";",
+                           "new-session",
+                           "-d",
+                           "-x",
+                           std::to_string(options.width),
+                           "-y",
+                           std::to_string(options.height)});
+  args.insert(args.end(), command.begin(), command.end());
   const RunResult r = tmux_run(args);
   if (r.status != 0) throw std::runtime_error("tmux did not start: " + r.out);
 }
@@ -199,6 +227,11 @@ int TmuxSession::exit_status() {
   return status;
 }
 
+bool TmuxSession::running() const {
+  std::error_code ec;
+  return !fs::exists(status_file_, ec);
+}
+
 std::string TmuxSession::pane_format(const std::string& format) {
   const auto lines = tmux({"display-message", "-p", "-t", "0", format});
   return lines.empty() ? std::string() : lines[0];
@@ -210,4 +243,4 @@ int TmuxSession::bells() {
   return lines.empty() || lines[0].empty() ? 0 : std::stoi(lines[0]);
 }
 
-}  // namespace rostella::e2e
+}  // namespace rostella::testing

@@ -1,6 +1,9 @@
-// Drives the real rostella binary in a private tmux server at 80x25, the way a person at a
-// terminal would: keys go in with send-keys, the screen comes back with capture-pane.
-// The server is started with extended keys, so Shift-Enter and Shift-Esc arrive as themselves.
+// The tests' one tmux driver: runs a program of the build (rostella, rostella-keys) in a private
+// tmux server at 80x25, the way a person at a terminal would: keys go in with send-keys, the
+// screen comes back with capture-pane, the exit status and the files are there to check after.
+// tmux and every program are started from an argv, never through a shell command line. The
+// server is started with extended keys unless told otherwise, so Shift-Enter and Shift-Esc
+// arrive as themselves.
 #pragma once
 
 #include <chrono>
@@ -12,14 +15,13 @@
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 
-namespace rostella::e2e {
+namespace rostella::testing {
 
 // Runs a command without a shell; returns its exit status and what it printed on stdout and
 // on stderr.
-using testing::RunResult;
-inline RunResult run(const std::vector<std::string>& argv) { return testing::run_program(argv); }
-
-using testing::TempDir;  // a temporary folder, removed with everything in it
+inline RunResult run(const std::vector<std::string>& argv) {
+  return run_program(argv);
+}
 
 std::filesystem::path build_dir();                  // where rostella and rostella-init are
 std::filesystem::path program(const std::string& name);  // build_dir() / name
@@ -34,12 +36,15 @@ class TmuxSession {
     int height = 25;
     bool extended_keys = true;
     std::string fake_time = "2027-03-05 10:00:00";  // the clock the program sees; empty: the real one
+    // NAME=value set for the program after the defaults (TERM=xterm-256color LANG=C.UTF-8
+    // LC_ALL=C.UTF-8), which they may override: LANG=de_DE.UTF-8, CUPS_SERVER=...
+    std::vector<std::string> env = {};
   };
 
-  // Starts `command` (run by the shell, in dir) in a new private tmux server.
-  TmuxSession(const std::filesystem::path& dir, const std::string& command, Options options);
-  TmuxSession(const std::filesystem::path& dir, const std::string& command)
-      : TmuxSession(dir, command, Options()) {}
+  // Starts argv (the program and its arguments) in dir, in a new private tmux server.
+  TmuxSession(const std::filesystem::path& dir, const std::vector<std::string>& argv, Options options);
+  TmuxSession(const std::filesystem::path& dir, const std::vector<std::string>& argv)
+      : TmuxSession(dir, argv, Options()) {}
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -65,9 +70,10 @@ class TmuxSession {
   std::vector<std::string> settle(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
   const std::vector<std::string>& last() const { return last_; }
 
-  // Whether the program in the pane has ended (the pane shows the shell's "exited" marker).
+  // Whether the program has ended within the time; its exit status then (-1 before).
   bool wait_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
   int exit_status();
+  bool running() const;  // the program has not ended (yet)
 
   // A tmux format evaluated for the pane, e.g. "#{alternate_on}".
   std::string pane_format(const std::string& format);
@@ -87,4 +93,4 @@ class TmuxSession {
 // Code page 437's glyphs as the terminal shows them, for comparing rows.
 std::string utf8_row(const std::vector<std::string>& screen, int r);
 
-}  // namespace rostella::e2e
+}  // namespace rostella::testing
