@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -32,6 +33,23 @@ inline bool new_data_files(const std::filesystem::path& dir) {
     return false;
   }
   return true;
+}
+
+// The arguments of a benchmark over many names: --quick (the smaller sizes only) and the
+// folder that keeps its files (empty when not given).
+struct BenchArgs {
+  bool quick = false;
+  std::filesystem::path dir;
+};
+inline BenchArgs bench_args(int argc, char** argv) {
+  BenchArgs a;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0)
+      a.quick = true;
+    else
+      a.dir = argv[i];
+  }
+  return a;
 }
 
 }  // namespace rostella::bench

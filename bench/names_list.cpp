@@ -105,14 +105,8 @@ struct Phase {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false;
-  fs::path dir;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--quick") == 0)
-      quick = true;
-    else
-      dir = argv[i];
-  }
+  const auto [quick, given_dir] = bench::bench_args(argc, argv);
+  fs::path dir = given_dir;
   const std::size_t n = quick ? 100000 : 1000000;
   if (dir.empty()) dir = fs::temp_directory_path() / ("rostella-bench-names-" + std::to_string(n));
   if (!prepare(dir, n)) return 1;

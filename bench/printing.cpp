@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench_files.hpp"
+#include "bench_names.hpp"
 #include "bench_terminal.hpp"
 #include "data/data_files.hpp"
 #include "data/name_keys.hpp"
@@ -30,56 +30,20 @@
 
 namespace fs = std::filesystem;
 using namespace rostella;
+using bench::BenchApp;
 using bench::BenchTerminal;
+using bench::report;
+using bench::Resident;
+using bench::resident;
+using bench::Stats;
 using bench::ms_between;
 using bench::Steady;
 
 namespace {
 
-const char* lasts[] = {"Archer", "Bishop", "Carver", "Dalton", "Ellis", "Fowler", "Gibson", "Hughes",
-                       "Ingram", "Jordan", "Keller", "Lowell", "Mercer", "Norris", "Osborn", "Porter"};
-const char* givens[] = {"Alice", "Brian", "Chloe", "Derek", "Elena", "Frank", "Grace", "Henry"};
-
-// Name i: every name has a changed date (a pass delivers it) and a full address block.
-NameRecord generated(std::size_t i) {
-  NameRecord r;
-  r.NAM_TITLE = i % 2 ? "Mr." : "Ms.";
-  r.NAM_FIRST = givens[i % std::size(givens)];
-  r.NAM_LAST = std::string(lasts[(i * 7919) % std::size(lasts)]) + std::to_string((i * 37) % 49999);
-  if (i % 3 == 0) r.NAM_COMPANY = "Firm " + std::to_string(i % 7001);
-  r.NAM_ADDR1 = std::to_string(1 + i % 9999) + " High Street";
-  r.NAM_CITY = "Riverton";
-  r.NAM_STATE = "WY";
-  r.NAM_ZIP = std::to_string(10000 + (i * 11) % 89999);
-  r.NAM_CATS[0] = i % 2 ? "CUST" : "VEND";
-  r.NAM_CHANGED = 80000 + static_cast<std::int32_t>(i % 5000);
-  fix_keys(r);
-  return r;
-}
-
-bool prepare(const fs::path& dir, std::size_t n) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (fs::exists(dir / "NAMES.FIL")) {
-    DataFiles files;
-    if (open_data_files(files, dir).ok && files.names_file.count() == static_cast<std::int64_t>(n)) return true;
-    files.names_file.close();
-  }
-  if (!bench::new_data_files(dir)) return false;
-  DataFiles files;
-  if (const OpenDataResult r = open_data_files(files, dir); !r.ok) {
-    std::fprintf(stderr, "open: %s\n", r.message().c_str());
-    return false;
-  }
-  std::fprintf(stderr, "generating %zu names in %s ...\n", n, dir.c_str());
-  if (!files.names_file.begin_batch(20000)) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (!files.names_file.add(generated(i))) {
-      std::fprintf(stderr, "add: %s\n", files.names_file.error_text().c_str());
-      return false;
-    }
-  return files.names_file.end_batch();
-}
+// The columns of a label, for the floor of the labels.
+const std::string kLabelColumns =
+    "NAM_TITLE, NAM_FIRST, NAM_LAST, NAM_COMPANY, NAM_ADDR1, NAM_ADDR2, NAM_CITY, NAM_STATE, NAM_ZIP, NAM_COUNTRY";
 
 // SQLite's own ordered scan of the name key: every column of every row read, as IO_SUB's
 // reads fetch them, with the connection settings of the data layer.
@@ -105,64 +69,6 @@ double sqlite_ordered_scan(const fs::path& names, std::size_t& rows) {
   sqlite3_close(db);
   return bytes > 0 ? ms : -1;
 }
-
-// The label's columns in name order, one line of text per name, written to a file.
-double sqlite_select_to_file(const fs::path& names, const fs::path& out) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(names.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT NAM_TITLE, NAM_FIRST, NAM_LAST, NAM_COMPANY, NAM_ADDR1, NAM_ADDR2, NAM_CITY, NAM_STATE,"
-                     " NAM_ZIP, NAM_COUNTRY FROM names ORDER BY NAM_NAMEKEY, rowid",
-                     -1, &s, nullptr);
-  const auto t0 = Steady::now();
-  FILE* f = std::fopen(out.c_str(), "wb");
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    for (int c = 0; c < 10; ++c) {
-      const unsigned char* t = sqlite3_column_text(s, c);
-      std::fprintf(f, c ? ",\"%s\"" : "\"%s\"", t ? reinterpret_cast<const char*>(t) : "");
-    }
-    std::fputc('\n', f);
-  }
-  std::fclose(f);
-  const double ms = ms_between(t0, Steady::now());
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  return ms;
-}
-
-struct Stats {
-  std::vector<double> v;
-  double min() const { return *std::min_element(v.begin(), v.end()); }
-  double median() const {
-    std::vector<double> s = v;
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-  }
-};
-
-void report(const char* what, const Stats& ours, const Stats& floor, const char* floor_name) {
-  std::printf("%-44s ours min %9.2f ms median %9.2f ms | %s min %9.2f ms median %9.2f ms | ratio %.2f / %.2f\n", what,
-              ours.min(), ours.median(), floor_name, floor.min(), floor.median(), ours.min() / floor.min(),
-              ours.median() / floor.median());
-}
-
-// The program's App on the data files of n names in base (made when they are not there).
-struct BenchApp {
-  BenchApp(const fs::path& base, std::size_t n) : dir(base / std::to_string(n)) {
-    if (!prepare(dir, n)) std::exit(1);
-    if (const OpenDataResult r = open_data_files(app, dir); !r.ok) {
-      std::fprintf(stderr, "open: %s\n", r.message().c_str());
-      std::exit(1);
-    }
-  }
-  fs::path dir;
-  BenchTerminal term;
-  FixedClock clock{LocalDateTime{2026, 12, 23, 0}};
-  Screen screen{term, clock};
-  App app{screen, clock};
-};
 
 void run_size(std::size_t n, const fs::path& base, bool labels) {
   BenchApp bench(base, n);
@@ -207,33 +113,13 @@ void run_size(std::size_t n, const fs::path& base, bool labels) {
     const auto t0 = Steady::now();
     PRT_LBLS(app);
     lbl.v.push_back(ms_between(t0, Steady::now()));
-    sel.v.push_back(sqlite_select_to_file(dir / "NAMES.FIL", dir / "SELECT.TXT"));
+    sel.v.push_back(bench::sqlite_select_to_file(dir / "NAMES.FIL", dir / "SELECT.TXT", kLabelColumns));
   }
   std::snprintf(what, sizeof what, "labels to a file, %zu names", n);
   report(what, lbl, sel, "SQLite SELECT to file");
   std::printf("%-44s %ju bytes of labels, %ju bytes of SELECT text\n", "", 
               static_cast<std::uintmax_t>(fs::file_size(dir / "LABELS.PRN")),
               static_cast<std::uintmax_t>(fs::file_size(dir / "SELECT.TXT")));
-}
-
-// The resident set of this process as top shows it (RES), and the part of it that is the
-// program's own memory (RssAnon; the rest is mostly the data file's pages the store has mapped).
-struct Resident {
-  double total_mb = 0;
-  double anon_mb = 0;
-};
-Resident resident() {
-  Resident r;
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return r;
-  char line[256];
-  while (std::fgets(line, sizeof line, f)) {
-    unsigned long kb = 0;
-    if (std::sscanf(line, "VmRSS: %lu kB", &kb) == 1) r.total_mb = kb / 1024.0;
-    if (std::sscanf(line, "RssAnon: %lu kB", &kb) == 1) r.anon_mb = kb / 1024.0;
-  }
-  std::fclose(f);
-  return r;
 }
 
 // Laser labels (format 7, three across, ten rows a sheet; LaserJet) of every name, to device.
@@ -245,26 +131,6 @@ void laser_labels(App& app, const char* device) {
   app.LABEL_MODE = PRINT_SELECTION;
   app.RANGE_STATE = RANGE_NONE;
   PRT_LBLS(app);
-}
-
-// The labels to device with the resident set sampled every 5 ms throughout: the most of it.
-Resident peak_while(App& app, const char* device, double& ms) {
-  std::atomic<bool> done{false};
-  Resident peak = resident();
-  std::thread sampler([&] {
-    while (!done) {
-      const Resident now = resident();
-      peak.total_mb = std::max(peak.total_mb, now.total_mb);
-      peak.anon_mb = std::max(peak.anon_mb, now.anon_mb);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  });
-  const auto t0 = Steady::now();
-  laser_labels(app, device);
-  ms = ms_between(t0, Steady::now());
-  done = true;
-  sampler.join();
-  return peak;
 }
 
 // The same labels of 10,000 names as PDF pages and as the printer's bytes, runs alternating;
@@ -292,7 +158,7 @@ void pdf_labels(const fs::path& base) {
               before.anon_mb);
   for (const char* device : {"LABELS.PRN", "LABELS.PDF"}) {
     double ms = 0;
-    const Resident peak = peak_while(bench.app, device, ms);
+    const Resident peak = bench::peak_during([&] { laser_labels(bench.app, device); }, ms);
     const Resident after = resident();
     std::printf("%-44s %9.2f ms, %ju bytes; resident at most %.1f MB (own %.1f MB), after %.1f MB (own %.1f MB)\n",
                 device, ms, static_cast<std::uintmax_t>(fs::file_size(bench.dir / device)), peak.total_mb,

@@ -129,12 +129,16 @@ bool TextFileWriter::write_utf8_line(std::string_view utf8) {
 
 bool TextFileWriter::write_line(std::string_view cp437) {
   if (fd_ < 0) return error_ != FileError::None ? false : fail(FileError::NotOpen);
-  for (const char ch : cp437) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b >= 0x20 && b < 0x7F)
-      buffer_.push_back(ch);
-    else
-      append_utf8(buffer_, cp437_to_unicode(b));
+  // Runs of plain ASCII go over whole; the other bytes one character at a time.
+  std::size_t at = 0;
+  while (at < cp437.size()) {
+    std::size_t run = at;
+    while (run < cp437.size() && static_cast<unsigned char>(cp437[run]) >= 0x20 &&
+           static_cast<unsigned char>(cp437[run]) < 0x7F)
+      ++run;
+    buffer_.append(cp437.substr(at, run - at));
+    if (run < cp437.size()) append_utf8(buffer_, cp437_to_unicode(static_cast<unsigned char>(cp437[run++])));
+    at = run;
   }
   buffer_.append("\r\n");
   return buffer_.size() < kBufferSize || flush();

@@ -14,8 +14,10 @@ void MAIL_MRG(App& app) {
       write_selected_names(app, "MERGE.FIL", [salutation](App& a, TextFileWriter& out) {
         FMT_LABL(a);
         for (const Text<33>& line : a.ADDR_LINES)
-          if (!out.write_line(line.clipped())) return false;
-        return !salutation || out.write_line(Text<33>(SLTN_SUB(a)).clipped());
+          if (!out.write_line(line.view().substr(0, line.clipped_length()))) return false;
+        if (!salutation) return true;
+        const Text<33> greeting(SLTN_SUB(a));
+        return out.write_line(greeting.view().substr(0, greeting.clipped_length()));
       });
   if (!written.ok) {
     app.screen.beep();
