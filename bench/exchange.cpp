@@ -58,9 +58,7 @@ const std::string kMergeColumns =
     "NAM_COUNTRY";
 
 void must(bool ok, const std::string& what) {
-  if (ok) return;
-  std::fprintf(stderr, "bench_exchange: %s\n", what.c_str());
-  std::exit(1);
+  bench::must(ok, "bench_exchange", what);
 }
 
 // A name as the iterator delivers it (key copies blanked), for the import lines.
