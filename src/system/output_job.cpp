@@ -17,8 +17,8 @@ constexpr std::size_t kBlock = 64 * 1024;
 DeviceOptions device_options(App& app) {
   DeviceOptions o;
   // A PDF is laid out for the printer type of the settings, on the system's paper.
-  o.pdf = [type = app.set.SET_PRINTER_TYPE, paper = system_paper()](std::unique_ptr<OutputDevice> device) {
-    return pdf_device(std::move(device), type, paper);
+  o.pdf = [type = app.set.SET_PRINTER_TYPE](std::unique_ptr<OutputDevice> device) {
+    return pdf_device(std::move(device), type, system_paper());
   };
   o.data_dir = app.data_dir;
   // The program's own files are never a device: emptying one would lose the data.
