@@ -27,6 +27,7 @@ class DialJourney : public ::testing::Test {
  protected:
   void SetUp() override {
     init_data(dir.path(), true);
+    sample_abbott_ = abbott_on_file();
     const std::string sim = program("rostella-modem-sim").string();
     const std::string link = (dir / "COM1").string();
     const std::string log = log_path().string();
@@ -63,11 +64,18 @@ class DialJourney : public ::testing::Test {
     }
     return false;
   }
-  void see(const std::string& text) {
-    ASSERT_TRUE(tmux->wait_for_text(text)) << "waiting for: " << text << "\n" << tmux->dump();
+  void see(const std::string& text) { ASSERT_TRUE(shows(*tmux, text)); }
+
+  // John Abbott's record as the file holds it: the date it last changed and its numbers.
+  std::vector<std::string> abbott_on_file() const {
+    return sqlite_rows(
+        dir / "NAMES.FIL",
+        "SELECT NAM_CHANGED || '|' || NAM_WORK || '|' || NAM_HOME || '|' || NAM_FAX FROM names "
+        "WHERE NAM_LAST = 'Abbott'");
   }
 
   TempDir dir;
+  std::vector<std::string> sample_abbott_;
   pid_t sim_pid_ = 0;
   std::unique_ptr<TmuxSession> tmux;
 };
@@ -98,12 +106,16 @@ TEST_F(DialJourney, F10OnTheNameListAndOnTheNameForm) {
   tmux->type("f");
   ASSERT_TRUE(log_has("ATDT2175550191;")) << log_text();
   tmux->key("Escape");
-  ASSERT_TRUE(tmux->wait_for([](const auto& s) { return !contains(s, "Autodial Phone Number"); }))
-      << tmux->dump();
+  ASSERT_TRUE(shows_no_more(*tmux, "Autodial Phone Number"));
   see("Update Name");
   ASSERT_TRUE(log_has("ATH0")) << log_text();
   tmux->key("S-Escape");
   see("Names on File");
+  // Dialling changed no name: the form was left with Shift-Esc; the program ends as usual.
+  tmux->escape();
+  ASSERT_TRUE(shows_no_more(*tmux, "Names on File"));
+  ASSERT_TRUE(quits(*tmux));
+  EXPECT_EQ(abbott_on_file(), sample_abbott_);
 }
 
 }  // namespace

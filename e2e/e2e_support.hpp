@@ -45,6 +45,43 @@ inline std::string cols(const std::string& row, int from, int len) {
   return out;
 }
 
+// The screen shows text (waiting for it), with the screen in the failure.
+inline ::testing::AssertionResult shows(TmuxSession& t, const std::string& text) {
+  if (t.wait_for_text(text)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "waiting for: " << text << "\n" << t.dump();
+}
+
+// The screen no longer shows text while the program still runs: a program that has died shows
+// none of its texts either, and that is a failure, not a pass.
+inline ::testing::AssertionResult shows_no_more(TmuxSession& t, const std::string& text) {
+  const bool went = t.wait_for([&](const std::vector<std::string>& s) {
+    return !t.running() || std::none_of(s.begin(), s.end(), [&](const std::string& l) {
+      return l.find(text) != std::string::npos;
+    });
+  });
+  if (!t.running())
+    return ::testing::AssertionFailure() << "the program ended (status " << t.exit_status() << ")\n"
+                                         << t.dump();
+  if (!went) return ::testing::AssertionFailure() << "still there: " << text << "\n" << t.dump();
+  return ::testing::AssertionSuccess();
+}
+
+// Esc on the main menu, "Quit this? Y/N", Y: the program ends with status 0 and gives the
+// terminal back (the alternate screen is gone).
+inline ::testing::AssertionResult quits(TmuxSession& t) {
+  if (!t.running()) return ::testing::AssertionFailure() << "the program had ended already\n" << t.dump();
+  t.escape();
+  if (!t.wait_for_text("Quit this? Y/N"))
+    return ::testing::AssertionFailure() << "no quit question\n" << t.dump();
+  t.type("Y");
+  if (!t.wait_exit()) return ::testing::AssertionFailure() << "still running after Y\n" << t.dump();
+  if (t.exit_status() != 0)
+    return ::testing::AssertionFailure() << "exit status " << t.exit_status() << "\n" << t.dump();
+  if (t.pane_format("#{alternate_on}") != "0")
+    return ::testing::AssertionFailure() << "the alternate screen stayed";
+  return ::testing::AssertionSuccess();
+}
+
 // The first column of each row a query gives on a file the program wrote, read by SQLite itself.
 inline std::vector<std::string> sqlite_rows(const std::filesystem::path& file, const char* query) {
   std::vector<std::string> out;

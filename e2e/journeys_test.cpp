@@ -3,9 +3,13 @@
 // reached from the Views window.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e_support.hpp"
 #include "support/file_bytes.hpp"
@@ -27,16 +31,17 @@ class Journey : public ::testing::Test {
     tmux = std::make_unique<TmuxSession>(dir.path(), rostella_argv());
     ASSERT_TRUE(tmux->wait_for_text("ROSTELLA 1.1")) << tmux->dump();
   }
-  void see(const std::string& text) { ASSERT_TRUE(tmux->wait_for_text(text)) << "waiting for: " << text << "\n" << tmux->dump(); }
-  void gone(const std::string& text) {
-    ASSERT_TRUE(tmux->wait_for([&](const auto& s) { return !contains(s, text); })) << "still there: " << text << "\n"
-                                                                                   << tmux->dump();
+  void see(const std::string& text) { ASSERT_TRUE(shows(*tmux, text)); }
+  void gone(const std::string& text) { ASSERT_TRUE(shows_no_more(*tmux, text)); }
+  void quit() { ASSERT_TRUE(quits(*tmux)); }
+  // The names of NAMES.FIL as "last|first", in the order of their record numbers.
+  std::vector<std::string> names_on_file() {
+    return sqlite_rows(dir.path() / "NAMES.FIL",
+                       "SELECT NAM_LAST || '|' || NAM_FIRST FROM names ORDER BY rowid");
   }
-  void quit() {
-    tmux->escape();
-    see("Quit this? Y/N");
-    tmux->type("Y");
-    ASSERT_TRUE(tmux->wait_exit()) << tmux->dump();
+  std::vector<std::string> cats_on_file() {
+    return sqlite_rows(dir.path() / "CATS.FIL",
+                       "SELECT CAT_CODE || '|' || CAT_DESC FROM cats ORDER BY rowid");
   }
 
   TempDir dir;
@@ -61,6 +66,7 @@ TEST_F(Journey, CategoriesPickedWithF6AndKeptAsTheSelection) {
   see("WORK  Work contacts");
   tmux->escape();
   gone("Golf partners");
+  EXPECT_EQ(cats_on_file(), (std::vector<std::string>{"GOLF|Golf partners", "WORK|Work contacts"}));
 
   // An empty name file opens the name form at once.
   tmux->keys({"Left", "Enter"});
@@ -87,6 +93,11 @@ TEST_F(Journey, CategoriesPickedWithF6AndKeptAsTheSelection) {
   see("Zeller, Ann");
   tmux->escape();
   gone("Zeller, Ann");
+  EXPECT_EQ(
+      sqlite_rows(dir.path() / "NAMES.FIL",
+                  "SELECT NAM_LAST || '|' || NAM_FIRST || '|' || NAM_COMPANY || '|' || NAM_CATS1 || '|' || "
+                  "NAM_CATS2 FROM names"),
+      std::vector<std::string>{"Zeller|Ann|Zeller Labs|GOLF|WORK"});
 
   // Selection: the category is checked against the file and saved in SETUP.FIL.
   tmux->keys({"Right", "Right", "Right", "Enter"});
@@ -110,6 +121,14 @@ TEST_F(Journey, CategoriesPickedWithF6AndKeptAsTheSelection) {
 
 TEST_F(Journey, AddFindChangeAndDeleteAName) {
   start(true);
+  const std::vector<std::string> sample = names_on_file();
+  // The name as the file holds it: "last|first|company", or "gone".
+  auto stored = [&] {
+    const auto rows = sqlite_rows(dir.path() / "NAMES.FIL",
+                                  "SELECT NAM_LAST || '|' || NAM_FIRST || '|' || NAM_COMPANY FROM names "
+                                  "WHERE NAM_LAST = 'Quackenbush'");
+    return rows.empty() ? std::string("gone") : rows.front();
+  };
   tmux->key("Enter");
   see("Names on File");
   tmux->key("Insert");
@@ -122,6 +141,7 @@ TEST_F(Journey, AddFindChangeAndDeleteAName) {
   tmux->type("Quack Works");
   tmux->key("S-Enter");
   see("# Added: 1");
+  EXPECT_EQ(stored(), "Quackenbush|Quentin|Quack Works");
   tmux->key("S-Escape");
   see("Quackenbush, Quentin");
 
@@ -131,8 +151,9 @@ TEST_F(Journey, AddFindChangeAndDeleteAName) {
   tmux->type("quack");
   see("Find: quack");
   tmux->key("Enter");
-  ASSERT_TRUE(tmux->wait_for([](const auto& s) { return cols(s[7], 3, 21).rfind("Quackenbush, Quentin", 0) == 0; }))
-      << tmux->dump();
+  ASSERT_TRUE(tmux->wait_for([](const auto& s) {
+    return cols(s[7], 3, 21).rfind("Quackenbush, Quentin", 0) == 0;
+  })) << tmux->dump();
 
   // Change it: a new first name.
   tmux->key("Enter");
@@ -144,6 +165,7 @@ TEST_F(Journey, AddFindChangeAndDeleteAName) {
   tmux->type("Quincy");
   tmux->key("S-Enter");
   see("Quackenbush, Quincy");
+  EXPECT_EQ(stored(), "Quackenbush|Quincy|Quack Works");
 
   // Delete it.
   tmux->key("Delete");
@@ -152,6 +174,8 @@ TEST_F(Journey, AddFindChangeAndDeleteAName) {
   see("Press Enter to Delete");
   tmux->key("Enter");
   gone("Quackenbush");
+  EXPECT_EQ(stored(), "gone");
+  EXPECT_EQ(names_on_file(), sample) << "the other names as they were";
   tmux->escape();
   gone("Names on File");
   quit();
@@ -201,6 +225,19 @@ TEST_F(Journey, ABirthdayAndANoteOfANameThenTheBirthdayAmongAllDates) {
   tmux->escape();
   gone("All Dates");
   quit();
+
+  // Both are on file, tied to the name.
+  const auto abbott = sqlite_rows(dir.path() / "NAMES.FIL",
+                                  "SELECT rowid FROM names WHERE NAM_LAST = 'Abbott' AND NAM_FIRST = 'John'");
+  ASSERT_EQ(abbott.size(), 1u);
+  const std::string query =
+      "SELECT DAT_KIND || '|' || DAT_MONTH || DAT_DAY || DAT_YEAR || '|' || DAT_LINE1 || DAT_LINE2 "
+      "FROM dates WHERE DAT_NAMEPTR = " +
+      abbott[0] +
+      " AND DAT_LINE1 IN ('Birthday', 'Call about the s') "
+      "ORDER BY DAT_KIND";
+  EXPECT_EQ(sqlite_rows(dir.path() / "DATES.FIL", query.c_str()),
+            (std::vector<std::string>{"D|042090|Birthday", "N|030527|Call about the spring order"}));
 }
 
 TEST_F(Journey, TheCalendarFromTheViewsWindowAMonthForward) {
@@ -228,7 +265,30 @@ TEST_F(Journey, TheSampleDataRaisesTheDateAlarmOnTheDayItIsMade) {
   real_clock.fake_time.clear();
   tmux = std::make_unique<TmuxSession>(dir.path(), rostella_argv(), real_clock);
   see("ROSTELLA 1.1");
-  see("Date Alarms:");
+
+  // The count, worked out here from DATES.FIL: every date (not note) whose month and day fall
+  // on today or the six days after it (the alarm's seven days as rostella-init sets them), in
+  // this year or, past the year's end, the next.
+  const auto dates =
+      sqlite_rows(dir.path() / "DATES.FIL", "SELECT DAT_MONTH || DAT_DAY FROM dates WHERE DAT_KIND = 'D'");
+  using namespace std::chrono;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const sys_days today = year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
+  int count = 0;
+  for (const std::string& md : dates) {
+    const int m = std::stoi(md.substr(0, 2)), d = std::stoi(md.substr(2, 2));
+    for (int y : {local.tm_year + 1900, local.tm_year + 1901}) {
+      // A day the month lacks (02/29 in another year) counts on from the month's first.
+      const sys_days when = sys_days{year{y} / m / 1} + days{d - 1};
+      if (when >= today && when < today + days{7}) ++count;
+    }
+  }
+  ASSERT_GT(count, 0) << "the sample data has a dated event three days ahead";
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "Date Alarms:%3d", count);
+  see(expected);
   quit();
 }
 

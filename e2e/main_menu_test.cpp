@@ -103,7 +103,8 @@ TEST(StartUp, EachMissingFileIsNamedAndNothingIsCreated) {
   const struct {
     const char* file;
     const char* shown;
-  } cases[] = {{"NAMES.FIL", "NAMES "}, {"CATS.FIL", "CATS "}, {"DATES.FIL", "DATES "}, {"SETUP.FIL", "SETUP "}};
+  } cases[] = {
+      {"NAMES.FIL", "NAMES "}, {"CATS.FIL", "CATS "}, {"DATES.FIL", "DATES "}, {"SETUP.FIL", "SETUP "}};
   for (const auto& c : cases) {
     TempDir dir;
     init_data(dir.path(), false);
@@ -120,6 +121,17 @@ TEST(StartUp, EachMissingFileIsNamedAndNothingIsCreated) {
     EXPECT_TRUE(hint) << c.file << "\n" << tmux.dump();
     EXPECT_FALSE(fs::exists(dir.path() / c.file)) << c.file << " was created";
   }
+}
+
+// The journeys' own checks cannot pass on a program that has died: a text that is "gone" from
+// the screen of an ended program, and a quit of one, are failures.
+TEST(StartUp, TheJourneysChecksFailOnAProgramThatEnded) {
+  TempDir dir;  // no data files: the program ends at once
+  TmuxSession tmux(dir.path(), rostella_argv());
+  ASSERT_TRUE(tmux.wait_exit()) << tmux.dump();
+  EXPECT_FALSE(tmux.running());
+  EXPECT_FALSE(shows_no_more(tmux, "Names on File"));
+  EXPECT_FALSE(quits(tmux));
 }
 
 TEST(StartUp, ASetupFileOfTheWrongSizeIsRefused) {

@@ -31,12 +31,16 @@ class PrintingJourney : public ::testing::Test {
     tmux = std::make_unique<TmuxSession>(dir.path(), rostella_argv());
     ASSERT_TRUE(tmux->wait_for_text("ROSTELLA 1.1")) << tmux->dump();
   }
-  void see(const std::string& text) {
-    ASSERT_TRUE(tmux->wait_for_text(text)) << "waiting for: " << text << "\n" << tmux->dump();
-  }
-  void gone(const std::string& text) {
-    ASSERT_TRUE(tmux->wait_for([&](const auto& s) { return !contains(s, text); })) << "still there: " << text << "\n"
-                                                                                   << tmux->dump();
+  void see(const std::string& text) { ASSERT_TRUE(shows(*tmux, text)); }
+  void gone(const std::string& text) { ASSERT_TRUE(shows_no_more(*tmux, text)); }
+  // Out of the Printing window and the program; the device and printer type Setup 2 stored.
+  void leave(const std::string& device, char printer_type) {
+    tmux->escape();
+    gone("Date/Note Reports");
+    ASSERT_TRUE(quits(*tmux));
+    const std::string setup = file_bytes(dir.path() / "SETUP.FIL");
+    EXPECT_EQ(setup.substr(240, 20), device + std::string(20 - device.size(), ' '));
+    EXPECT_EQ(setup[61], printer_type);
   }
   // Utilities, "setup 2": the device and printer type, saved with Shift-Enter.
   void set_device(const std::string& device, const std::string& type) {
@@ -111,6 +115,9 @@ TEST_F(PrintingJourney, ACalendarOfThreeMonthsPrintedToTheFileNamedOnSetup2) {
   }
   EXPECT_NE(printed.find("|     Sunday      |     Monday      |"), std::string::npos);
   EXPECT_EQ(printed.find('\xC4'), std::string::npos);  // no line-drawing bytes on type 3
+  leave("MONTHS.TXT", 3);
+  const std::string setup = file_bytes(dir.path() / "SETUP.FIL");
+  EXPECT_EQ(setup.substr(69, 2), std::string("\x03\x05"));  // the month range the Selection stored
 }
 
 TEST_F(PrintingJourney, AF7CodeGoesOutAheadOfTheDateReport) {
@@ -123,12 +130,17 @@ TEST_F(PrintingJourney, AF7CodeGoesOutAheadOfTheDateReport) {
   gone("Custom Printer Setup Commands");
   for (int i = 0; i < 5; ++i) tmux->key("Down");  // "daTes only"
   tmux->key("Enter");
-  ASSERT_TRUE(tmux->wait_for([&](const auto&) { return count(file_bytes(dir.path() / "REPORT.TXT"), "\x0c") >= 1; }))
-      << tmux->dump();
+  ASSERT_TRUE(tmux->wait_for([&](const auto&) {
+    return count(file_bytes(dir.path() / "REPORT.TXT"), "\x0c") >= 1;
+  })) << tmux->dump();
   const std::string printed = file_bytes(dir.path() / "REPORT.TXT");
-  EXPECT_EQ(printed.substr(0, 21), std::string("\x1b" "E") + std::string(18, ' ') + "\r");
+  EXPECT_EQ(printed.substr(0, 21), std::string("\x1b"
+                                               "E") +
+                                       std::string(18, ' ') + "\r");
   EXPECT_NE(printed.find("DATES"), std::string::npos);
   EXPECT_NE(printed.find("MO/DAY   Event"), std::string::npos);
+  leave("REPORT.TXT", 1);
+  EXPECT_EQ(file_bytes(dir.path() / "SETUP.FIL").substr(316, 5), "<27>E");  // the code kept for next time
 }
 
 TEST_F(PrintingJourney, LabelsOfACategoryAsAPdfFile) {
@@ -138,7 +150,8 @@ TEST_F(PrintingJourney, LabelsOfACategoryAsAPdfFile) {
   for (int i = 0; i < 8; ++i) tmux->key("Down");  // "Labels"
   tmux->key("Enter");
   const fs::path pdf = dir.path() / "LABELS.PDF";  // the device field keeps names in capitals
-  ASSERT_TRUE(tmux->wait_for([&](const auto&) { return file_bytes(pdf).ends_with("%%EOF\n"); })) << tmux->dump();
+  ASSERT_TRUE(tmux->wait_for([&](const auto&) { return file_bytes(pdf).ends_with("%%EOF\n"); }))
+      << tmux->dump();
   see("Date/Note Reports");  // back in the Printing window
 
   // A PDF of one sheet: the title label and the category's three names, one label across.
@@ -146,18 +159,12 @@ TEST_F(PrintingJourney, LabelsOfACategoryAsAPdfFile) {
   const RunResult info = run({"pdfinfo", pdf.string()});
   EXPECT_TRUE(std::regex_search(info.out, std::regex("\nPages: +1\n"))) << info.out;
   const std::string text = run({"pdftotext", "-layout", pdf.string(), "-"}).out;
-  for (const char* line : {"Doctors and dentists", "Dr. Helen Baxter", "Dr. Samuel Kim", "Dr. Margaret Thompson",
-                           "Denver, CO"})
+  for (const char* line :
+       {"Doctors and dentists", "Dr. Helen Baxter", "Dr. Samuel Kim", "Dr. Margaret Thompson", "Denver, CO"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
   // The program goes on, and ends as usual.
-  tmux->escape();
-  gone("Date/Note Reports");
-  tmux->escape();
-  see("Quit this? Y/N");
-  tmux->type("Y");
-  ASSERT_TRUE(tmux->wait_exit()) << tmux->dump();
-  EXPECT_EQ(tmux->exit_status(), 0);
+  leave("LABELS.PDF", 2);
 }
 
 }  // namespace
