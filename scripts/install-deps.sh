@@ -41,6 +41,8 @@ want cups-bsd
 want pkgconf
 want libcairo2-dev
 want fonts-dejavu-core
+# iCalendar export and import go through libical.
+want libical-dev
 
 if [ "$mode" = all ]; then
   # The tests: GoogleTest, the real binary driven in tmux, a fixed clock, a CUPS scheduler of
@@ -58,6 +60,14 @@ if [ "$mode" = all ]; then
   want xterm
   want xvfb
   want xdotool
+  # The vCard and iCalendar files read back by programs no one here wrote, and carried through
+  # a CardDAV/CalDAV server of the tests' own.
+  want khard
+  want khal
+  want calcurse
+  want radicale
+  want vdirsyncer
+  want curl
 fi
 
 if [ ${#need[@]} -eq 0 ]; then

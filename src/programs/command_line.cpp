@@ -12,6 +12,7 @@
 #include "data/name_keys.hpp"
 #include "data/undo_log.hpp"
 #include "platform/headless_terminal.hpp"
+#include "programs/ical_commands.hpp"
 #include "programs/vcard_commands.hpp"
 #include "screen/screen.hpp"
 #include "system/app.hpp"
@@ -203,8 +204,10 @@ int exchange(const CommandLine& cl, std::ostream& out, std::ostream& err, Clock&
   Screen screen(term, clock);
   App app(screen, clock);
   if (!open_folder(app, cl, err)) return kExitFailed;
-  if (cl.command == CommandLine::Command::Export) return export_vcard(app, cl.file, cl.vdir, out, err);
-  return import_vcard(app, cl.file, cl.vdir, out, err);
+  const bool exporting = cl.command == CommandLine::Command::Export;
+  if (cl.format == "ical")
+    return exporting ? export_ical(app, cl.file, cl.vdir, out, err) : import_ical(app, cl.file, cl.vdir, out, err);
+  return exporting ? export_vcard(app, cl.file, cl.vdir, out, err) : import_vcard(app, cl.file, cl.vdir, out, err);
 }
 
 }  // namespace
@@ -228,7 +231,11 @@ std::string usage_text() {
          "                  the names as vCards: into FILE, on standard output, or one file a name\n"
          "                  in the folder DIR (kept up to date, for vdirsyncer and khard)\n"
          "  import vcard (FILE | --vdir DIR)\n"
-         "                  cards (vCard 3.0 or 4.0) as names; a card of a name here changes it\n";
+         "                  cards (vCard 3.0 or 4.0) as names; a card of a name here changes it\n"
+         "  export ical [FILE | --vdir DIR]\n"
+         "                  the dates as yearly all-day events and the notes as journal entries\n"
+         "  import ical (FILE | --vdir DIR)\n"
+         "                  events and journal entries as dates and notes\n";
 }
 
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, std::string& error) {
@@ -282,8 +289,8 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
   if (command == "export" || command == "import") {
     const bool exporting = command == "export";
     cl.command = exporting ? CommandLine::Command::Export : CommandLine::Command::Import;
-    if (rest.empty() || rest[0] != "vcard") {
-      error = std::string(command) + " takes a format: vcard";
+    if (rest.empty() || (rest[0] != "vcard" && rest[0] != "ical")) {
+      error = std::string(command) + " takes a format: vcard or ical";
       return std::nullopt;
     }
     cl.format = std::string(rest[0]);
@@ -292,7 +299,7 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     } else if (rest.size() == 2 && !rest[1].empty() && !rest[1].starts_with("-")) {
       cl.file = std::string(rest[1]);
     } else if (!(exporting && rest.size() == 1)) {
-      error = std::string(command) + " vcard takes " + (exporting ? "[FILE | --vdir DIR]" : "FILE or --vdir DIR");
+      error = std::string(command) + " " + cl.format + " takes " + (exporting ? "[FILE | --vdir DIR]" : "FILE or --vdir DIR");
       return std::nullopt;
     }
     return cl;

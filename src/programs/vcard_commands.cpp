@@ -13,6 +13,7 @@
 #include "platform/cp437.hpp"
 #include "procedures/catalogue.hpp"
 #include "programs/command_line.hpp"
+#include "programs/vdir.hpp"
 #include "rules/layout_code.hpp"
 #include "rules/vcard_names.hpp"
 #include "system/bulk_run.hpp"
@@ -30,25 +31,6 @@ std::string lower_trimmed(std::string_view s) {
   return out;
 }
 
-// The file of a UID in a vdir: the name it was read from, else the UID without its "urn:uuid:"
-// and with every character that a file name should not hold made "_".
-std::string href_of(const std::string& uid, const std::string& href) {
-  if (!href.empty()) return href;
-  std::string name = uid.rfind("urn:uuid:", 0) == 0 ? uid.substr(9) : uid;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') c = '_';
-  return name + ".vcf";
-}
-
-bool read_whole(const fs::path& p, std::string& bytes) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return true;
-}
-
 // The lines of a card without their CR LF.
 std::vector<std::string_view> card_lines(std::string_view card) {
   std::vector<std::string_view> lines;
@@ -61,14 +43,19 @@ std::vector<std::string_view> card_lines(std::string_view card) {
   return lines;
 }
 
-bool write_card_file(const fs::path& target, const std::string& card, std::string& error) {
-  TextFileWriter w;
-  bool good = w.create(target);
-  for (std::string_view l : card_lines(card))
-    if (good) good = w.write_utf8_line(l);
-  if (good) good = w.commit();
-  if (!good) error = target.string() + ": " + w.error_text();
-  return good;
+// Whether two texts of one name's file say the same: a server may store the lines of a card in
+// another order and form.
+bool same_card(const std::string& a, const std::string& b) {
+  const VcardFile fa = parse_vcards(a), fb = parse_vcards(b);
+  if (fa.cards.size() != 1 || fb.cards.size() != 1) return false;
+  const CardName x = name_of_card(fa.cards[0]), y = name_of_card(fb.cards[0]);
+  auto rev = [](const Vcard& c) {
+    const VcardProperty* p = c.first("REV");
+    return p ? p->value : std::string();
+  };
+  return x.nam == y.nam && x.extras.uid == y.extras.uid && x.extras.categories == y.extras.categories &&
+         x.extras.bday == y.extras.bday && x.extras.anniversary == y.extras.anniversary &&
+         rev(fa.cards[0]) == rev(fb.cards[0]);
 }
 
 // The descriptions of the codes (UTF-8), and the codes of descriptions and codes as typed.
@@ -169,10 +156,10 @@ int export_vcard(App& app, const fs::path& file, const fs::path& vdir, std::ostr
       }
       continue;
     }
-    const fs::path target = vdir / href_of(x.uid, uid_of[recno].href);
+    const fs::path target = vdir / vdir_href(x.uid, uid_of[recno].href, ".vcf");
     std::string before;
-    if (read_whole(target, before) && before == card) continue;  // unchanged: left alone
-    if (!write_card_file(target, card, error)) {
+    if (read_whole_file(target, before) && same_card(before, card)) continue;  // unchanged: left alone
+    if (!write_whole_file(target, card, error)) {
       err << "rostella: export: " << error << "\n";
       return kExitFailed;
     }
@@ -195,7 +182,7 @@ int export_vcard(App& app, const fs::path& file, const fs::path& vdir, std::ostr
   for (const auto& [recno, u] : uid_of) {
     if (names.get(recno, n)) continue;
     if (names.error() != FileError::RecordNotFound) break;
-    fs::remove(vdir / href_of(u.uid, u.href), ec);
+    fs::remove(vdir / vdir_href(u.uid, u.href, ".vcf"), ec);
     names.forget_uid(u.uid);
     ++removed;
   }
@@ -206,32 +193,19 @@ int export_vcard(App& app, const fs::path& file, const fs::path& vdir, std::ostr
 
 int import_vcard(App& app, const fs::path& file, const fs::path& vdir, std::ostream& out, std::ostream& err) {
   // The cards to read: the file's, or one file each of the folder's .vcf files, in name order.
-  struct Source {
-    fs::path path;
-    std::string href;  // in a vdir: the file's name
-  };
-  std::vector<Source> sources;
-  std::error_code ec;
-  if (vdir.empty()) {
-    sources.push_back({file, {}});
-  } else {
-    for (const fs::directory_entry& e : fs::directory_iterator(vdir, ec))
-      if (e.path().extension() == ".vcf" && e.path().filename().string()[0] != '.')
-        sources.push_back({e.path(), e.path().filename().string()});
-    if (ec) {
-      err << "rostella: import: " << vdir.string() << ": " << ec.message() << "\n";
-      return kExitFailed;
-    }
-    std::sort(sources.begin(), sources.end(),
-              [](const Source& a, const Source& b) { return a.path < b.path; });
+  std::vector<VdirSource> sources;
+  std::string listing_error;
+  if (!vdir_sources(file, vdir, ".vcf", sources, listing_error)) {
+    err << "rostella: import: " << listing_error << "\n";
+    return kExitFailed;
   }
   const Categories cats(app.cats_file);
   NamesFile& names = app.names_file;
   BulkRun run(app, "Import vCard");
   std::int64_t added = 0, changed = 0, unchanged = 0, skipped = 0;
-  for (const Source& src : sources) {
+  for (const VdirSource& src : sources) {
     std::string text;
-    if (!read_whole(src.path, text)) {
+    if (!read_whole_file(src.path, text)) {
       err << "rostella: import: " << src.path.string() << ": cannot be read\n";
       if (vdir.empty()) return kExitFailed;
       ++skipped;

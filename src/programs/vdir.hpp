@@ -1,0 +1,32 @@
+// What the vCard and iCalendar commands share: a folder of one file a record (a vdir, as
+// vdirsyncer keeps one for a CardDAV or CalDAV collection), its file names, and whole files.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rostella {
+
+// The file of a UID in a vdir: the name it was last read from (href), else the UID without its
+// "urn:uuid:" and with every character a file name should not hold made "_", and ext (".vcf").
+std::string vdir_href(const std::string& uid, const std::string& href, std::string_view ext);
+
+bool read_whole_file(const std::filesystem::path& p, std::string& bytes);
+
+// Writes text (lines ended by CR LF) as the file target, beside it first and renamed over it
+// when whole; false with the reason in error.
+bool write_whole_file(const std::filesystem::path& target, std::string_view text, std::string& error);
+
+// The files to read: `file` alone, or every ext file of the folder vdir (not the hidden ones),
+// in name order, each with its name in the folder (href; empty for `file`).
+struct VdirSource {
+  std::filesystem::path path;
+  std::string href;
+};
+bool vdir_sources(const std::filesystem::path& file, const std::filesystem::path& vdir, std::string_view ext,
+                  std::vector<VdirSource>& sources, std::string& error);
+
+}  // namespace rostella
