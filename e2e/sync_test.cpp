@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "e2e_support.hpp"
-#include "tmux_session.hpp"
 
 extern char** environ;
 
