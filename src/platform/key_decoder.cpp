@@ -36,7 +36,7 @@ KeyCode ctrl_letter(char upper) {
 }
 
 // The control byte a plain terminal (xterm, the VT220 before it) sends for Ctrl with a
-// character that is not a letter: @ [ \\ ] ^ _ and their unshifted keys ` { | } ~ give 0 and
+// character that is not a letter: @ [ \ ] ^ _ and their unshifted keys ` { | } ~ give 0 and
 // 27 to 31, ? gives 127, and the digits 2 to 8 give 0, 27 to 31 and 127; / gives 31. Other
 // characters have none: Ctrl changes nothing in what they type.
 std::optional<unsigned char> control_byte_of(char c) {
@@ -342,7 +342,7 @@ std::optional<KeyCode> key_for_codepoint(std::uint32_t cp, int mods) {
       return shift ? KeyCode(upper) : KeyCode(c);
     }
     if (ctrl) {
-      // Ctrl with a character the extended forms report as itself (Ctrl-\\ as CSI 27;5;92~ or
+      // Ctrl with a character the extended forms report as itself (Ctrl-\ as CSI 27;5;92~ or
       // CSI 92;5u): the key a plain terminal's control byte gives.
       if (const auto b = control_byte_of(c)) return key_for_control_byte(*b);
     }

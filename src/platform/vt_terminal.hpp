@@ -29,10 +29,11 @@ enum class ColourDepth { Indexed, Direct };
 // What the program asks of the terminal beyond what every terminal gets.
 struct TerminalTraits {
   ColourDepth colours = ColourDepth::Indexed;
-  // The keypad in application mode (ESC = while the program runs), so that the keypad's Enter
-  // arrives as SS3 M and Shift with it as Shift-Enter. Only where that leaves what the other
-  // keypad keys type as it is: xterm still sends digits and + - * with Num Lock on, where the
-  // Linux console would send SS3 P..S (read as F1..F4) and others SS3 j..y.
+  // The keypad in application mode (ESC = while the program runs), so that with Num Lock off
+  // the keypad's Enter arrives as SS3 M and Shift with it as Shift-Enter (with Num Lock on
+  // xterm sends CR for both). Only where that leaves what the other keypad keys type as it is:
+  // xterm still sends digits and + - * with Num Lock on, where the Linux console would send
+  // SS3 P..S (read as F1..F4) and others SS3 j..y.
   bool application_keypad = false;
 };
 

@@ -67,55 +67,26 @@ TmuxSession::TmuxSession(const fs::path& dir, const std::vector<std::string>& ar
   // with the variables and the program's argv), writes its exit status, and stays, so that the
   // pane (what the program left on the normal screen, and the terminal's modes) can still be
   // read. Nothing of the arguments is ever read as shell text.
+  // clang-format off
   std::vector<std::string> command{
-      "sh", "-c",         "cd \"$1\" || exit 127; s=$2; shift 2; \"$@\"; echo $? > \"$s\"; exec sleep 600",
-      "sh", dir.string(), status_file_.string(),
-      "env"};
+      "sh", "-c", "s=$2; cd \"$1\" || { echo 127 > \"$s\"; exit; }; shift 2; \"$@\"; echo $? > \"$s\"; exec sleep 600",
+      "sh", dir.string(), status_file_.string(), "env"};
+  // clang-format on
   command.insert(command.end(), env.begin(), env.end());
   command.insert(command.end(), argv.begin(), argv.end());
   std::vector<std::string> args{"-f", "/dev/null", "start-server", ";"};
   if (options.extended_keys) args.insert(args.end(), {"set", "-s", "extended-keys", "always", ";"});
-  args.insert(args.end(), {"set",
-                           "-g",
-                           "remain-on-exit",
-                           "on",
-                           ";",
-                           "set",
-                           "-g",
-                           "status",
-                           "off",
-                           ";",
-                           "set",
-                           "-g",
-                           "escape-time",
-                           "10",
-                           ";",
-                           "set",
-                           "-g",
-                           "monitor-bell",
-                           "on",
-                           ";",
-                           "set",
-                           "-g",
-                           "bell-action",
-                           "any",
-                           ";",
-                           "set",
-                           "-g",
-                           "@bells",
-                           "0",
-                           ";",
-                           "set-hook",
-                           "-g",
-                           "alert-bell",
-                           "set -gF @bells '#{e|+:#{@bells},1}'",
-                           ";",
-                           "new-session",
-                           "-d",
-                           "-x",
-                           std::to_string(options.width),
-                           "-y",
+  // clang-format off
+  args.insert(args.end(), {"set", "-g", "remain-on-exit", "on", ";",
+                           "set", "-g", "status", "off", ";",
+                           "set", "-g", "escape-time", "10", ";",
+                           "set", "-g", "monitor-bell", "on", ";",
+                           "set", "-g", "bell-action", "any", ";",
+                           "set", "-g", "@bells", "0", ";",
+                           "set-hook", "-g", "alert-bell", "set -gF @bells '#{e|+:#{@bells},1}'", ";",
+                           "new-session", "-d", "-x", std::to_string(options.width), "-y",
                            std::to_string(options.height)});
+  // clang-format on
   args.insert(args.end(), command.begin(), command.end());
   const RunResult r = tmux_run(args);
   if (r.status != 0) throw std::runtime_error("tmux did not start: " + r.out);
