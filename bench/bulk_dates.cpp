@@ -22,9 +22,9 @@
 #include "data/data_files.hpp"
 #include "data/day_serial.hpp"
 #include "platform/clock.hpp"
+#include "procedures/catalogue.hpp"
 #include "screen/screen.hpp"
 #include "system/app.hpp"
-#include "procedures/catalogue.hpp"
 
 namespace fs = std::filesystem;
 using namespace rostella;

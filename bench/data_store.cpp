@@ -33,17 +33,18 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const char* surnames[] = {"Smith",  "Johnson", "Williams", "Brown",   "Jones",    "Garcia",   "Miller",
-                          "Davis",  "Rodriguez", "Martinez", "Hernandez", "Lopez", "Gonzalez", "Wilson",
-                          "Anderson", "Thomas", "Taylor",  "Moore",   "Jackson",  "Martin",   "Lee",
-                          "Perez",  "Thompson", "White",   "Harris",  "Sanchez",  "Clark",    "Ramirez",
-                          "Lewis",  "Robinson", "Walker",  "Young",   "Allen",    "King",     "Wright",
-                          "Scott",  "Torres",  "Nguyen",   "Hill",    "Flores",   "Green",    "Adams",
-                          "Nelson", "Baker",   "Hall",     "Rivera",  "Campbell", "Mitchell", "Carter",
-                          "Roberts", "M\x81ller", "Fran\x87ois"};
-const char* firsts[] = {"James", "Mary", "Robert", "Patricia", "John", "Jennifer", "Michael", "Linda",
-                        "David", "Elizabeth", "William", "Barbara", "Richard", "Susan", "Joseph", "Jessica",
-                        "Thomas", "Sarah", "Charles", "Karen", "J\x81rgen", "Ren\x82"};
+const char* surnames[] = {
+    "Smith",     "Johnson",  "Williams",  "Brown",      "Jones",    "Garcia",   "Miller",   "Davis",
+    "Rodriguez", "Martinez", "Hernandez", "Lopez",      "Gonzalez", "Wilson",   "Anderson", "Thomas",
+    "Taylor",    "Moore",    "Jackson",   "Martin",     "Lee",      "Perez",    "Thompson", "White",
+    "Harris",    "Sanchez",  "Clark",     "Ramirez",    "Lewis",    "Robinson", "Walker",   "Young",
+    "Allen",     "King",     "Wright",    "Scott",      "Torres",   "Nguyen",   "Hill",     "Flores",
+    "Green",     "Adams",    "Nelson",    "Baker",      "Hall",     "Rivera",   "Campbell", "Mitchell",
+    "Carter",    "Roberts",  "M\x81ller", "Fran\x87ois"};
+const char* firsts[] = {"James",   "Mary",  "Robert",    "Patricia",  "John",    "Jennifer",
+                        "Michael", "Linda", "David",     "Elizabeth", "William", "Barbara",
+                        "Richard", "Susan", "Joseph",    "Jessica",   "Thomas",  "Sarah",
+                        "Charles", "Karen", "J\x81rgen", "Ren\x82"};
 
 // Name i of a generated file: about 1 in 50 share a last name stem, numbered so that keys
 // spread over the whole alphabet with realistic runs of duplicates.
@@ -65,7 +66,9 @@ NameRecord generated(std::size_t i) {
   return r;
 }
 
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double seconds_since(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 fs::path fresh_names_file(const fs::path& dir, const std::string& name) {
   const fs::path p = dir / name;
@@ -98,8 +101,9 @@ struct Spread {
 };
 
 void print_row(const char* what, const Spread& ours, const Spread& floor, const char* unit) {
-  std::printf("%-44s %9.1f / %9.1f %s   floor %9.1f / %9.1f   ratio %.2f / %.2f\n", what, ours.min(), ours.median(),
-              unit, floor.min(), floor.median(), ours.min() / floor.min(), ours.median() / floor.median());
+  std::printf("%-44s %9.1f / %9.1f %s   floor %9.1f / %9.1f   ratio %.2f / %.2f\n", what, ours.min(),
+              ours.median(), unit, floor.min(), floor.median(), ours.min() / floor.min(),
+              ours.median() / floor.median());
 }
 
 // The floor program lies beside this one.
@@ -251,7 +255,8 @@ void compare_pages(const fs::path& p, const fs::path& dir, const char* what, Nam
 }
 
 void run(const fs::path& dir, std::size_t n, int rounds, std::mt19937& rng) {
-  std::printf("\n-- %zu names (ours min / median, floor min / median, ratio of the mins / of the medians)\n", n);
+  std::printf("\n-- %zu names (ours min / median, floor min / median, ratio of the mins / of the medians)\n",
+              n);
   const fs::path rows = dir / "ROWS.BIN";
   write_rows(rows, n);
   const fs::path p = dir / ("BENCH" + std::to_string(n) + ".FIL");
@@ -271,7 +276,8 @@ void run(const fs::path& dir, std::size_t n, int rounds, std::mt19937& rng) {
   fs::remove(dir / "FLOOR.FIL-shm");
   fs::remove(rows);
   print_row("fill (ours batched, the floor one transaction)", ours_fill, floor_fill, "s ");
-  std::printf("largest WAL during our fill                  %9.1f MB\n", static_cast<double>(largest_wal) / 1e6);
+  std::printf("largest WAL during our fill                  %9.1f MB\n",
+              static_cast<double>(largest_wal) / 1e6);
 
   std::vector<Probe> locators(2000);
   for (Probe& pr : locators) {
@@ -293,7 +299,8 @@ void run(const fs::path& dir, std::size_t n, int rounds, std::mt19937& rng) {
     NameRecord buf;
     std::vector<std::int32_t> run_recnos;
     const std::string key = NamesFile::key_bytes(NameKey::Name, probe);
-    while (f.next(buf) && NamesFile::key_bytes(NameKey::Name, buf) == key) run_recnos.push_back(f.record_number());
+    while (f.next(buf) && NamesFile::key_bytes(NameKey::Name, buf) == key)
+      run_recnos.push_back(f.record_number());
     std::vector<Probe> inside(2000, Probe{probe, run_recnos[run_recnos.size() / 2]});
     const std::string what = "position inside " + std::to_string(run_recnos.size()) + " equal keys";
     compare_pages(p, dir, what.c_str(), NameKey::Name, inside, rounds);
@@ -305,20 +312,22 @@ void run(const fs::path& dir, std::size_t n, int rounds, std::mt19937& rng) {
     const auto t0 = Clock::now();
     std::int64_t c = 0;
     for (int i = 0; i < reps; ++i) c += f.count();
-    std::printf("count (kept)                                 %9.2f us  (%lld)\n", seconds_since(t0) * 1e6 / reps,
-                static_cast<long long>(c / reps));
+    std::printf("count (kept)                                 %9.2f us  (%lld)\n",
+                seconds_since(t0) * 1e6 / reps, static_cast<long long>(c / reps));
   }
   {
     const int reps = 20000;
     NameRecord buf;
     const auto t0 = Clock::now();
-    for (int i = 0; i < reps; ++i) must(f.get(static_cast<std::int32_t>(1 + rng() % n), buf), "get", f.error_text());
+    for (int i = 0; i < reps; ++i)
+      must(f.get(static_cast<std::int32_t>(1 + rng() % n), buf), "get", f.error_text());
     std::printf("get by record number                         %9.1f us\n", seconds_since(t0) * 1e6 / reps);
   }
   {
     const int reps = 200;
     const auto t0 = Clock::now();
-    for (int i = 0; i < reps; ++i) must(f.add(generated(n + static_cast<std::size_t>(i))), "add", f.error_text());
+    for (int i = 0; i < reps; ++i)
+      must(f.add(generated(n + static_cast<std::size_t>(i))), "add", f.error_text());
     std::printf("add one name (own durable commit)            %9.1f us\n", seconds_since(t0) * 1e6 / reps);
   }
   {

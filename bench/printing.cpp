@@ -32,18 +32,19 @@ namespace fs = std::filesystem;
 using namespace rostella;
 using bench::BenchApp;
 using bench::BenchTerminal;
+using bench::ms_between;
 using bench::report;
 using bench::Resident;
 using bench::resident;
 using bench::Stats;
-using bench::ms_between;
 using bench::Steady;
 
 namespace {
 
 // The columns of a label, for the floor of the labels.
 const std::string kLabelColumns =
-    "NAM_TITLE, NAM_FIRST, NAM_LAST, NAM_COMPANY, NAM_ADDR1, NAM_ADDR2, NAM_CITY, NAM_STATE, NAM_ZIP, NAM_COUNTRY";
+    "NAM_TITLE, NAM_FIRST, NAM_LAST, NAM_COMPANY, NAM_ADDR1, NAM_ADDR2, NAM_CITY, NAM_STATE, NAM_ZIP, "
+    "NAM_COUNTRY";
 
 // SQLite's own ordered scan of the name key: every column of every row read, as IO_SUB's
 // reads fetch them, with the connection settings of the data layer.
@@ -99,8 +100,9 @@ void run_size(std::size_t n, const fs::path& base, bool labels) {
   char what[64];
   std::snprintf(what, sizeof what, "IO_SUB pass, name order, %zu names", n);
   report(what, ours, floor, "SQLite ordered scan");
-  std::printf("%-44s min %9.2f ms median %9.2f ms\n", ("zip-order pass: first name, " + std::to_string(n)).c_str(),
-              zip_start.min(), zip_start.median());
+  std::printf("%-44s min %9.2f ms median %9.2f ms\n",
+              ("zip-order pass: first name, " + std::to_string(n)).c_str(), zip_start.min(),
+              zip_start.median());
 
   if (!labels) return;
   app.set.SET_DEVICE = "LABELS.PRN";
@@ -117,7 +119,7 @@ void run_size(std::size_t n, const fs::path& base, bool labels) {
   }
   std::snprintf(what, sizeof what, "labels to a file, %zu names", n);
   report(what, lbl, sel, "SQLite SELECT to file");
-  std::printf("%-44s %ju bytes of labels, %ju bytes of SELECT text\n", "", 
+  std::printf("%-44s %ju bytes of labels, %ju bytes of SELECT text\n", "",
               static_cast<std::uintmax_t>(fs::file_size(dir / "LABELS.PRN")),
               static_cast<std::uintmax_t>(fs::file_size(dir / "SELECT.TXT")));
 }
@@ -154,15 +156,16 @@ void pdf_labels(const fs::path& base) {
   }
   BenchApp bench(base, 100000);
   const Resident before = resident();
-  std::printf("%-44s resident %.1f MB (own %.1f MB) before\n", "labels of 100000 names (format 7)", before.total_mb,
-              before.anon_mb);
+  std::printf("%-44s resident %.1f MB (own %.1f MB) before\n", "labels of 100000 names (format 7)",
+              before.total_mb, before.anon_mb);
   for (const char* device : {"LABELS.PRN", "LABELS.PDF"}) {
     double ms = 0;
     const Resident peak = bench::peak_during([&] { laser_labels(bench.app, device); }, ms);
     const Resident after = resident();
-    std::printf("%-44s %9.2f ms, %ju bytes; resident at most %.1f MB (own %.1f MB), after %.1f MB (own %.1f MB)\n",
-                device, ms, static_cast<std::uintmax_t>(fs::file_size(bench.dir / device)), peak.total_mb,
-                peak.anon_mb, after.total_mb, after.anon_mb);
+    std::printf(
+        "%-44s %9.2f ms, %ju bytes; resident at most %.1f MB (own %.1f MB), after %.1f MB (own %.1f MB)\n",
+        device, ms, static_cast<std::uintmax_t>(fs::file_size(bench.dir / device)), peak.total_mb,
+        peak.anon_mb, after.total_mb, after.anon_mb);
   }
 }
 

@@ -53,9 +53,10 @@ static sqlite3* open_db(const char* path, const char* cache_kib, const char* mma
   sqlite3* db = NULL;
   if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, NULL) != SQLITE_OK) die(db, path);
   char sql[256];
-  snprintf(sql, sizeof sql,
-           "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -%s; PRAGMA mmap_size = %s;",
-           cache_kib, mmap);
+  snprintf(
+      sql, sizeof sql,
+      "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -%s; PRAGMA mmap_size = %s;",
+      cache_kib, mmap);
   if (sqlite3_exec(db, sql, NULL, NULL, NULL) != SQLITE_OK) die(db, "settings");
   return db;
 }
@@ -128,18 +129,22 @@ static void read_page(sqlite3* db, sqlite3_stmt* s) {
 }
 
 /* PROBES: u32 length and the key's bytes, then an i64 record number, for each probe. */
-static int pages(const char* path, const char* probes_path, const char* col, const char* cache_kib, const char* mmap) {
+static int pages(const char* path, const char* probes_path, const char* col, const char* cache_kib,
+                 const char* mmap) {
   size_t size;
   unsigned char* all = slurp(probes_path, &size);
   sqlite3* db = open_db(path, cache_kib, mmap);
   char sql[1024];
   sqlite3_stmt* fwd = NULL;
   sqlite3_stmt* back = NULL;
-  snprintf(sql, sizeof sql, "SELECT * FROM names WHERE (%s, rowid) >= (?1, ?2) ORDER BY %s, rowid LIMIT 12", col, col);
+  snprintf(sql, sizeof sql, "SELECT * FROM names WHERE (%s, rowid) >= (?1, ?2) ORDER BY %s, rowid LIMIT 12",
+           col, col);
   if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &fwd, NULL) != SQLITE_OK) die(db, "prepare");
   snprintf(sql, sizeof sql,
-           "SELECT * FROM names WHERE (%s, rowid) < (?1, ?2) ORDER BY %s DESC, rowid DESC LIMIT 12", col, col);
-  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &back, NULL) != SQLITE_OK) die(db, "prepare");
+           "SELECT * FROM names WHERE (%s, rowid) < (?1, ?2) ORDER BY %s DESC, rowid DESC LIMIT 12", col,
+           col);
+  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &back, NULL) != SQLITE_OK)
+    die(db, "prepare");
   double us[2];
   for (int dir = 0; dir < 2; ++dir) {
     sqlite3_stmt* s = dir == 0 ? fwd : back;
@@ -168,6 +173,7 @@ static int pages(const char* path, const char* probes_path, const char* col, con
 int main(int argc, char** argv) {
   if (argc == 6 && strcmp(argv[1], "fill") == 0) return fill(argv[2], argv[3], argv[4], argv[5]);
   if (argc == 7 && strcmp(argv[1], "pages") == 0) return pages(argv[2], argv[3], argv[4], argv[5], argv[6]);
-  fprintf(stderr, "usage: sqlite_floor fill FILE ROWS CACHE_KIB MMAP | pages FILE PROBES COLUMN CACHE_KIB MMAP\n");
+  fprintf(stderr,
+          "usage: sqlite_floor fill FILE ROWS CACHE_KIB MMAP | pages FILE PROBES COLUMN CACHE_KIB MMAP\n");
   return 2;
 }

@@ -55,6 +55,8 @@ if [ "$mode" = all ]; then
   want cups
   # pdftotext, pdfinfo and pdffonts read the printed PDFs back.
   want poppler-utils
+  # The format check of CI (scripts/check-format.sh).
+  want clang-format
   # The keys as a real terminal emulator sends them: xterm on a virtual X server, typed into
   # through the X test extension.
   want xterm

@@ -89,7 +89,8 @@ class Dialler {
   // output, else whether it took the number.
   std::string by_command(const std::string& number) const {
     const std::string& cmd = app_.dial_command;
-    const std::string name = cmd.substr(cmd.find_last_of('/') == std::string::npos ? 0 : cmd.find_last_of('/') + 1);
+    const std::string name =
+        cmd.substr(cmd.find_last_of('/') == std::string::npos ? 0 : cmd.find_last_of('/') + 1);
     const ProgramResult r = run_program({cmd, number}, kCommandWaitMs);
     if (!r.started) return name + ": " + std::strerror(r.start_error);
     const std::string_view out = trimmed(r.output);
@@ -97,8 +98,8 @@ class Dialler {
     if (!first.empty()) return std::string(trimmed(first));
     if (!r.ended) return name + " is dialling";
     if (r.exit_status == 0) return "Dialled by " + name;
-    return name + " failed (" + (r.exit_status < 0 ? std::string("killed") : "exit " + std::to_string(r.exit_status)) +
-           ")";
+    return name + " failed (" +
+           (r.exit_status < 0 ? std::string("killed") : "exit " + std::to_string(r.exit_status)) + ")";
   }
 
   // Ends the call: the modem's escape, its hang-up command, and the lines dropped.

@@ -5,7 +5,9 @@
 
 namespace rostella {
 
-bool INCL_CAT(App& app) { return in_selection(app.set, app.nam); }
+bool INCL_CAT(App& app) {
+  return in_selection(app.set, app.nam);
+}
 
 std::string CAT_LKUP(App& app) {
   if (app.set.SET_CATEGORY.blank()) return std::string(ALL_NAMES_TEXT);

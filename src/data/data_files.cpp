@@ -66,13 +66,17 @@ std::string files_present(const std::filesystem::path& dir) {
 }
 
 std::string already_there(const std::string& existing, const std::filesystem::path& dir) {
-  return existing + " already exist" + (existing.find(',') == std::string::npos ? "s" : "") + " in " + dir.string();
+  return existing + " already exist" + (existing.find(',') == std::string::npos ? "s" : "") + " in " +
+         dir.string();
 }
 
-std::string errno_text(const std::filesystem::path& p) { return p.string() + ": " + std::strerror(errno); }
+std::string errno_text(const std::filesystem::path& p) {
+  return p.string() + ": " + std::strerror(errno);
+}
 
 // The bytes of from, as a new file to (never over an existing one), on the disk when it returns.
-bool copy_new_file(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error_text) {
+bool copy_new_file(const std::filesystem::path& from, const std::filesystem::path& to,
+                   std::string& error_text) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     error_text = errno_text(from);
@@ -139,21 +143,30 @@ bool backup_data_files(DataFiles& files, const std::filesystem::path& dir, std::
   };
   return make_four_files(dir, error_text, [&](std::size_t i, const std::filesystem::path& to) {
     switch (i) {
-      case 0: return backup(files.names_file, to);
-      case 1: return backup(files.cats_file, to);
-      case 2: return backup(files.dates_file, to);
-      default: return copy_new_file(files.data_dir / data_files[3].file, to, error_text);
+      case 0:
+        return backup(files.names_file, to);
+      case 1:
+        return backup(files.cats_file, to);
+      case 2:
+        return backup(files.dates_file, to);
+      default:
+        return copy_new_file(files.data_dir / data_files[3].file, to, error_text);
     }
   });
 }
 
-bool create_data_files(const std::filesystem::path& dir, std::string& error_text, const SettingsRecord& settings) {
+bool create_data_files(const std::filesystem::path& dir, std::string& error_text,
+                       const SettingsRecord& settings) {
   return make_four_files(dir, error_text, [&](std::size_t i, const std::filesystem::path& to) {
     switch (i) {
-      case 0: return NamesFile::create(to, error_text);
-      case 1: return CatsFile::create(to, error_text);
-      case 2: return DatesFile::create(to, error_text);
-      default: return SetupFile::create(to, settings, error_text);
+      case 0:
+        return NamesFile::create(to, error_text);
+      case 1:
+        return CatsFile::create(to, error_text);
+      case 2:
+        return DatesFile::create(to, error_text);
+      default:
+        return SetupFile::create(to, settings, error_text);
     }
   });
 }

@@ -43,11 +43,17 @@ std::int32_t day_serial(int year, int month, int day) {
   return static_cast<std::int32_t>(first + day - 1 - epoch);
 }
 
-YearMonthDay date_from_serial(std::int32_t serial) { return civil_from_days(epoch + serial); }
+YearMonthDay date_from_serial(std::int32_t serial) {
+  return civil_from_days(epoch + serial);
+}
 
-int weekday(std::int32_t serial) { return ((serial % 7) + 7) % 7; }
+int weekday(std::int32_t serial) {
+  return ((serial % 7) + 7) % 7;
+}
 
-bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap_year(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int days_in_month(int year, int month) {
   static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -104,7 +110,9 @@ Text<2> two_digits(int n) {
   return Text<2>(std::string_view(buf, 2));
 }
 
-Text<2> two_digit_year(int year) { return two_digits(year); }
+Text<2> two_digit_year(int year) {
+  return two_digits(year);
+}
 
 int two_digit_value(const Text<2>& t) {
   if (t[0] < '0' || t[0] > '9' || t[1] < '0' || t[1] > '9') return -1;

@@ -28,7 +28,8 @@ HeaderCheck check_header(const std::filesystem::path& p) {
   if (read_error) return HeaderCheck::Unreadable;
   if (got < sizeof h) return HeaderCheck::Foreign;
   if (std::memcmp(h, "SQLite format 3", 16) != 0) return HeaderCheck::Foreign;
-  const std::uint32_t id = (std::uint32_t{h[68]} << 24) | (std::uint32_t{h[69]} << 16) | (std::uint32_t{h[70]} << 8) | h[71];
+  const std::uint32_t id =
+      (std::uint32_t{h[68]} << 24) | (std::uint32_t{h[69]} << 16) | (std::uint32_t{h[70]} << 8) | h[71];
   return id == data_file_application_id ? HeaderCheck::Ours : HeaderCheck::Foreign;
 }
 
@@ -41,9 +42,12 @@ FileError check_file_identity(const std::filesystem::path& path) {
   if (st.type() != std::filesystem::file_type::regular) return FileError::NotOurFile;
   if (::access(path.c_str(), R_OK | W_OK) != 0) return FileError::AccessDenied;
   switch (check_header(path)) {
-    case HeaderCheck::Ours: return FileError::None;
-    case HeaderCheck::Foreign: return FileError::NotOurFile;
-    case HeaderCheck::Unreadable: return FileError::AccessDenied;
+    case HeaderCheck::Ours:
+      return FileError::None;
+    case HeaderCheck::Foreign:
+      return FileError::NotOurFile;
+    case HeaderCheck::Unreadable:
+      return FileError::AccessDenied;
   }
   return FileError::NotOurFile;
 }

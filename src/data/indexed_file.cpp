@@ -34,7 +34,9 @@ struct ResetOnExit {
   }
 };
 
-int exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+int exec(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
 
 }  // namespace
 
@@ -51,7 +53,7 @@ struct IndexedFile<R>::Impl {
   Stmt by_rowid, insert, update, erase, count, begin, commit, rollback;
   std::array<Stmt, nkeys> next, prev, next_pos, prev_pos, by_key;
   std::array<Stmt, nkeys> count_range;  // prepared when first used
-  sqlite3_stmt* stream = nullptr;  // the statement a run of reads is stepping, if any
+  sqlite3_stmt* stream = nullptr;       // the statement a run of reads is stepping, if any
   // The record-order scan: its statement, the columns it reads (in field order) and the
   // record it read last.
   Stmt scan;
@@ -123,7 +125,8 @@ struct IndexedFile<R>::Impl {
   bool fail_sqlite(int rc) { return fail_sqlite(rc, sqlite_text(rc)); }
   bool fail_sqlite(int rc, const std::string& text) {
     const int primary = rc & 0xFF;
-    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) return fail(FileError::DuplicateKey);
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+      return fail(FileError::DuplicateKey);
     if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH)
       return fail(FileError::AccessDenied, sqlite3_errstr(rc));
     if (primary == SQLITE_NOTADB) return fail(FileError::NotOurFile);
@@ -172,7 +175,8 @@ struct IndexedFile<R>::Impl {
     // SQLite guards with a statement journal of each page it touches (three times the cost of
     // the insert itself). Where no constraint can fail in earnest (no unique key), OR ROLLBACK
     // lets SQLite do without it; a unique key's refusal must not roll back a whole batch.
-    const bool unique_key = std::find(T::key_unique.begin(), T::key_unique.end(), true) != T::key_unique.end();
+    const bool unique_key =
+        std::find(T::key_unique.begin(), T::key_unique.end(), true) != T::key_unique.end();
     p(insert, std::string(unique_key ? "INSERT INTO " : "INSERT OR ROLLBACK INTO ") + t + " (" + insert_cols +
                   ") VALUES (" + insert_vals + ")");
     p(update, "UPDATE " + t + " SET " + update_set + " WHERE rowid = ?");
@@ -191,13 +195,15 @@ struct IndexedFile<R>::Impl {
           return "SELECT * FROM (" + sel + " WHERE " + k + " = ?1 AND rowid >= ?2 ORDER BY rowid)" +
                  " UNION ALL SELECT * FROM (" + sel + " WHERE " + k + " > ?1 ORDER BY " + k + ", rowid)";
         return "SELECT * FROM (" + sel + " WHERE " + k + " = ?1 AND rowid < ?2 ORDER BY rowid DESC)" +
-               " UNION ALL SELECT * FROM (" + sel + " WHERE " + k + " < ?1 ORDER BY " + k + " DESC, rowid DESC)";
+               " UNION ALL SELECT * FROM (" + sel + " WHERE " + k + " < ?1 ORDER BY " + k +
+               " DESC, rowid DESC)";
       };
       p(next[i], two_branch("rowid, " + k + fields, true));
       p(prev[i], two_branch("rowid, " + k + fields, false));
       p(next_pos[i], two_branch("rowid, " + k, true));
       p(prev_pos[i], two_branch("rowid, " + k, false));
-      p(by_key[i], "SELECT rowid, " + k + fields + " FROM " + t + " WHERE " + k + " = ?1 ORDER BY rowid LIMIT 1");
+      p(by_key[i],
+        "SELECT rowid, " + k + fields + " FROM " + t + " WHERE " + k + " = ?1 ORDER BY rowid LIMIT 1");
     }
     return first_failure;
   }
@@ -258,7 +264,8 @@ struct IndexedFile<R>::Impl {
   // Consecutive steps in one direction step one statement, started at the position; any
   // other step, positioning, get or write ends it first (end_stream()).
   int step(bool forward, R* buf) {
-    sqlite3_stmt* s = buf ? (forward ? next : prev)[ki(key)].get() : (forward ? next_pos : prev_pos)[ki(key)].get();
+    sqlite3_stmt* s =
+        buf ? (forward ? next : prev)[ki(key)].get() : (forward ? next_pos : prev_pos)[ki(key)].get();
     if (stream != s) {
       end_stream();
       bind_position(s);
@@ -391,8 +398,10 @@ struct IndexedFile<R>::Impl {
     Stmt add_run = prepare("INSERT OR IGNORE INTO undo_runs (run, began, what) VALUES (?1, ?2, ?3)", rc);
     if (rc != SQLITE_OK) return fail_sqlite(rc);
     sqlite3_bind_int64(add_run.get(), 1, undo_run);
-    sqlite3_bind_text(add_run.get(), 2, undo_began.data(), static_cast<int>(undo_began.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(add_run.get(), 3, undo_what.data(), static_cast<int>(undo_what.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(add_run.get(), 2, undo_began.data(), static_cast<int>(undo_began.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_text(add_run.get(), 3, undo_what.data(), static_cast<int>(undo_what.size()),
+                      SQLITE_TRANSIENT);
     if (!run(add_run.get())) return false;
     rc = exec(db.get(), undo_prune_sql<R>());
     if (rc != SQLITE_OK) return fail_sqlite(rc);
@@ -418,7 +427,8 @@ struct IndexedFile<R>::Impl {
     std::string text = err_text;
     int rc = SQLITE_OK;
     if (!undo_unlog) undo_unlog = prepare("DELETE FROM " + undo_table<R>() + " WHERE seq = ?1", rc);
-    const bool good = rc == SQLITE_OK && (sqlite3_bind_int64(undo_unlog.get(), 1, seq), run(undo_unlog.get()));
+    const bool good =
+        rc == SQLITE_OK && (sqlite3_bind_int64(undo_unlog.get(), 1, seq), run(undo_unlog.get()));
     err = e;
     err_text = std::move(text);
     return good;
@@ -527,10 +537,11 @@ bool IndexedFile<R>::create(const std::filesystem::path& path, std::string& erro
     if (rc != SQLITE_OK) {
       error_text = tmp.string() + ": " + (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
     } else {
-      const std::string sql = "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(data_file_application_id)) +
-                              ";\nPRAGMA user_version = " + std::to_string(data_file_schema_version) +
-                              ";\nPRAGMA journal_mode = WAL;\nPRAGMA synchronous = FULL;\nBEGIN;\n" + create_sql<R>() +
-                              "COMMIT;\n";
+      const std::string sql =
+          "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(data_file_application_id)) +
+          ";\nPRAGMA user_version = " + std::to_string(data_file_schema_version) +
+          ";\nPRAGMA journal_mode = WAL;\nPRAGMA synchronous = FULL;\nBEGIN;\n" + create_sql<R>() +
+          "COMMIT;\n";
       if (exec(db.get(), sql) == SQLITE_OK) {
         good = true;
       } else {
@@ -583,16 +594,19 @@ bool IndexedFile<R>::open(const std::filesystem::path& path) {
   std::string failure_text;
   rc = m.prepare_all(failure_text);
   if (rc != SQLITE_OK) {
-    if ((rc & 0xFF) == SQLITE_ERROR) m.fail(FileError::NotOurFile);
-    else m.fail_sqlite(rc, failure_text);
+    if ((rc & 0xFF) == SQLITE_ERROR)
+      m.fail(FileError::NotOurFile);
+    else
+      m.fail_sqlite(rc, failure_text);
     return m.abandon();
   }
   // The WAL is cut back to its limit after each checkpoint, so a bulk run leaves no large file;
   // statement journals (deletes, with the count's trigger) stay in memory.
-  rc = exec(m.db.get(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -" +
-                            std::to_string(StoreSettings::cache_kib) +
-                            "; PRAGMA temp_store = MEMORY; PRAGMA journal_size_limit = 67108864; PRAGMA mmap_size = " +
-                            std::to_string(StoreSettings::mmap_bytes) + ";");
+  rc = exec(m.db.get(),
+            "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -" +
+                std::to_string(StoreSettings::cache_kib) +
+                "; PRAGMA temp_store = MEMORY; PRAGMA journal_size_limit = 67108864; PRAGMA mmap_size = " +
+                std::to_string(StoreSettings::mmap_bytes) + ";");
   if (rc != SQLITE_OK) {
     m.fail_sqlite(rc);
     return m.abandon();
@@ -699,8 +713,8 @@ bool IndexedFile<R>::start_record_scan(const std::vector<std::string>& columns) 
     ++found;
   });
   if (found != columns.size()) return m.fail(FileError::Storage, "no such column");
-  const std::string sql = "SELECT rowid" + cols + " FROM " + std::string(Impl::T::table) +
-                          " WHERE rowid > ?1 ORDER BY rowid";
+  const std::string sql =
+      "SELECT rowid" + cols + " FROM " + std::string(Impl::T::table) + " WHERE rowid > ?1 ORDER BY rowid";
   if (sql != m.scan_sql) {
     int rc = SQLITE_OK;
     m.scan = m.prepare(sql, rc);
@@ -776,8 +790,10 @@ bool IndexedFile<R>::backup_to(const std::filesystem::path& dest) {
           if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(10);
         } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
         sqlite3_backup_finish(b);
-        if (rc != SQLITE_DONE) failure = sqlite3_errmsg(out.get());
-        else if (exec(out.get(), "PRAGMA journal_mode = WAL;") != SQLITE_OK) failure = sqlite3_errmsg(out.get());
+        if (rc != SQLITE_DONE)
+          failure = sqlite3_errmsg(out.get());
+        else if (exec(out.get(), "PRAGMA journal_mode = WAL;") != SQLITE_OK)
+          failure = sqlite3_errmsg(out.get());
       }
     }
   }  // closing folds the copy's WAL into it and removes it
@@ -827,9 +843,10 @@ std::vector<typename IndexedFile<R>::UndoRun> IndexedFile<R>::undo_runs() {
   }
   m.end_stream();
   int rc = SQLITE_OK;
-  Stmt q = m.prepare("SELECT r.run, r.began, r.what, r.whole, r.restored, (SELECT count(*) FROM " + undo_table<R>() +
-                         " u WHERE u.run = r.run AND u.image <> 'before') FROM undo_runs r ORDER BY r.run DESC",
-                     rc);
+  Stmt q = m.prepare(
+      "SELECT r.run, r.began, r.what, r.whole, r.restored, (SELECT count(*) FROM " + undo_table<R>() +
+          " u WHERE u.run = r.run AND u.image <> 'before') FROM undo_runs r ORDER BY r.run DESC",
+      rc);
   if (rc != SQLITE_OK) {  // no log yet: no table
     m.ok();
     return out;
@@ -845,8 +862,10 @@ std::vector<typename IndexedFile<R>::UndoRun> IndexedFile<R>::undo_runs() {
     u.records = sqlite3_column_int64(q.get(), 5);
     out.push_back(std::move(u));
   }
-  if (rc != SQLITE_DONE) m.fail_sqlite(rc);
-  else m.ok();
+  if (rc != SQLITE_DONE)
+    m.fail_sqlite(rc);
+  else
+    m.ok();
   return out;
 }
 
@@ -873,7 +892,8 @@ bool IndexedFile<R>::restore_run(std::int64_t run, UndoResult& result) {
     Stmt st = rc == SQLITE_OK ? m.prepare(sql, rc) : Stmt();
     return st;
   };
-  Stmt rows = prepared("SELECT seq, image, recno FROM " + undo_table<R>() + " WHERE run = ?1 ORDER BY seq DESC");
+  Stmt rows =
+      prepared("SELECT seq, image, recno FROM " + undo_table<R>() + " WHERE run = ?1 ORDER BY seq DESC");
   Stmt same = prepared(undo_same_sql<R>());
   Stmt exists = prepared(undo_exists_sql<R>());
   Stmt insert_back = prepared(undo_insert_sql<R>());
@@ -964,9 +984,9 @@ bool IndexedFile<R>::ensure_uids() {
       "substr(lower(hex(randomblob(2))), 2) || '-' || substr('89ab', 1 + abs(random() % 4), 1) || "
       "substr(lower(hex(randomblob(2))), 2) || '-' || lower(hex(randomblob(6)))";
   const std::string t = Impl::T::table;
-  const std::string sql = "BEGIN IMMEDIATE; " + UidTable<R>::create() + "; INSERT INTO " + UidTable<R>::name() +
-                          " (recno, uid) SELECT rowid, " + uuid + " FROM " + t + " WHERE rowid NOT IN (SELECT recno FROM " +
-                          UidTable<R>::name() + "); COMMIT;";
+  const std::string sql = "BEGIN IMMEDIATE; " + UidTable<R>::create() + "; INSERT INTO " +
+                          UidTable<R>::name() + " (recno, uid) SELECT rowid, " + uuid + " FROM " + t +
+                          " WHERE rowid NOT IN (SELECT recno FROM " + UidTable<R>::name() + "); COMMIT;";
   if (const int rc = exec(m.db.get(), sql); rc != SQLITE_OK) {
     m.fail_sqlite(rc);
     exec(m.db.get(), "ROLLBACK");
@@ -1002,7 +1022,8 @@ std::int32_t IndexedFile<R>::recno_of_uid(std::string_view uid) {
   if (rc != SQLITE_OK) return 0;
   ResetOnExit reset{q.get()};
   sqlite3_bind_text(q.get(), 1, uid.data(), static_cast<int>(uid.size()), SQLITE_TRANSIENT);
-  return sqlite3_step(q.get()) == SQLITE_ROW ? static_cast<std::int32_t>(sqlite3_column_int64(q.get(), 0)) : 0;
+  return sqlite3_step(q.get()) == SQLITE_ROW ? static_cast<std::int32_t>(sqlite3_column_int64(q.get(), 0))
+                                             : 0;
 }
 
 template <class R>
@@ -1014,7 +1035,8 @@ bool IndexedFile<R>::set_uid(std::int32_t recno, std::string_view uid, std::stri
   int rc = exec(m.db.get(), UidTable<R>::create());
   if (rc != SQLITE_OK) return m.fail_sqlite(rc);
   // A UID that moves to another record leaves the old one.
-  Stmt q = m.prepare("INSERT OR REPLACE INTO " + UidTable<R>::name() + " (recno, uid, href) VALUES (?1, ?2, ?3)", rc);
+  Stmt q = m.prepare(
+      "INSERT OR REPLACE INTO " + UidTable<R>::name() + " (recno, uid, href) VALUES (?1, ?2, ?3)", rc);
   if (rc != SQLITE_OK) return m.fail_sqlite(rc);
   sqlite3_bind_int64(q.get(), 1, recno);
   sqlite3_bind_text(q.get(), 2, uid.data(), static_cast<int>(uid.size()), SQLITE_TRANSIENT);
@@ -1217,8 +1239,8 @@ std::int64_t IndexedFile<R>::count_between(Key k, const R& from, const R& to) {
   if (!stmt) {
     const std::string col = Impl::T::key_columns[m.ki(k)];
     int rc = SQLITE_OK;
-    stmt = m.prepare("SELECT count(*) FROM " + std::string(Impl::T::table) + " WHERE " + col + " >= ?1 AND " + col +
-                         " < ?2",
+    stmt = m.prepare("SELECT count(*) FROM " + std::string(Impl::T::table) + " WHERE " + col + " >= ?1 AND " +
+                         col + " < ?2",
                      rc);
     if (rc != SQLITE_OK) {
       m.fail_sqlite(rc);

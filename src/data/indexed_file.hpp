@@ -87,10 +87,10 @@ class IndexedFile {
   const std::filesystem::path& path() const;
 
   // Positioning in a key.
-  void set_before_first(Key k);                                      // before the first record
-  void set_after_last(Key k);                                        // after the last record
-  void set_position(Key k, const R& buf);                            // before the first key >= buf's
-  void set_position_at(Key k, const R& buf, std::int32_t recno);     // before (buf's key, recno)
+  void set_before_first(Key k);                                   // before the first record
+  void set_after_last(Key k);                                     // after the last record
+  void set_position(Key k, const R& buf);                         // before the first key >= buf's
+  void set_position_at(Key k, const R& buf, std::int32_t recno);  // before (buf's key, recno)
   Key current_key() const;
 
   // Reads in the order of the last positioning. false at the end (eof()) / beginning (bof());

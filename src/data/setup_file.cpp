@@ -50,39 +50,39 @@ struct Reader {
 // The one place that knows the field order; R is a const or non-const SettingsRecord.
 template <class IO, class R>
 void fields(IO& io, R& r) {
-  io.text(r.SET_CATEGORY);        // 0
-  io.text(r.SET_TITLE);           // 4
-  io.text(r.SET_MRG_SALUT);       // 34
-  io.text(r.SET_DEF_SALUT);       // 35
-  io.text(r.SET_SALUT_OVERRIDE);  // 55
-  io.byte(r.SET_LABEL_SEQ);       // 56
-  io.byte(r.SET_REPORT_SEQ);      // 57
-  io.byte(r.SET_LABEL_FORMAT);    // 58
-  io.byte(r.SET_ENV_LEFT);        // 59
-  io.byte(r.SET_ENV_LINES);       // 60
-  io.byte(r.SET_PRINTER_TYPE);    // 61
-  io.i16(r.SET_MODEM_PORT);       // 62
-  io.i16(r.SET_MODEM_SPEED);      // 64
-  io.text(r.SET_DIAL_TYPE);       // 66
-  io.text(r.SET_REUSE_DATA);      // 67
-  io.text(r.SET_NEWPAGE_LETTER);  // 68
-  io.byte(r.SET_FROM_MONTH);      // 69
-  io.byte(r.SET_TO_MONTH);        // 70
-  io.text(r.SET_FROM_YEAR);       // 71
+  io.text(r.SET_CATEGORY);                             // 0
+  io.text(r.SET_TITLE);                                // 4
+  io.text(r.SET_MRG_SALUT);                            // 34
+  io.text(r.SET_DEF_SALUT);                            // 35
+  io.text(r.SET_SALUT_OVERRIDE);                       // 55
+  io.byte(r.SET_LABEL_SEQ);                            // 56
+  io.byte(r.SET_REPORT_SEQ);                           // 57
+  io.byte(r.SET_LABEL_FORMAT);                         // 58
+  io.byte(r.SET_ENV_LEFT);                             // 59
+  io.byte(r.SET_ENV_LINES);                            // 60
+  io.byte(r.SET_PRINTER_TYPE);                         // 61
+  io.i16(r.SET_MODEM_PORT);                            // 62
+  io.i16(r.SET_MODEM_SPEED);                           // 64
+  io.text(r.SET_DIAL_TYPE);                            // 66
+  io.text(r.SET_REUSE_DATA);                           // 67
+  io.text(r.SET_NEWPAGE_LETTER);                       // 68
+  io.byte(r.SET_FROM_MONTH);                           // 69
+  io.byte(r.SET_TO_MONTH);                             // 70
+  io.text(r.SET_FROM_YEAR);                            // 71
   for (auto& line : r.SET_RETURN_ADDR) io.text(line);  // 73
-  io.text(r.SET_ENV_RETURN);      // 238
-  io.byte(r.SET_ENV_RET_LEFT);    // 239
-  io.text(r.SET_DEVICE);          // 240
-  io.text(r.SET_PAGE_NUMBERS);    // 260
-  io.text(r.SET_CODE_8LPI);       // 261
-  io.text(r.SET_CODE_COMPRESS);   // 281
-  io.text(r.SET_AREA_CODE);       // 301
-  io.text(r.SET_DIAL_LONG);       // 304
-  io.byte(r.SET_ENV_GAP);         // 314
-  io.byte(r.SET_ALARM_DAYS);      // 315
-  io.text(r.SET_SEND_CODE);       // 316
-  io.text(r.SET_DIAL_LOCAL);      // 336
-  io.text(r.SET_OCR_FORMAT);      // 341
+  io.text(r.SET_ENV_RETURN);                           // 238
+  io.byte(r.SET_ENV_RET_LEFT);                         // 239
+  io.text(r.SET_DEVICE);                               // 240
+  io.text(r.SET_PAGE_NUMBERS);                         // 260
+  io.text(r.SET_CODE_8LPI);                            // 261
+  io.text(r.SET_CODE_COMPRESS);                        // 281
+  io.text(r.SET_AREA_CODE);                            // 301
+  io.text(r.SET_DIAL_LONG);                            // 304
+  io.byte(r.SET_ENV_GAP);                              // 314
+  io.byte(r.SET_ALARM_DAYS);                           // 315
+  io.text(r.SET_SEND_CODE);                            // 316
+  io.text(r.SET_DIAL_LOCAL);                           // 336
+  io.text(r.SET_OCR_FORMAT);                           // 341
 }
 
 bool read_at(int fd, std::uint8_t* p, std::size_t n, off_t at) {
@@ -149,7 +149,9 @@ SettingsRecord default_settings() {
   return s;
 }
 
-SetupFile::~SetupFile() { close(); }
+SetupFile::~SetupFile() {
+  close();
+}
 
 SetupFile::SetupFile(SetupFile&& other) noexcept
     : fd_(other.fd_),
@@ -179,7 +181,9 @@ bool SetupFile::fail(FileError e, std::string text) {
   return false;
 }
 
-bool SetupFile::fail_errno(int err) { return fail(file_error_of_errno(err), file_error_text_of_errno(err)); }
+bool SetupFile::fail_errno(int err) {
+  return fail(file_error_of_errno(err), file_error_text_of_errno(err));
+}
 
 bool SetupFile::ok() {
   error_ = FileError::None;
@@ -197,7 +201,8 @@ bool SetupFile::open(const std::filesystem::path& path) {
     return fail(FileError::AccessDenied);
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(SETTINGS_RECORD_SIZE)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_size < static_cast<off_t>(SETTINGS_RECORD_SIZE)) {
     ::close(fd);
     return fail(FileError::NotOurFile);
   }
@@ -216,7 +221,8 @@ void SetupFile::close() {
 void SetupFile::follow_replacement() {
   // Another program on the same folder may have rewritten the file since we opened it, which
   // replaces it by a new one: read (and keep the tail of) that one, not the old one we hold.
-  struct stat held {}, now {};
+  struct stat held {
+  }, now{};
   if (::fstat(fd_, &held) != 0 || ::stat(real_path_.c_str(), &now) != 0) return;
   if (held.st_ino == now.st_ino && held.st_dev == now.st_dev) return;
   if (!S_ISREG(now.st_mode) || now.st_size < static_cast<off_t>(SETTINGS_RECORD_SIZE)) return;
@@ -261,8 +267,8 @@ bool SetupFile::write(const SettingsRecord& r) {
   if (fd < 0) return fail_errno(errno);
   // The same owner (where we may set it) and permissions as the file it replaces.
   static_cast<void>(::fchown(fd, st.st_uid, st.st_gid) == 0);
-  if (::fchmod(fd, st.st_mode & 07777) != 0 || !write_fully(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0 ||
-      ::rename(tmp.c_str(), real_path_.c_str()) != 0) {
+  if (::fchmod(fd, st.st_mode & 07777) != 0 || !write_fully(fd, bytes.data(), bytes.size()) ||
+      ::fsync(fd) != 0 || ::rename(tmp.c_str(), real_path_.c_str()) != 0) {
     const int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());

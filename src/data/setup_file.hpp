@@ -52,7 +52,8 @@ class SetupFile {
   [[nodiscard]] bool write(const SettingsRecord& r);
 
   // Writes a new SETUP.FIL holding r; fails (and writes nothing) when the file exists.
-  [[nodiscard]] static bool create(const std::filesystem::path& path, const SettingsRecord& r, std::string& error_text);
+  [[nodiscard]] static bool create(const std::filesystem::path& path, const SettingsRecord& r,
+                                   std::string& error_text);
 
   int error_code() const { return static_cast<int>(error_); }
   FileError error() const { return error_; }

@@ -50,8 +50,12 @@ int bind_text_field(sqlite3_stmt* s, int i, std::string_view cp437) {
   return sqlite3_bind_text(s, i, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
 }
 
-int bind_field(sqlite3_stmt* s, int i, std::uint8_t v) { return sqlite3_bind_int(s, i, v); }
-int bind_field(sqlite3_stmt* s, int i, std::int32_t v) { return sqlite3_bind_int(s, i, v); }
+int bind_field(sqlite3_stmt* s, int i, std::uint8_t v) {
+  return sqlite3_bind_int(s, i, v);
+}
+int bind_field(sqlite3_stmt* s, int i, std::int32_t v) {
+  return sqlite3_bind_int(s, i, v);
+}
 
 int bind_field(sqlite3_stmt* s, int i, const NoteLines& notes) {
   std::string all;
@@ -70,8 +74,12 @@ void read_text_field(sqlite3_stmt* s, int c, char* out, std::size_t width) {
   set_from_utf8(out, width, column_text(s, c));
 }
 
-void read_field(sqlite3_stmt* s, int c, std::uint8_t& v) { v = static_cast<std::uint8_t>(sqlite3_column_int(s, c)); }
-void read_field(sqlite3_stmt* s, int c, std::int32_t& v) { v = sqlite3_column_int(s, c); }
+void read_field(sqlite3_stmt* s, int c, std::uint8_t& v) {
+  v = static_cast<std::uint8_t>(sqlite3_column_int(s, c));
+}
+void read_field(sqlite3_stmt* s, int c, std::int32_t& v) {
+  v = sqlite3_column_int(s, c);
+}
 
 void read_field(sqlite3_stmt* s, int c, NoteLines& notes) {
   const std::string_view all = column_text(s, c);

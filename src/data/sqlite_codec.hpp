@@ -73,8 +73,9 @@ std::string count_sql() {
     return "CREATE TRIGGER " + t + name + " AFTER " + event + " ON " + t + " BEGIN UPDATE " + c +
            " SET n = n " + change + "; END;\n";
   };
-  return "CREATE TABLE " + c + " (n INTEGER NOT NULL);\n" + "INSERT INTO " + c + " (n) SELECT count(*) FROM " + t +
-         ";\n" + trigger("_counted_add", "INSERT", "+ 1") + trigger("_counted_remove", "DELETE", "- 1");
+  return "CREATE TABLE " + c + " (n INTEGER NOT NULL);\n" + "INSERT INTO " + c +
+         " (n) SELECT count(*) FROM " + t + ";\n" + trigger("_counted_add", "INSERT", "+ 1") +
+         trigger("_counted_remove", "DELETE", "- 1");
 }
 
 // The table and key indexes of a new file of R. An index entry holds the record number after
@@ -87,7 +88,8 @@ std::string create_sql() {
   R r;
   S::visit(r, [&](const char* n, auto& field) {
     using F = std::remove_cvref_t<decltype(field)>;
-    sql += std::string(",\n  ") + n + (std::is_integral_v<F> ? " INTEGER NOT NULL DEFAULT 0" : " TEXT NOT NULL DEFAULT ''");
+    sql += std::string(",\n  ") + n +
+           (std::is_integral_v<F> ? " INTEGER NOT NULL DEFAULT 0" : " TEXT NOT NULL DEFAULT ''");
   });
   for (const char* k : S::key_columns) sql += std::string(",\n  ") + k + " BLOB NOT NULL";
   sql += "\n);\n";

@@ -12,17 +12,22 @@
 namespace rostella {
 
 // a..z turned into A..Z; every other byte is left as it is.
-constexpr char upper_of(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char upper_of(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Nothing but blanks (or nothing).
-inline bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+inline bool is_blank(std::string_view s) {
+  return s.find_first_not_of(' ') == std::string_view::npos;
+}
 
 // The text without its leading and trailing blanks, centred in width characters (the extra
 // blank of an odd margin on the right); cut to width when longer.
 inline std::string centred(std::string_view text, int width) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  if (static_cast<int>(text.size()) >= width) return std::string(text.substr(0, static_cast<std::size_t>(width)));
+  if (static_cast<int>(text.size()) >= width)
+    return std::string(text.substr(0, static_cast<std::size_t>(width)));
   const std::size_t left = (static_cast<std::size_t>(width) - text.size()) / 2;
   std::string out(left, ' ');
   out += text;

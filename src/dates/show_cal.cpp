@@ -16,9 +16,12 @@ namespace {
 
 Attr attr_of(CalLayer layer) {
   switch (layer) {
-    case CalLayer::Event: return kCalendarEventAttr;
-    case CalLayer::Today: return kCalendarTodayAttr;
-    case CalLayer::Ordinary: break;
+    case CalLayer::Event:
+      return kCalendarEventAttr;
+    case CalLayer::Today:
+      return kCalendarTodayAttr;
+    case CalLayer::Ordinary:
+      break;
   }
   return kCalendarDayAttr;
 }
@@ -102,9 +105,14 @@ void SHOW_CAL(App& app) {
       case key::Up:
         if (--month < 1) month = 12, --year;
         break;
-      case key::Left: --year; break;
-      case key::Right: ++year; break;
-      default: break;
+      case key::Left:
+        --year;
+        break;
+      case key::Right:
+        ++year;
+        break;
+      default:
+        break;
     }
   }
 }

@@ -7,8 +7,8 @@ namespace rostella {
 
 struct LocalDateTime {
   int year = 0;
-  int month = 0;       // 1..12
-  int day = 0;         // 1..31
+  int month = 0;                // 1..12
+  int day = 0;                  // 1..31
   std::int32_t hundredths = 0;  // since midnight
 };
 

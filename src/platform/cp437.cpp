@@ -72,12 +72,13 @@ constexpr std::pair<char32_t, unsigned char> letters[] = {
 
 // Punctuation that text from elsewhere uses in place of the plain forms.
 constexpr std::pair<char32_t, unsigned char> punctuation[] = {
-    {0x2010, '-'},  {0x2011, '-'},  {0x2012, '-'}, {0x2013, '-'}, {0x2014, '-'}, {0x2015, '-'},
+    {0x2010, '-'},  {0x2011, '-'},  {0x2012, '-'},  {0x2013, '-'},  {0x2014, '-'}, {0x2015, '-'},
     {0x2018, '\''}, {0x2019, '\''}, {0x201A, '\''}, {0x201B, '\''}, {0x201C, '"'}, {0x201D, '"'},
-    {0x201E, '"'},  {0x201F, '"'},  {0x2032, '\''}, {0x2033, '"'}, {0x2212, '-'},
+    {0x201E, '"'},  {0x201F, '"'},  {0x2032, '\''}, {0x2033, '"'},  {0x2212, '-'},
 };
 
-constexpr bool by_code(const std::pair<char32_t, unsigned char>& a, const std::pair<char32_t, unsigned char>& b) {
+constexpr bool by_code(const std::pair<char32_t, unsigned char>& a,
+                       const std::pair<char32_t, unsigned char>& b) {
   return a.first < b.first;
 }
 static_assert(std::is_sorted(std::begin(letters), std::end(letters), by_code));

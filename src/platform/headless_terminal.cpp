@@ -33,11 +33,14 @@ void HeadlessTerminal::push_resize() {
 
 std::string HeadlessTerminal::text(int row, int col, int len) const {
   std::string s;
-  for (int c = col; c < col + len && grid_.contains(row, c); ++c) s.push_back(static_cast<char>(grid_.at(row, c).ch));
+  for (int c = col; c < col + len && grid_.contains(row, c); ++c)
+    s.push_back(static_cast<char>(grid_.at(row, c).ch));
   return s;
 }
 
-std::string HeadlessTerminal::row_text(int row) const { return text(row, 1, grid_.cols()); }
+std::string HeadlessTerminal::row_text(int row) const {
+  return text(row, 1, grid_.cols());
+}
 
 std::string HeadlessTerminal::dump() const {
   std::string out;

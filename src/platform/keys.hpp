@@ -59,10 +59,18 @@ inline constexpr KeyCode F10 = 2058;
 inline constexpr KeyCode F11 = 2059;
 inline constexpr KeyCode F12 = 2060;
 
-constexpr KeyCode f(int n) { return static_cast<KeyCode>(2048 + n); }        // F1..F12
-constexpr KeyCode shift_f(int n) { return static_cast<KeyCode>(3584 + n); }  // Shift-F1..F12
-constexpr KeyCode ctrl_f(int n) { return static_cast<KeyCode>(2560 + n); }   // Ctrl-F1..F12
-constexpr KeyCode alt_f(int n) { return static_cast<KeyCode>(3072 + n); }    // Alt-F1..F12
+constexpr KeyCode f(int n) {
+  return static_cast<KeyCode>(2048 + n);
+}  // F1..F12
+constexpr KeyCode shift_f(int n) {
+  return static_cast<KeyCode>(3584 + n);
+}  // Shift-F1..F12
+constexpr KeyCode ctrl_f(int n) {
+  return static_cast<KeyCode>(2560 + n);
+}  // Ctrl-F1..F12
+constexpr KeyCode alt_f(int n) {
+  return static_cast<KeyCode>(3072 + n);
+}  // Alt-F1..F12
 
 // Ctrl with a letter: 512 + the upper-case letter (Ctrl-A = 577).
 constexpr KeyCode ctrl(char letter) {
@@ -82,7 +90,9 @@ inline constexpr KeyCode Unmappable = 0xFFFF;
 inline constexpr KeyCode Paste = 0xFFFE;
 
 // A code greater than 31 and less than 255 is a printable character.
-constexpr bool printable(KeyCode k) { return k > 31 && k < 255; }
+constexpr bool printable(KeyCode k) {
+  return k > 31 && k < 255;
+}
 
 // Whether a keyboard can send k: one of the codes above but Paste (or a character: 1..31 are
 // control keys without a code).

@@ -21,10 +21,14 @@ std::string upper_ascii(std::string_view s) {
   return out;
 }
 
-std::string errno_text(int err) { return std::strerror(err); }
+std::string errno_text(int err) {
+  return std::strerror(err);
+}
 
 // A file name ending in ".pdf" (upper-cased already), with something before it.
-bool is_pdf_name(std::string_view upper) { return upper.size() > 4 && upper.ends_with(".PDF"); }
+bool is_pdf_name(std::string_view upper) {
+  return upper.size() > 4 && upper.ends_with(".PDF");
+}
 
 // Writes all of bytes to fd, waiting at most timeout_ms for a non-blocking device to take more.
 DeviceResult write_all(int fd, std::string_view bytes, int timeout_ms) {
@@ -55,7 +59,8 @@ DeviceResult write_all(int fd, std::string_view bytes, int timeout_ms) {
 // into raw mode for the job and given its previous mode back at the end.
 class FdDevice final : public OutputDevice {
  public:
-  FdDevice(std::string where, int fd, int timeout_ms) : OutputDevice(std::move(where)), fd_(fd), timeout_ms_(timeout_ms) {
+  FdDevice(std::string where, int fd, int timeout_ms)
+      : OutputDevice(std::move(where)), fd_(fd), timeout_ms_(timeout_ms) {
     if (::isatty(fd_) && ::tcgetattr(fd_, &saved_) == 0) {
       termios raw = saved_;
       ::cfmakeraw(&raw);
@@ -112,11 +117,7 @@ class FdDevice final : public OutputDevice {
 class SpoolDevice final : public OutputDevice {
  public:
   SpoolDevice(std::string where, int fd, Spooler spooler, std::string dest, std::string_view format)
-      : OutputDevice(std::move(where)),
-        fd_(fd),
-        spooler_(spooler),
-        dest_(std::move(dest)),
-        format_(format) {}
+      : OutputDevice(std::move(where)), fd_(fd), spooler_(spooler), dest_(std::move(dest)), format_(format) {}
   ~SpoolDevice() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -171,7 +172,8 @@ std::string lower_ascii(std::string s) {
 // target), the folders made canonical as far as they exist.
 std::filesystem::path resolved(std::filesystem::path p) {
   std::error_code ec;
-  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)); ++hops) {
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec));
+       ++hops) {
     const std::filesystem::path target = std::filesystem::read_symlink(p, ec);
     if (ec) break;
     p = target.is_absolute() ? target : p.parent_path() / target;
@@ -187,7 +189,8 @@ const std::filesystem::path* own_file_named(const std::filesystem::path& p,
   const std::filesystem::path r = resolved(p);
   for (const std::filesystem::path& o : own) {
     const std::filesystem::path ro = resolved(o);
-    if (r.parent_path() == ro.parent_path() && lower_ascii(r.filename().string()) == lower_ascii(ro.filename().string()))
+    if (r.parent_path() == ro.parent_path() &&
+        lower_ascii(r.filename().string()) == lower_ascii(ro.filename().string()))
       return &o;
   }
   return nullptr;
@@ -298,7 +301,8 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
         return out;
       }
       if (!spool_to(dest.empty() ? "the default printer" : dest, dest)) return out;
-      if (dest.empty() && name.port != 0) out.notice = pretty + " not available: printed on the default printer";
+      if (dest.empty() && name.port != 0)
+        out.notice = pretty + " not available: printed on the default printer";
       return out;
     }
     case DeviceName::Kind::PdfPrinter: {
@@ -315,7 +319,8 @@ OpenedDevice open_output_device(std::string_view set_device, const DeviceOptions
     }
     case DeviceName::Kind::Serial: {
       const std::string pretty = "COM" + std::to_string(name.port);
-      const std::filesystem::path p = options.serial_path ? options.serial_path(name.port) : std::filesystem::path();
+      const std::filesystem::path p =
+          options.serial_path ? options.serial_path(name.port) : std::filesystem::path();
       const int fd = p.empty() ? -1 : ::open(p.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) {
         const int err = p.empty() ? ENOENT : errno;

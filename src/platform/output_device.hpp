@@ -2,9 +2,10 @@
 // with "+name"), the system spooler for PRN and LPT1..LPT3 (CUPS, a raw job), a serial port
 // for COM1..COM4 (switched to raw mode for the job, its previous mode restored at the end), and
 // a PDF file for a name ending in ".pdf" and an ordinary PDF job for the default printer for
-// PDF (the bytes drawn as pages by the device the options give for it). Opening follows the device-name rules below; a device that cannot take the job
-// falls back to the default printer only where a spooler has one, and says so; when nothing can
-// take the job, the open fails with the reason and nothing has been written anywhere.
+// PDF (the bytes drawn as pages by the device the options give for it). Opening follows the device-name rules
+// below; a device that cannot take the job falls back to the default printer only where a spooler has one,
+// and says so; when nothing can take the job, the open fails with the reason and nothing has been written
+// anywhere.
 #pragma once
 
 #include <filesystem>

@@ -71,9 +71,9 @@ struct CursorState {
 struct InputEvent {
   enum class Kind { Key, Paste, Resize };
   Kind kind = Kind::Key;
-  KeyCode key = 0;    // Kind::Key
-  std::string text;   // Kind::Paste: the pasted text as code page 437 bytes (cp437_nearest),
-                      // each line break one LF
+  KeyCode key = 0;          // Kind::Key
+  std::string text;         // Kind::Paste: the pasted text as code page 437 bytes (cp437_nearest),
+                            // each line break one LF
   std::size_t dropped = 0;  // Kind::Paste: characters left out, having nothing near in the code page
 };
 

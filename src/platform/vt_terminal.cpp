@@ -455,8 +455,8 @@ void VtTerminal::render() {
     return;
   }
   if (!have_frame_) return;
-  const bool show_cursor = cursor_.visible && back_.contains(cursor_.row, cursor_.col) && cursor_.row <= term_rows_ &&
-                           cursor_.col <= term_cols_;
+  const bool show_cursor = cursor_.visible && back_.contains(cursor_.row, cursor_.col) &&
+                           cursor_.row <= term_rows_ && cursor_.col <= term_cols_;
   // The terminal shows this frame already: nothing is sent. Long runs present the screen each
   // time they poll for Esc, once a record or a printed line group.
   if (front_valid_ && front_ == back_ && show_cursor == cursor_shown_ &&

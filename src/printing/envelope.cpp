@@ -33,7 +33,8 @@ void print_envelope(App& app, OutputJob& job, int h) {
   blank_lines(job, h);
   FMT_LABL(app);
   const int width = s.SET_ENV_LEFT > 46 ? 99 : 79;
-  for (const Text<33>& line : app.ADDR_LINES) job.print(envelope_line(std::string(s.SET_ENV_LEFT, ' ') + line.str(), width));
+  for (const Text<33>& line : app.ADDR_LINES)
+    job.print(envelope_line(std::string(s.SET_ENV_LEFT, ' ') + line.str(), width));
   if (laser)
     job.print(page_eject());
   else

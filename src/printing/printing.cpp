@@ -7,11 +7,15 @@ namespace rostella {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace
 
-std::string today_picture(App& app) { return long_date(app.today()); }
+std::string today_picture(App& app) {
+  return long_date(app.today());
+}
 
 std::string page_text(App& app, int page) {
   if (app.set.SET_PAGE_NUMBERS == "N") return std::string(8, ' ');

@@ -24,8 +24,12 @@ int across_of(int format) {
   return 4;
 }
 
-bool laser(int format) { return format == 5 || format == 7; }
-bool compressed(int format) { return format == 1 || format == 6 || format == 9; }
+bool laser(int format) {
+  return format == 5 || format == 7;
+}
+bool compressed(int format) {
+  return format == 1 || format == 6 || format == 9;
+}
 
 // The copies window: Enter takes the count, Esc gives 0.
 std::int16_t ask_copies(App& app) {
@@ -87,7 +91,8 @@ void PRT_LBLS(App& app) {
   std::int16_t copies = 1;
   app.LAYOUT_CODE = LAYOUT_LABEL;
   app.ITER_ORDER = app.set.SET_LABEL_SEQ;
-  const int format = app.set.SET_LABEL_FORMAT >= 1 && app.set.SET_LABEL_FORMAT <= 10 ? app.set.SET_LABEL_FORMAT : 2;
+  const int format =
+      app.set.SET_LABEL_FORMAT >= 1 && app.set.SET_LABEL_FORMAT <= 10 ? app.set.SET_LABEL_FORMAT : 2;
   const bool one_name = app.LABEL_MODE == PRINT_ONE_NAME;
   if (one_name) copies = ask_copies(app);
 

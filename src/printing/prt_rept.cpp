@@ -41,7 +41,8 @@ class NameReport {
       if (job_.quit_requested()) break;
       if (lines_ >= 54) new_page();
       name_block();
-      if (app_.LAYOUT_CODE == LAYOUT_NOTES_REPORT || app_.LAYOUT_CODE == LAYOUT_DATES_REPORT) dates_of_name("N");
+      if (app_.LAYOUT_CODE == LAYOUT_NOTES_REPORT || app_.LAYOUT_CODE == LAYOUT_DATES_REPORT)
+        dates_of_name("N");
       if (app_.LAYOUT_CODE == LAYOUT_DATES_REPORT) dates_of_name("D");
       if (lines_ >= 59)
         new_page();
@@ -76,7 +77,9 @@ class NameReport {
 
   void header() {
     LineBuilder b;
-    b.at(5, today_picture(app_), 11).at(27, centred(app_.set.SET_TITLE.view(), 30), 30).at(69, page_text(app_, page_), 8);
+    b.at(5, today_picture(app_), 11)
+        .at(27, centred(app_.set.SET_TITLE.view(), 30), 30)
+        .at(69, page_text(app_, page_), 8);
     b.lf().cr();
     b.at(5, heading_.category_label, 9).at(15, heading_.description, 30).at(57, heading_.order, 13);
     b.lf().lf().cr().cr();
@@ -92,7 +95,9 @@ class NameReport {
 
   void name_block() {
     const NameRecord& n = app_.nam;
-    auto phone = [](const Text<15>& number, std::string_view label) { return number.blank() ? std::string() : std::string(label); };
+    auto phone = [](const Text<15>& number, std::string_view label) {
+      return number.blank() ? std::string() : std::string(label);
+    };
     const std::string work = n.NAM_WORK.blank() ? std::string() : work_phone(n);
     std::string cats = n.NAM_CATS[0].str();
     for (std::size_t i = 1; i < n.NAM_CATS.size(); ++i) {
@@ -102,13 +107,18 @@ class NameReport {
     bool any_category = false;
     for (const Text<4>& c : n.NAM_CATS) any_category = any_category || !c.blank();
 
-    const std::string labels[5] = {phone(n.NAM_HOME, "Home:"), phone(n.NAM_WORK, "Work:"), phone(n.NAM_FAX, "Fax:"),
-                                   phone(n.NAM_OTHER, "Other:"), "Updated:"};
-    const std::string values[5] = {n.NAM_HOME.str(), work, n.NAM_FAX.str(), n.NAM_OTHER.str(), mmddyy(n.NAM_CHANGED)};
+    const std::string labels[5] = {phone(n.NAM_HOME, "Home:"), phone(n.NAM_WORK, "Work:"),
+                                   phone(n.NAM_FAX, "Fax:"), phone(n.NAM_OTHER, "Other:"), "Updated:"};
+    const std::string values[5] = {n.NAM_HOME.str(), work, n.NAM_FAX.str(), n.NAM_OTHER.str(),
+                                   mmddyy(n.NAM_CHANGED)};
     const int widths[5] = {15, 21, 15, 15, 8};
     LineBuilder b;
     for (std::size_t i = 0; i < 5; ++i) {
-      b.at(5, app_.ADDR_LINES[i].view(), 33).at(50, right_aligned(labels[i], 8), 8).at(59, values[i], widths[i]).lf().cr();
+      b.at(5, app_.ADDR_LINES[i].view(), 33)
+          .at(50, right_aligned(labels[i], 8), 8)
+          .at(59, values[i], widths[i])
+          .lf()
+          .cr();
     }
     b.at(7, any_category ? "Categories:" : "", 11).at(19, cats, 46).lf().cr().cr();
     print(b.build());
@@ -135,7 +145,8 @@ class NameReport {
       print(b.lf().cr().cr().build());
       for (int i = 0, n = note_lines(d); i < n; ++i) {
         if (lines_ >= 59) new_page();
-        print(LineBuilder().at(12, d.DAT_NOTES[static_cast<std::size_t>(i)].view(), 63).lf().cr().cr().build());
+        print(
+            LineBuilder().at(12, d.DAT_NOTES[static_cast<std::size_t>(i)].view(), 63).lf().cr().cr().build());
       }
     }
     stop_if_failed(app_.screen, app_.dates_file);  // a failed read ends them, but never silently
@@ -152,6 +163,8 @@ class NameReport {
 
 }  // namespace
 
-void PRT_REPT(App& app) { NameReport(app).run(); }
+void PRT_REPT(App& app) {
+  NameReport(app).run();
+}
 
 }  // namespace rostella

@@ -61,7 +61,9 @@ class AddressReport {
 
   void header(int page) {
     LineBuilder b;
-    b.at(3, today_picture(app_), 11).at(26, centred(app_.set.SET_TITLE.view(), 30), 30).at(71, page_text(app_, page), 8);
+    b.at(3, today_picture(app_), 11)
+        .at(26, centred(app_.set.SET_TITLE.view(), 30), 30)
+        .at(71, page_text(app_, page), 8);
     b.lf().cr();
     b.at(3, heading_.category_label, 9).at(13, heading_.description, 30).at(57, heading_.order, 13);
     b.lf().lf().cr().cr();
@@ -115,7 +117,8 @@ class AddressReport {
       if (r + static_cast<int>(entry_.lines.size()) > kRows) return true;
       for (std::size_t i = 0; i < entry_.lines.size(); ++i) {
         const bool indent = entry_.continuation || i > 0;
-        page_[static_cast<std::size_t>(r++)][static_cast<std::size_t>(column)] = (indent ? "  " : "") + entry_.lines[i];
+        page_[static_cast<std::size_t>(r++)][static_cast<std::size_t>(column)] =
+            (indent ? "  " : "") + entry_.lines[i];
       }
       if (address_list) ++r;
       if (job_.quit_requested()) {
@@ -138,6 +141,8 @@ class AddressReport {
 
 }  // namespace
 
-void REPT_ADR(App& app) { AddressReport(app).run(); }
+void REPT_ADR(App& app) {
+  AddressReport(app).run();
+}
 
 }  // namespace rostella

@@ -17,30 +17,41 @@ constexpr int kPageLength = 53;
 
 // What the report keeps while it runs.
 struct Report {
-  Text<1> kind;              // "D" dates, "N" notes
-  Text<2> from, to;          // the month range, "01".."12"
+  Text<1> kind;      // "D" dates, "N" notes
+  Text<2> from, to;  // the month range, "01".."12"
   int to_month = 12;
-  int year = 0;              // the year wanted (two digits), or any year when the selection has none
+  int year = 0;  // the year wanted (two digits), or any year when the selection has none
   bool any_year = true;
   bool final_stretch = true;  // false while a range over the year end is still before January
   bool tied = false;          // one name chosen with F5 Date Name
   std::string label, text;    // the header's "Tied to:" / "Category:" line
   std::string tied_name;
-  std::string associated;     // the entry's name column
+  std::string associated;  // the entry's name column
 };
 
 LineGroup header(App& app, const Report& r) {
   LineBuilder b;
   b.at(2, long_date(app.today()), 11).at(20, r.kind == "D" ? "DATES" : "NOTES");
-  b.at(35, centred(app.set.SET_TITLE.view(), 30), 30).at(72, "Page").pad_to(76).number(app.REPORT_PAGE, 3).eol();
-  b.at(2, r.label, 9).at(12, r.text, 30).at(46, "Months:").at(54, r.from.view()).at(57, "thru").at(62, r.to.view());
+  b.at(35, centred(app.set.SET_TITLE.view(), 30), 30)
+      .at(72, "Page")
+      .pad_to(76)
+      .number(app.REPORT_PAGE, 3)
+      .eol();
+  b.at(2, r.label, 9)
+      .at(12, r.text, 30)
+      .at(46, "Months:")
+      .at(54, r.from.view())
+      .at(57, "thru")
+      .at(62, r.to.view());
   b.at(67, "Year:").at(73, r.any_year ? "All" : app.set.SET_FROM_YEAR.str(), 3).eol().lf();
   b.at(2, "MO/DAY").at(11, "Event").at(47, "Associated Name").eol().lf();
   b.cr().cr();
   return b.build();
 }
 
-LineGroup footer() { return LineBuilder().eol().ff().cr().cr().build(); }
+LineGroup footer() {
+  return LineBuilder().eol().ff().cr().cr().build();
+}
 
 bool read_next(App& app) {
   if (app.dates_file.next(app.dat)) return true;
@@ -60,7 +71,8 @@ void position(App& app, const Report& r, const Text<2>& month) {
 // there is none.
 bool find_next(App& app, Report& r) {
   for (;;) {
-    if (!read_next(app) || app.dat.DAT_KIND != r.kind || (r.final_stretch && two_digit_value(app.dat.DAT_MONTH) > r.to_month)) {
+    if (!read_next(app) || app.dat.DAT_KIND != r.kind ||
+        (r.final_stretch && two_digit_value(app.dat.DAT_MONTH) > r.to_month)) {
       if (r.final_stretch) return false;
       // A range over the year end: January up to the final month belongs to the next year.
       r.final_stretch = true;
@@ -99,14 +111,23 @@ void print_entry(App& app, OutputJob& job, const Report& r) {
   else
     app.AGE_TEXT.clear();
   LineBuilder b;
-  b.at(2, d.DAT_MONTH.view()).text("/").text(d.DAT_DAY.view()).text(has_year ? "/" : " ").field(d.DAT_YEAR.view(), 2);
+  b.at(2, d.DAT_MONTH.view())
+      .text("/")
+      .text(d.DAT_DAY.view())
+      .text(has_year ? "/" : " ")
+      .field(d.DAT_YEAR.view(), 2);
   b.at(11, d.DAT_LINE1.str() + d.DAT_LINE2.str(), 31).at(47, r.associated, 33).eol();
   b.at(2, app.AGE_TEXT.view(), 14).at(17, d.DAT_NOTES[0].view(), 63).eol().cr();
   job.print(b.build());
 
   // The note's further lines (the first is on the entry's line).
   for (int i = 1, n = note_lines(d); i < n; ++i)
-    job.print(LineBuilder().blanks(16).field(d.DAT_NOTES[static_cast<std::size_t>(i)].view(), 63).eol().cr().build());
+    job.print(LineBuilder()
+                  .blanks(16)
+                  .field(d.DAT_NOTES[static_cast<std::size_t>(i)].view(), 63)
+                  .eol()
+                  .cr()
+                  .build());
   job.print(LineBuilder().eol().cr().build());  // the separator
 }
 

@@ -13,8 +13,12 @@ namespace {
 
 constexpr int kCardLines = 18;
 
-LineGroup address_line(std::string_view text) { return LineBuilder().blanks(8).field(text, 33).lf().cr().cr().build(); }
-LineGroup phone_line(std::string_view text) { return LineBuilder().blanks(13).field(text, 25).lf().cr().cr().build(); }
+LineGroup address_line(std::string_view text) {
+  return LineBuilder().blanks(8).field(text, 33).lf().cr().cr().build();
+}
+LineGroup phone_line(std::string_view text) {
+  return LineBuilder().blanks(13).field(text, 25).lf().cr().cr().build();
+}
 
 void print_card(App& app, OutputJob& job) {
   int lines = 0;

@@ -47,7 +47,7 @@ void SETUP_PT(App& app) {
   f.text(8, 7, "Send");
   f.text(8, 26, "Esc Quit");
   f.numbered(kFirst).stop();
-  f.entry(5, 12, app.set.SET_SEND_CODE, Entry().help("SET_PRTR"));    // 2
+  f.entry(5, 12, app.set.SET_SEND_CODE, Entry().help("SET_PRTR"));  // 2
   f.numbered(kSend).stop();
   f.open();
 

@@ -3,25 +3,25 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "data/data_files.hpp"
 #include "data/day_serial.hpp"
 #include "data/name_keys.hpp"
 #include "data/undo_log.hpp"
+#include "dates/dates.hpp"
+#include "platform/cp437.hpp"
 #include "platform/headless_terminal.hpp"
 #include "programs/ical_commands.hpp"
 #include "programs/vcard_commands.hpp"
-#include "screen/screen.hpp"
-#include "system/app.hpp"
-#include "dates/dates.hpp"
-#include "platform/cp437.hpp"
 #include "rules/alarm_window.hpp"
 #include "rules/layout_code.hpp"
 #include "rules/name_rules.hpp"
 #include "rules/upcoming.hpp"
+#include "screen/screen.hpp"
+#include "system/app.hpp"
 
 namespace rostella {
 namespace {
@@ -68,7 +68,8 @@ int upcoming(const CommandLine& cl, std::ostream& out, std::ostream& err, const 
   // Each file read in one snapshot: the dates of the window and their names, with no read
   // transaction (its locks and checks) for every name looked up.
   if (!dates.hold_snapshot() || !files.names_file.hold_snapshot()) {
-    err << "rostella: " << (dates.failed() ? dates.error_message() : files.names_file.error_message()) << "\n";
+    err << "rostella: " << (dates.failed() ? dates.error_message() : files.names_file.error_message())
+        << "\n";
     return kExitFailed;
   }
   std::vector<Due> due;
@@ -145,7 +146,9 @@ bool kept_runs(DataFiles& files, std::vector<KeptRun>& runs, std::ostream& err) 
   return true;
 }
 
-std::string records_text(std::int64_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+std::string records_text(std::int64_t n) {
+  return std::to_string(n) + (n == 1 ? " record" : " records");
+}
 
 int restore(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   DataFiles files;
@@ -162,19 +165,23 @@ int restore(const CommandLine& cl, std::ostream& out, std::ostream& err) {
       char head[64];
       std::snprintf(head, sizeof head, "%2zu  %s  ", i + 1, r.began.c_str());
       out << head << r.what << ", " << records_text(r.records);
-      if (r.restored) out << ", taken back";
-      else if (!r.whole) out << ", stopped part way";
+      if (r.restored)
+        out << ", taken back";
+      else if (!r.whole)
+        out << ", stopped part way";
       out << "\n";
     }
     return kExitDone;
   }
   if (cl.run > static_cast<int>(runs.size())) {
-    err << "rostella: restore: there is no run " << cl.run << " (" << runs.size() << " kept; `rostella restore` lists them)\n";
+    err << "rostella: restore: there is no run " << cl.run << " (" << runs.size()
+        << " kept; `rostella restore` lists them)\n";
     return kExitFailed;
   }
   const KeptRun& r = runs[static_cast<std::size_t>(cl.run - 1)];
   if (r.restored) {
-    err << "rostella: restore: run " << cl.run << " (" << r.what << ", " << r.began << ") was taken back already\n";
+    err << "rostella: restore: run " << cl.run << " (" << r.what << ", " << r.began
+        << ") was taken back already\n";
     return kExitFailed;
   }
   std::int64_t restored = 0, changed = 0;
@@ -206,8 +213,10 @@ int exchange(const CommandLine& cl, std::ostream& out, std::ostream& err, Clock&
   if (!open_folder(app, cl, err)) return kExitFailed;
   const bool exporting = cl.command == CommandLine::Command::Export;
   if (cl.format == "ical")
-    return exporting ? export_ical(app, cl.file, cl.vdir, out, err) : import_ical(app, cl.file, cl.vdir, out, err);
-  return exporting ? export_vcard(app, cl.file, cl.vdir, out, err) : import_vcard(app, cl.file, cl.vdir, out, err);
+    return exporting ? export_ical(app, cl.file, cl.vdir, out, err)
+                     : import_ical(app, cl.file, cl.vdir, out, err);
+  return exporting ? export_vcard(app, cl.file, cl.vdir, out, err)
+                   : import_vcard(app, cl.file, cl.vdir, out, err);
 }
 
 }  // namespace
@@ -299,7 +308,8 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     } else if (rest.size() == 2 && !rest[1].empty() && !rest[1].starts_with("-")) {
       cl.file = std::string(rest[1]);
     } else if (!(exporting && rest.size() == 1)) {
-      error = std::string(command) + " " + cl.format + " takes " + (exporting ? "[FILE | --vdir DIR]" : "FILE or --vdir DIR");
+      error = std::string(command) + " " + cl.format + " takes " +
+              (exporting ? "[FILE | --vdir DIR]" : "FILE or --vdir DIR");
       return std::nullopt;
     }
     return cl;
@@ -311,7 +321,8 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
       return std::nullopt;
     }
     if (rest.size() == 1 && (cl.run = days_value(rest[0])) == 0) {
-      error = "the run number must be a number from the list of `rostella restore`, not " + std::string(rest[0]);
+      error =
+          "the run number must be a number from the list of `rostella restore`, not " + std::string(rest[0]);
       return std::nullopt;
     }
     return cl;

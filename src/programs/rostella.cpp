@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <optional>
 #include <exception>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <string>
 
 #include "data/file_error.hpp"
 #include "platform/clock.hpp"
-#include "programs/command_line.hpp"
 #include "platform/vt_terminal.hpp"
+#include "programs/command_line.hpp"
 #include "screen/help.hpp"
 #include "screen/screen.hpp"
 #include "screen/stop_dialog.hpp"

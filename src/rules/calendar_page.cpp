@@ -11,16 +11,17 @@ constexpr FrameChars kLineDrawing{'\xDA', '\xC2', '\xBF', '\xC3', '\xC5', '\xB4'
                                   '\xC0', '\xC1', '\xD9', '\xC4', '\xB3'};
 constexpr FrameChars kPlain{'*', '*', '*', '*', '*', '*', '*', '*', '*', '-', '|'};
 
-constexpr std::array<std::string_view, 12> kMonthNames = {"January", "February", "March",     "April",
-                                                          "May",     "June",     "July",      "August",
-                                                          "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 12> kMonthNames = {"January",   "February", "March",    "April",
+                                                          "May",       "June",     "July",     "August",
+                                                          "September", "October",  "November", "December"};
 
 std::string border_line(const FrameChars& f, Border b) {
   const char left = b == Border::Top ? f.top_left : b == Border::Between ? f.mid_left : f.bottom_left;
   const char join = b == Border::Top ? f.top_join : b == Border::Between ? f.mid_join : f.bottom_join;
   const char right = b == Border::Top ? f.top_right : b == Border::Between ? f.mid_right : f.bottom_right;
   std::string line(8 * kSlotWidth, f.horizontal);
-  for (int slot = 0; slot < 8; ++slot) line[static_cast<std::size_t>(slot * kSlotWidth)] = slot == 0 ? left : join;
+  for (int slot = 0; slot < 8; ++slot)
+    line[static_cast<std::size_t>(slot * kSlotWidth)] = slot == 0 ? left : join;
   line[7 * kSlotWidth] = right;
   return line;
 }
@@ -31,7 +32,9 @@ const FrameChars& frame_for(int printer_type) {
   return printer_type == kPrinterStdDotMatrix || printer_type == kPrinterLaserJet ? kLineDrawing : kPlain;
 }
 
-int week_lines(int printer_type) { return printer_type == kPrinterStdDotMatrix ? 9 : 11; }
+int week_lines(int printer_type) {
+  return printer_type == kPrinterStdDotMatrix ? 9 : 11;
+}
 
 WeekRow::WeekRow(int lines, const FrameChars& frame, Border border) {
   lines_.push_back(border_line(frame, border));
@@ -52,7 +55,9 @@ std::string WeekRow::printed(int line) const {
   return lines_[static_cast<std::size_t>(line - 1)].substr(0, kLineWidth);
 }
 
-std::string bottom_line(const FrameChars& frame) { return border_line(frame, Border::Bottom).substr(0, kLineWidth); }
+std::string bottom_line(const FrameChars& frame) {
+  return border_line(frame, Border::Bottom).substr(0, kLineWidth);
+}
 
 std::string month_heading(int month, int year) {
   std::string text(kMonthNames[static_cast<std::size_t>((month - 1) % 12)]);

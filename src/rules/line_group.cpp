@@ -4,7 +4,9 @@
 
 namespace rostella {
 
-int LineGroup::lines() const { return static_cast<int>(std::count(bytes.begin(), bytes.end(), kLF)); }
+int LineGroup::lines() const {
+  return static_cast<int>(std::count(bytes.begin(), bytes.end(), kLF));
+}
 
 LineBuilder& LineBuilder::text(std::string_view s) {
   bytes_.append(s);
@@ -12,7 +14,9 @@ LineBuilder& LineBuilder::text(std::string_view s) {
   return *this;
 }
 
-LineBuilder& LineBuilder::at(int col, std::string_view s) { return pad_to(col - 1).text(s); }
+LineBuilder& LineBuilder::at(int col, std::string_view s) {
+  return pad_to(col - 1).text(s);
+}
 
 LineBuilder& LineBuilder::field(std::string_view s, int width) {
   if (width <= 0) return *this;
@@ -29,18 +33,22 @@ LineBuilder& LineBuilder::blanks(int n) {
   return *this;
 }
 
-LineBuilder& LineBuilder::pad_to(int width) { return blanks(width - column_); }
+LineBuilder& LineBuilder::pad_to(int width) {
+  return blanks(width - column_);
+}
 
 LineBuilder& LineBuilder::number(long value, int width) {
   const std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) >= width) return text(digits.substr(digits.size() - static_cast<std::size_t>(std::max(width, 0))));
+  if (static_cast<int>(digits.size()) >= width)
+    return text(digits.substr(digits.size() - static_cast<std::size_t>(std::max(width, 0))));
   blanks(width - static_cast<int>(digits.size()));
   return text(digits);
 }
 
 LineBuilder& LineBuilder::zero_filled(long value, int width) {
   std::string digits = std::to_string(value < 0 ? -value : value);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  if (static_cast<int>(digits.size()) < width)
+    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
   return text(digits.substr(digits.size() - static_cast<std::size_t>(std::max(width, 0))));
 }
 
@@ -68,8 +76,12 @@ LineBuilder& LineBuilder::raw(std::string_view b) {
   return *this;
 }
 
-LineGroup control_line(std::string_view code, int width) { return LineBuilder().field(code, width).cr().build(); }
+LineGroup control_line(std::string_view code, int width) {
+  return LineBuilder().field(code, width).cr().build();
+}
 
-LineGroup page_eject() { return LineBuilder().ff().cr().cr().build(); }
+LineGroup page_eject() {
+  return LineBuilder().ff().cr().cr().build();
+}
 
 }  // namespace rostella

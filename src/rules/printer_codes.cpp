@@ -42,7 +42,9 @@ namespace {
 
 constexpr char kEsc = 27;
 
-std::string esc(std::string_view s) { return std::string(1, kEsc) + std::string(s); }
+std::string esc(std::string_view s) {
+  return std::string(1, kEsc) + std::string(s);
+}
 
 }  // namespace
 
@@ -53,10 +55,14 @@ std::vector<std::string> printer_codes(PrinterOccasion when, std::uint8_t type, 
   switch (when) {
     case PrinterOccasion::LabelsCompressedOn:
       switch (type) {
-        case kPrinterStdDotMatrix: return {std::string{kEsc, 15}};
-        case kPrinterLaserJet: return {};
-        case kPrinterAsciiDotMatrix: return {std::string{15}};
-        default: return {compress};
+        case kPrinterStdDotMatrix:
+          return {std::string{kEsc, 15}};
+        case kPrinterLaserJet:
+          return {};
+        case kPrinterAsciiDotMatrix:
+          return {std::string{15}};
+        default:
+          return {compress};
       }
     case PrinterOccasion::LabelsCompressedOff:
       if (custom_type) return {};
@@ -75,17 +81,25 @@ std::vector<std::string> printer_codes(PrinterOccasion when, std::uint8_t type, 
       return {};
     case PrinterOccasion::CalendarStart:
       switch (type) {
-        case kPrinterStdDotMatrix: return {std::string{kEsc, 15}};
-        case kPrinterLaserJet: return {esc("(10U"), esc("&l8D"), esc("(s16.66H")};
-        case kPrinterAsciiDotMatrix: return {esc("0"), std::string{15}};
-        default: return {PRSE_SUB(custom.code_8lpi).str(), compress};
+        case kPrinterStdDotMatrix:
+          return {std::string{kEsc, 15}};
+        case kPrinterLaserJet:
+          return {esc("(10U"), esc("&l8D"), esc("(s16.66H")};
+        case kPrinterAsciiDotMatrix:
+          return {esc("0"), std::string{15}};
+        default:
+          return {PRSE_SUB(custom.code_8lpi).str(), compress};
       }
     case PrinterOccasion::CalendarEnd:
       switch (type) {
-        case kPrinterStdDotMatrix: return {std::string{kEsc, 18}};
-        case kPrinterLaserJet: return {esc("(s10H"), esc("(8U"), esc("&l6D")};
-        case kPrinterAsciiDotMatrix: return {esc("2"), std::string{18}};
-        default: return {};
+        case kPrinterStdDotMatrix:
+          return {std::string{kEsc, 18}};
+        case kPrinterLaserJet:
+          return {esc("(s10H"), esc("(8U"), esc("&l6D")};
+        case kPrinterAsciiDotMatrix:
+          return {esc("2"), std::string{18}};
+        default:
+          return {};
       }
   }
   return {};

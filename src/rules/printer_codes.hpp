@@ -44,7 +44,8 @@ struct CustomCodes {
 
 // The sequences for an occasion and printer type, in the order they are sent, each one control
 // line. Types outside 1..4 get none.
-std::vector<std::string> printer_codes(PrinterOccasion when, std::uint8_t printer_type, const CustomCodes& custom);
+std::vector<std::string> printer_codes(PrinterOccasion when, std::uint8_t printer_type,
+                                       const CustomCodes& custom);
 
 // The width of the field a sequence is sent in: 11 for the envelope codes, 20 for all others.
 int control_field_width(PrinterOccasion when);

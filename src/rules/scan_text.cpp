@@ -43,7 +43,8 @@ bool scan_text_passes(std::string_view text, const std::array<Text<15>, 6>& term
   std::string_view clipped = text;
   while (!clipped.empty() && clipped.back() == ' ') clipped.remove_suffix(1);
   if (clipped.empty()) return false;
-  const bool first = occurs(text, terms[0]) || occurs(text, terms[1]) || occurs(text, terms[2]) || occurs(text, terms[3]);
+  const bool first =
+      occurs(text, terms[0]) || occurs(text, terms[1]) || occurs(text, terms[2]) || occurs(text, terms[3]);
   if (!first) return false;
   if (terms[4].blank() && terms[5].blank()) return true;
   return occurs(text, terms[4]) || occurs(text, terms[5]);

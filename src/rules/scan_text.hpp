@@ -14,14 +14,14 @@ namespace rostella {
 
 // Where to look ("Y" in the SCAN_IN_ flags).
 struct ScanPlaces {
-  bool name = false;     // first and last name
+  bool name = false;  // first and last name
   bool company = false;
   bool address = false;  // address lines 1 and 2
   bool city = false;
   bool state = false;
   bool zip = false;
   bool country = false;
-  bool cats = false;     // the eight category codes
+  bool cats = false;  // the eight category codes
 };
 
 // The search text of a name (its key copies blanked): the pieces of the flagged places,

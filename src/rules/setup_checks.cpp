@@ -4,7 +4,9 @@
 
 namespace rostella::setup_checks {
 
-bool device(const Text<20>& t) { return !t.blank() && device_word(t.view()) != "CON"; }
+bool device(const Text<20>& t) {
+  return !t.blank() && device_word(t.view()) != "CON";
+}
 
 bool area_code(const Text<3>& t) {
   if (t.blank()) return true;

@@ -24,8 +24,10 @@ DeviceErrorChoice device_error_prompt(Screen& screen, std::string_view device, s
   line += device;
   std::string why(error_text);
   if (why.size() > static_cast<std::size_t>(kScreenCols - 6)) why.resize(kScreenCols - 6);
-  Window w(screen, {.rows = 8, .cols = width_for({line.size(), why.size(), kDeviceErrorPrompt.size()}),
-                    .attr = kDeviceAlertAttr, .frame = Frame::Double});
+  Window w(screen, {.rows = 8,
+                    .cols = width_for({line.size(), why.size(), kDeviceErrorPrompt.size()}),
+                    .attr = kDeviceAlertAttr,
+                    .frame = Frame::Double});
   w.write(2, 4, line);
   w.write(4, 4, why);
   w.write(6, 4, kDeviceErrorPrompt);
@@ -43,7 +45,9 @@ void device_notice(Screen& screen, std::string_view text) {
   constexpr std::string_view kAnyKey = "Press any key to continue";
   std::string line(text);
   if (line.size() > static_cast<std::size_t>(kScreenCols - 6)) line.resize(kScreenCols - 6);
-  Window w(screen, {.rows = 6, .cols = width_for({line.size(), kAnyKey.size()}), .attr = kDeviceAlertAttr,
+  Window w(screen, {.rows = 6,
+                    .cols = width_for({line.size(), kAnyKey.size()}),
+                    .attr = kDeviceAlertAttr,
                     .frame = Frame::Double});
   w.write(2, 4, line);
   w.write(4, 4, kAnyKey);

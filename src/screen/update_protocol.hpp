@@ -44,7 +44,6 @@ inline constexpr std::string_view kRecordWillBeChanged = "Record will be Changed
 inline constexpr std::string_view kPressEnterToDelete = "Press Enter to Delete";
 std::string_view action_text(int action);  // empty for any other value
 
-
 // The outcome of a field's check.
 struct Check {
   enum class Kind { Pass, Fail, Go };

@@ -29,23 +29,44 @@ class Setup1Handler final : public FormHandler {
     const SettingsRecord& s = app_.set;
     bool ok = true;
     switch (field) {
-      case kEnvLines: ok = in_range(s.SET_ENV_LINES, 6, 66); break;
-      case kEnvLeft: ok = in_range(s.SET_ENV_LEFT, 0, 66); break;
-      case kEnvGap: ok = in_range(s.SET_ENV_GAP, 0, 40); break;
+      case kEnvLines:
+        ok = in_range(s.SET_ENV_LINES, 6, 66);
+        break;
+      case kEnvLeft:
+        ok = in_range(s.SET_ENV_LEFT, 0, 66);
+        break;
+      case kEnvGap:
+        ok = in_range(s.SET_ENV_GAP, 0, 40);
+        break;
       case kEnvReturn:
         if (!yes_no(s.SET_ENV_RETURN)) return Check::fail();
         // No return address: its margin and lines are passed over, unless the whole screen is
         // being taken in, whose checks run on every field.
         if (s.SET_ENV_RETURN == "N" && key != key::ShiftEnter) return Check::go(kOcrFormat);
         break;
-      case kEnvRetLeft: ok = in_range(s.SET_ENV_RET_LEFT, 0, 46); break;
-      case kOcrFormat: ok = yes_no(s.SET_OCR_FORMAT); break;
-      case kLabelSeq: ok = in_range(s.SET_LABEL_SEQ, 1, 3); break;
-      case kLabelFormat: ok = in_range(s.SET_LABEL_FORMAT, 1, 10); break;
-      case kReportSeq: ok = in_range(s.SET_REPORT_SEQ, 1, 2); break;
-      case kPageNumbers: ok = yes_no(s.SET_PAGE_NUMBERS); break;
-      case kNewpageLetter: ok = yes_no(s.SET_NEWPAGE_LETTER); break;
-      default: break;
+      case kEnvRetLeft:
+        ok = in_range(s.SET_ENV_RET_LEFT, 0, 46);
+        break;
+      case kOcrFormat:
+        ok = yes_no(s.SET_OCR_FORMAT);
+        break;
+      case kLabelSeq:
+        ok = in_range(s.SET_LABEL_SEQ, 1, 3);
+        break;
+      case kLabelFormat:
+        ok = in_range(s.SET_LABEL_FORMAT, 1, 10);
+        break;
+      case kReportSeq:
+        ok = in_range(s.SET_REPORT_SEQ, 1, 2);
+        break;
+      case kPageNumbers:
+        ok = yes_no(s.SET_PAGE_NUMBERS);
+        break;
+      case kNewpageLetter:
+        ok = yes_no(s.SET_NEWPAGE_LETTER);
+        break;
+      default:
+        break;
     }
     return ok ? Check::pass() : Check::fail();
   }

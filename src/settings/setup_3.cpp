@@ -29,20 +29,39 @@ class Setup2Handler final : public FormHandler {
     const SettingsRecord& s = app_.set;
     bool ok = true;
     switch (field) {
-      case kDevice: ok = device(s.SET_DEVICE); break;
+      case kDevice:
+        ok = device(s.SET_DEVICE);
+        break;
       case kPrinterType:
         ok = in_range(s.SET_PRINTER_TYPE, kPrinterStdDotMatrix, kPrinterCustom);
         if (ok && s.SET_PRINTER_TYPE == kPrinterCustom) SETUP_3A(app_);
         break;
-      case kDialType: ok = dial_type(s.SET_DIAL_TYPE); break;
-      case kModemPort: ok = in_range(s.SET_MODEM_PORT, 1, 4); break;
-      case kModemSpeed: ok = modem_speed(s.SET_MODEM_SPEED); break;
-      case kAreaCode: ok = area_code(s.SET_AREA_CODE); break;
-      case kMrgSalut: ok = yes_no_or_blank(s.SET_MRG_SALUT); break;
-      case kSalutOverride: ok = yes_no_or_blank(s.SET_SALUT_OVERRIDE); break;
-      case kAlarmDays: ok = in_range(s.SET_ALARM_DAYS, 0, 99); break;
-      case kReuseData: ok = yes_no_or_blank(s.SET_REUSE_DATA); break;
-      default: break;
+      case kDialType:
+        ok = dial_type(s.SET_DIAL_TYPE);
+        break;
+      case kModemPort:
+        ok = in_range(s.SET_MODEM_PORT, 1, 4);
+        break;
+      case kModemSpeed:
+        ok = modem_speed(s.SET_MODEM_SPEED);
+        break;
+      case kAreaCode:
+        ok = area_code(s.SET_AREA_CODE);
+        break;
+      case kMrgSalut:
+        ok = yes_no_or_blank(s.SET_MRG_SALUT);
+        break;
+      case kSalutOverride:
+        ok = yes_no_or_blank(s.SET_SALUT_OVERRIDE);
+        break;
+      case kAlarmDays:
+        ok = in_range(s.SET_ALARM_DAYS, 0, 99);
+        break;
+      case kReuseData:
+        ok = yes_no_or_blank(s.SET_REUSE_DATA);
+        break;
+      default:
+        break;
     }
     return ok ? Check::pass() : Check::fail();
   }
@@ -92,13 +111,14 @@ void SETUP_3(App& app) {
   f.numbered(kDevice).entry(3, 58, app.set.SET_DEVICE, Entry().upper());
   f.numbered(kPrinterType).entry(5, 48, Binding::number(app.set.SET_PRINTER_TYPE, 1), Entry().auto_exit());
   f.numbered(kDialType).entry(11, 73, app.set.SET_DIAL_TYPE, yes_no);
-  f.numbered(kModemPort).entry(12, 33, Binding::number(app.set.SET_MODEM_PORT, 1), Entry().overwrite().auto_exit());
+  f.numbered(kModemPort)
+      .entry(12, 33, Binding::number(app.set.SET_MODEM_PORT, 1), Entry().overwrite().auto_exit());
   f.numbered(kModemSpeed).entry(12, 73, Binding::number(app.set.SET_MODEM_SPEED, 4), Entry().auto_exit());
-  f.entry(13, 46, app.set.SET_DIAL_LONG, Entry().overwrite());                           // 7
-  f.entry(13, 72, app.set.SET_DIAL_LOCAL, Entry().overwrite());                          // 8
+  f.entry(13, 46, app.set.SET_DIAL_LONG, Entry().overwrite());   // 7
+  f.entry(13, 72, app.set.SET_DIAL_LOCAL, Entry().overwrite());  // 8
   f.numbered(kAreaCode).entry(14, 27, app.set.SET_AREA_CODE, Entry().overwrite().auto_exit());
   f.numbered(kMrgSalut).entry(16, 49, app.set.SET_MRG_SALUT, yes_no);
-  f.entry(17, 54, app.set.SET_DEF_SALUT);                                                // 11
+  f.entry(17, 54, app.set.SET_DEF_SALUT);  // 11
   f.numbered(kSalutOverride).entry(18, 61, app.set.SET_SALUT_OVERRIDE, yes_no);
   f.numbered(kAlarmDays).entry(20, 77, Binding::number(app.set.SET_ALARM_DAYS, 2), Entry().auto_exit());
   f.numbered(kReuseData).entry(22, 61, app.set.SET_REUSE_DATA, Entry().upper().overwrite());

@@ -29,8 +29,8 @@ void SETUP_3A(App& app) {
   f.text(9, 4, "Shift<Esc> Quit");
   f.text(9, 24, "Shift<Enter> Update");
   f.numbered(kFirst).stop();
-  f.entry(4, 20, app.set.SET_CODE_8LPI);       // 2
-  f.entry(6, 23, app.set.SET_CODE_COMPRESS);   // 3
+  f.entry(4, 20, app.set.SET_CODE_8LPI);      // 2
+  f.entry(6, 23, app.set.SET_CODE_COMPRESS);  // 3
   f.numbered(kLast).stop();
   f.open();
 

@@ -120,7 +120,8 @@ void OutputJob::write_footer() {
   if (!layout_.footer) return;
   // The footer comes below the page length: the missing lines are fed first.
   std::string fill(1, kCR);
-  if (layout_.page_length > app_.REPORT_LINE) fill.append(static_cast<std::size_t>(layout_.page_length - app_.REPORT_LINE), kLF);
+  if (layout_.page_length > app_.REPORT_LINE)
+    fill.append(static_cast<std::size_t>(layout_.page_length - app_.REPORT_LINE), kLF);
   write(fill);
   write(layout_.footer(app_).bytes);
 }

@@ -32,7 +32,8 @@ TEST(Cp437, GlyphsTheScreensDrawWith) {
   EXPECT_EQ(cp437_to_utf8("\x11\xC4\xD9"), "\u25C4\u2500\u2518");
   EXPECT_EQ(cp437_to_utf8("\x18\x19\x1A\x1B\x10"), "\u2191\u2193\u2192\u2190\u25BA");
   EXPECT_EQ(cp437_to_utf8("\xC9\xCD\xBB\xBA\xC8\xBC"), "\u2554\u2550\u2557\u2551\u255A\u255D");
-  EXPECT_EQ(cp437_to_utf8("\xDA\xBF\xC0\xB3\xDB\xB0\xB1\xB2"), "\u250C\u2510\u2514\u2502\u2588\u2591\u2592\u2593");
+  EXPECT_EQ(cp437_to_utf8("\xDA\xBF\xC0\xB3\xDB\xB0\xB1\xB2"),
+            "\u250C\u2510\u2514\u2502\u2588\u2591\u2592\u2593");
   EXPECT_EQ(cp437_to_utf8("Caf\x82 M\x81ller \x9C\xE1\xF8"), "Caf\u00E9 M\u00FCller \u00A3\u00DF\u00B0");
   EXPECT_EQ(cp437_to_utf8("\x7F\xFF"), "\u2302\u00A0");
 }
@@ -71,13 +72,14 @@ TEST(Cp437, TextFromOutsideComesAsTheNearestLetter) {
       {U'\u2019', '\''},  // typographic apostrophe, quotes and dash
       {U'\u201C', '"'},
       {U'\u2013', '-'},
-      {U'\u00A0', ' '},   // the no-break space is a blank, not the code page's 0xFF
-      {U'\u20AC', -1},    // euro sign
-      {U'\u2713', -1},    // check mark
-      {U'\u0153', -1},    // oe ligature: two letters, none near
-      {U'\u0439', -1},    // Cyrillic short i: built on a letter the code page lacks too
-      {U'\u2260', -1},    // not-equal is built on '=' but is no letter
-      {U'\u263A', -1},    // the code page's glyph for byte 0x01 is no text
+      {U'\u00A0', ' '},  // the no-break space is a blank, not the code
+                         // page's 0xFF
+      {U'\u20AC', -1},   // euro sign
+      {U'\u2713', -1},   // check mark
+      {U'\u0153', -1},   // oe ligature: two letters, none near
+      {U'\u0439', -1},   // Cyrillic short i: built on a letter the code page lacks too
+      {U'\u2260', -1},   // not-equal is built on '=' but is no letter
+      {U'\u263A', -1},   // the code page's glyph for byte 0x01 is no text
       {U'\n', -1},
   };
   for (const Case& c : cases) {

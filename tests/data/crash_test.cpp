@@ -57,13 +57,15 @@ TEST(CrashSafety, KilledBulkWriterKeepsEveryAcknowledgedRecord) {
   // Let it commit a good number of batches, then kill it wherever it is.
   std::int64_t acknowledged = 0;
   std::int64_t v = 0;
-  while (acknowledged < 3000 && ::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) acknowledged = v;
+  while (acknowledged < 3000 && ::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v))
+    acknowledged = v;
   ASSERT_GE(acknowledged, 3000) << "the writer stopped on its own";
   ASSERT_EQ(::kill(child, SIGKILL), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
-  while (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) acknowledged = v;  // written before the kill
+  while (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v))
+    acknowledged = v;  // written before the kill
   ::close(fds[0]);
 
   std::int64_t stored = 0;  // the records in the file, counted

@@ -38,15 +38,12 @@ TEST(DaySerial, DaysPastTheMonthRollForward) {
     YearMonthDay is;
   } cases[] = {
       {1995, 2, 29, {1995, 3, 1}},  // 02/29 in a non-leap year is March 1
-      {1995, 2, 30, {1995, 3, 2}},
-      {1996, 2, 30, {1996, 3, 1}},
-      {1995, 4, 31, {1995, 5, 1}},
-      {1995, 12, 32, {1996, 1, 1}},
-      {1995, 3, 0, {1995, 2, 28}},
-      {1995, 13, 1, {1996, 1, 1}},
+      {1995, 2, 30, {1995, 3, 2}},  {1996, 2, 30, {1996, 3, 1}}, {1995, 4, 31, {1995, 5, 1}},
+      {1995, 12, 32, {1996, 1, 1}}, {1995, 3, 0, {1995, 2, 28}}, {1995, 13, 1, {1996, 1, 1}},
       {1995, 0, 1, {1994, 12, 1}},
   };
-  for (const Case& c : cases) EXPECT_EQ(date_from_serial(day_serial(c.y, c.m, c.d)), c.is) << c.m << "/" << c.d;
+  for (const Case& c : cases)
+    EXPECT_EQ(date_from_serial(day_serial(c.y, c.m, c.d)), c.is) << c.m << "/" << c.d;
 }
 
 TEST(DaySerial, DisplayForms) {
@@ -60,7 +57,7 @@ TEST(DaySerial, DisplayForms) {
   struct Case {
     int h, m;
     const char* shown;
-  } times[] = {{0, 0, "12:00AM"}, {0, 59, "12:59AM"}, {9, 5, " 9:05AM"}, {11, 59, "11:59AM"},
+  } times[] = {{0, 0, "12:00AM"},  {0, 59, "12:59AM"}, {9, 5, " 9:05AM"},  {11, 59, "11:59AM"},
                {12, 0, "12:00PM"}, {13, 7, " 1:07PM"}, {23, 59, "11:59PM"}};
   for (const Case& c : times) EXPECT_EQ(time_of_day((c.h * 60 + c.m) * 6000 + 4599), c.shown);
 
@@ -72,9 +69,9 @@ TEST(TwoDigitYear, WindowEndsFourYearsAfterTheCurrentYear) {
   struct Case {
     int yy, current, year;
   } cases[] = {
-      {30, 2026, 2030}, {31, 2026, 1931}, {99, 2026, 1999}, {0, 2026, 2000}, {26, 2026, 2026},
-      {29, 2025, 2029}, {30, 2025, 1930},  // the window moves with the year
-      {4, 2100, 2104},  {5, 2100, 2005},   {99, 1995, 1999}, {0, 1995, 1900},
+      {30, 2026, 2030}, {31, 2026, 1931}, {99, 2026, 1999}, {0, 2026, 2000},
+      {26, 2026, 2026}, {29, 2025, 2029}, {30, 2025, 1930},  // the window moves with the year
+      {4, 2100, 2104},  {5, 2100, 2005},  {99, 1995, 1999}, {0, 1995, 1900},
   };
   for (const Case& c : cases) EXPECT_EQ(full_year(c.yy, c.current), c.year) << c.yy << " in " << c.current;
 

@@ -179,8 +179,8 @@ TEST(ListBesideAnotherProgram, SeesWhatAnotherWroteOnItsNextPageAndHoldsNoSnapsh
   ASSERT_TRUE(writer.remove());
   EXPECT_TRUE(checkpoint_is_complete());
 
-  EXPECT_EQ(page(), (std::vector<std::string>{"Name20", "Name205", "Name21", "Name23", "Name24", "Name25", "Name26",
-                                              "Name27", "Name28", "Name29"}));
+  EXPECT_EQ(page(), (std::vector<std::string>{"Name20", "Name205", "Name21", "Name23", "Name24", "Name25",
+                                              "Name26", "Name27", "Name28", "Name29"}));
   sqlite3_close(other);
 }
 

@@ -5,9 +5,9 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/file_bytes.hpp"
@@ -88,7 +88,7 @@ TEST_F(NamesFileTest, NameOrderIsCaseBlindBlanksLowestOverTheKeyWidthsWithTiesBy
   add(name("long-p", "Abcdefghijklmnop", "X"));
   add(name("chris-1", "Smith", "Christopher"));  // same first 5 characters of the first name
   add(name("chris-2", "smith", "CHRISTINE"));
-  add(name("smith-ann-2", "Smith", "Ann"));        // a duplicate of smith-ann, added later
+  add(name("smith-ann-2", "Smith", "Ann"));             // a duplicate of smith-ann, added later
   add(name("acme", "Acme Supply", "", "Acme Supply"));  // company-only name, last name filled from it
   add(name("blank", "", "Zed"));
 
@@ -123,8 +123,9 @@ TEST_F(NamesFileTest, ChangedZipIsInZipOrderAtOnceAndAfterARebuild) {
   {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "NAMES.FIL").c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "UPDATE names SET NAM_ZIPKEY = x'00' WHERE rowid = 2", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(raw, "UPDATE names SET NAM_ZIPKEY = x'00' WHERE rowid = 2", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(raw);
   }
   EXPECT_EQ(names_in(f, NameKey::Zip), (Ids{"b", "a"}));
@@ -378,7 +379,8 @@ TEST(IndexedFileOpen, AFileWithoutAKeptCountGetsOneWhenOpened) {
       "DROP TRIGGER names_counted_add; DROP TRIGGER names_counted_remove; DROP TABLE names_count; "
       "PRAGMA user_version = 1;";
   for (const char* k : {"NAM_NAMEKEY", "NAM_COMPKEY", "NAM_ZIPKEY"})
-    first_version += std::string("DROP INDEX names_") + k + "; CREATE INDEX names_" + k + " ON names(" + k + ", rowid);";
+    first_version +=
+        std::string("DROP INDEX names_") + k + "; CREATE INDEX names_" + k + " ON names(" + k + ", rowid);";
   ASSERT_EQ(sqlite3_exec(raw, first_version.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(raw);
 
@@ -402,7 +404,8 @@ TEST_F(NamesFileTest, ABatchCommitsByTimeAndBySize) {
   add(name("c", "c"));  // the batch's time is up: committed with this write
   EXPECT_EQ(f.committed_writes(), 3);
 
-  ASSERT_TRUE(f.begin_batch(BatchLimits{.seconds = 1e9, .bytes = 2 * static_cast<std::int64_t>(sizeof(NameRecord))}));
+  ASSERT_TRUE(
+      f.begin_batch(BatchLimits{.seconds = 1e9, .bytes = 2 * static_cast<std::int64_t>(sizeof(NameRecord))}));
   add(name("d", "d"));
   EXPECT_EQ(f.committed_writes(), 3);
   add(name("e", "e"));
@@ -432,10 +435,12 @@ TEST_F(NamesFileTest, TextsAreStoredAsUtf8AndComeBackAsCodePage437) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open_v2((dir / "NAMES.FIL").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT NAM_LAST, NAM_COMPANY, NAM_CATS8 FROM names", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT NAM_LAST, NAM_COMPANY, NAM_CATS8 FROM names", -1, &s, nullptr),
+            SQLITE_OK);
   ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "M\u00FCller");
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "Caf\u00E9 \u25C4\u2500\u2518 \u00DF");
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
+               "Caf\u00E9 \u25C4\u2500\u2518 \u00DF");
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)), "XMAS");
   sqlite3_finalize(s);
   sqlite3_close(raw);
@@ -515,9 +520,15 @@ TEST(DatesFile, CountBetweenTwoKeysWithoutMovingThePosition) {
   DateRecord r;
   ASSERT_TRUE(f.next(r));
   // From 03/15 (blank year, the lowest) up to 03/16: both dates of the 15th, not the note.
-  EXPECT_EQ(f.count_between(DateKey::Date, date("", 0, "D", "03", "15", "  "), date("", 0, "D", "03", "16", "  ")), 2);
-  EXPECT_EQ(f.count_between(DateKey::Date, date("", 0, "D", "00", "00", "  "), date("", 0, "D", "13", "00", "  ")), 4);
-  EXPECT_EQ(f.count_between(DateKey::Date, date("", 0, "D", "03", "16", "  "), date("", 0, "D", "03", "15", "  ")), 0);
+  EXPECT_EQ(
+      f.count_between(DateKey::Date, date("", 0, "D", "03", "15", "  "), date("", 0, "D", "03", "16", "  ")),
+      2);
+  EXPECT_EQ(
+      f.count_between(DateKey::Date, date("", 0, "D", "00", "00", "  "), date("", 0, "D", "13", "00", "  ")),
+      4);
+  EXPECT_EQ(
+      f.count_between(DateKey::Date, date("", 0, "D", "03", "16", "  "), date("", 0, "D", "03", "15", "  ")),
+      0);
   ASSERT_TRUE(f.next(r));
   EXPECT_EQ(r.DAT_LINE1, "b") << "the position is left alone";
 }
@@ -553,7 +564,8 @@ TEST(IndexedFileOpen, NeverCreatesAndRefusesFilesNotOursWritingNothing) {
     std::ofstream(dir / "empty.FIL");
     sqlite3* raw = nullptr;
     sqlite3_open((dir / "other.FIL").c_str(), &raw);
-    sqlite3_exec(raw, "CREATE TABLE names (rowid INTEGER PRIMARY KEY, NAM_LAST TEXT)", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "CREATE TABLE names (rowid INTEGER PRIMARY KEY, NAM_LAST TEXT)", nullptr, nullptr,
+                 nullptr);
     sqlite3_close(raw);
     std::string err;
     ASSERT_TRUE(CatsFile::create(dir / "CATS.FIL", err)) << err;
@@ -590,7 +602,9 @@ TEST(IndexedFileOpen, CreateRefusesAnExistingPath) {
   EXPECT_FALSE(NamesFile::create(dir / "NAMES.FIL", err));
   EXPECT_NE(err.find("exists"), std::string::npos);
   EXPECT_EQ(file_bytes(dir / "NAMES.FIL"), "keep me");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+      1);
 }
 
 // A snapshot: gets and streams see the file as at the first read, however another program

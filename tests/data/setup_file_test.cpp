@@ -1,7 +1,6 @@
 #include "data/setup_file.hpp"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -254,7 +253,8 @@ TEST(SetupFile, AReadOnlyFileIsNotRewritten) {
     if (::chmod(path.c_str(), 0444) != 0) ::_exit(12);
     r.SET_TITLE = "never";
     if (f.write(r)) ::_exit(13);
-    if (f.error() != FileError::AccessDenied || f.error_text() != "Access Denied (Permission denied)") ::_exit(14);
+    if (f.error() != FileError::AccessDenied || f.error_text() != "Access Denied (Permission denied)")
+      ::_exit(14);
     ::_exit(0);
   }
   int status = 0;
@@ -263,7 +263,8 @@ TEST(SetupFile, AReadOnlyFileIsNotRewritten) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(file_bytes(path), fixture());
   EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+            std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                std::filesystem::perms::others_read);
 }
 
 // Two programs on one folder: what one writes, the other reads next (and its own rewrite keeps

@@ -14,7 +14,6 @@
 namespace rostella {
 namespace {
 
-
 std::string random_bytes(std::mt19937& rng) {
   static const std::vector<std::string> pieces = {
       "\x1b",

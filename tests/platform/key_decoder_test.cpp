@@ -295,7 +295,11 @@ TEST(KeyDecoder, BracketedPasteIsOneEventOfCodePage437Text) {
        "5\tx\x1b[201~",
        "caf\x82 5 x", 1},
       // Letters the code page lacks come as the letter they are built on.
-      {"\x1b[200~\xc5\x81\xc3\xb3" "d\xc5\xba \xe2\x9c\x93\x1b[201~", "L\xa2" "dz ", 1},
+      {"\x1b[200~\xc5\x81\xc3\xb3"
+       "d\xc5\xba \xe2\x9c\x93\x1b[201~",
+       "L\xa2"
+       "dz ",
+       1},
       {"\x1b[200~a\x1b[Ab\x01\x7f\xff"
        "c\x1b[201~",
        "a[Abc", 1},

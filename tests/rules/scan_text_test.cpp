@@ -43,8 +43,12 @@ TEST(ScanText, JoinsTheFlaggedPlacesWithoutSeparators) {
     EXPECT_EQ(t, c.text);
   }
   NameRecord upper;
-  upper.NAM_FIRST = "\x81" "b";  // only a..z change
-  EXPECT_EQ(scan_search_text(upper, {.name = true}).substr(0, 2), "\x81" "B");
+  upper.NAM_FIRST =
+      "\x81"
+      "b";  // only a..z change
+  EXPECT_EQ(scan_search_text(upper, {.name = true}).substr(0, 2),
+            "\x81"
+            "B");
 }
 
 TEST(ScanText, TermGroups) {
@@ -62,15 +66,15 @@ TEST(ScanText, TermGroups) {
     bool passes;
   } cases[] = {
       {"JOHNSMITH", terms("SMITH", "", "", ""), true},
-      {"JAMESMITHERS", terms("SMITH", "", "", ""), true},     // across the joined pieces
-      {"JOHNSMITH", terms("SMITH", "", "JOHN", ""), true},    // terms 1 and 5 both needed
+      {"JAMESMITHERS", terms("SMITH", "", "", ""), true},   // across the joined pieces
+      {"JOHNSMITH", terms("SMITH", "", "JOHN", ""), true},  // terms 1 and 5 both needed
       {"BOBSMITH", terms("SMITH", "", "JOHN", ""), false},
-      {"BOBJONES", terms("", "", "JONES", ""), false},        // term 5 alone never passes
+      {"BOBJONES", terms("", "", "JONES", ""), false},           // term 5 alone never passes
       {"JOHNSMITH", terms("JONES", "SMITH", "", "JOHN"), true},  // terms 2 and 6
-      {"JOHNSMITH", terms("", "", "", ""), false},            // blank terms never match
+      {"JOHNSMITH", terms("", "", "", ""), false},               // blank terms never match
       {"    ", terms("SMITH", "", "", ""), false},
       {"", terms("X", "", "", ""), false},
-      {"smith", terms("SMITH", "", "", ""), false},           // exact bytes
+      {"smith", terms("SMITH", "", "", ""), false},  // exact bytes
   };
   for (const Case& c : cases) EXPECT_EQ(scan_text_passes(c.text, c.terms), c.passes) << c.text;
 }

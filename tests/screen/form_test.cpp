@@ -262,7 +262,7 @@ TEST_F(FormTest, TextBlockDelAtTheEndAndBackspaceAtTheStartJoinLines) {
   demo.note[2] = "x";
   f.open();
   f.select(demo.f_note);
-  term.push_keys({key::End, key::Del});                  // "abcd", "x" moves up
+  term.push_keys({key::End, key::Del});                    // "abcd", "x" moves up
   term.push_keys({key::Down, key::Home, key::Backspace});  // "abcdx"
   term.push_keys({key::PgDn, key::Enter});
   EXPECT_EQ(next().field, demo.f_note);

@@ -16,7 +16,7 @@ struct VectorSource : ListSource {
   std::vector<std::string> keys;
   std::size_t pos = 0;  // the cursor lies before keys[pos]
   int reads = 0;
-  int abort_after = -1;  // abort the read after this many reads (-1: never)
+  int abort_after = -1;                 // abort the read after this many reads (-1: never)
   std::size_t bad = std::string::npos;  // the record whose read fails
   std::vector<Change> changes;
 

@@ -43,11 +43,13 @@ class CupsScheduler {
           "FileDevice Yes\nServerRoot " + (c / "etc").string() + "\nStateDir " + (c / "run").string() +
               "\nCacheDir " + (c / "cache").string() + "\nRequestRoot " + (c / "spool").string() +
               "\nTempDir " + (c / "spool/tmp").string() + "\nAccessLog " + (c / "log/access_log").string() +
-              "\nErrorLog " + (c / "log/error_log").string() + "\nPageLog " + (c / "log/page_log").string() + "\n");
-    write(c / "etc/cupsd.conf", "Listen " + socket().string() +
-                                    "\nBrowsing No\nWebInterface No\nDefaultAuthType None\nErrorPolicy abort-job\n"
-                                    "<Location />\n Order allow,deny\n Allow all\n</Location>\n"
-                                    "<Policy default>\n <Limit All>\n  Order deny,allow\n </Limit>\n</Policy>\n");
+              "\nErrorLog " + (c / "log/error_log").string() + "\nPageLog " + (c / "log/page_log").string() +
+              "\n");
+    write(c / "etc/cupsd.conf",
+          "Listen " + socket().string() +
+              "\nBrowsing No\nWebInterface No\nDefaultAuthType None\nErrorPolicy abort-job\n"
+              "<Location />\n Order allow,deny\n Allow all\n</Location>\n"
+              "<Policy default>\n <Limit All>\n  Order deny,allow\n </Limit>\n</Policy>\n");
     write(c / "passthru.ppd", kPassThroughPpd);
     ::setenv("CUPS_SERVER", socket().c_str(), 1);
     ::unsetenv("LPDEST");
@@ -55,7 +57,8 @@ class CupsScheduler {
     pid_ = spawn({admin_program("cupsd"), "-f", "-c", (c / "etc/cupsd.conf").string(), "-s",
                   (c / "etc/cups-files.conf").string()});
     if (pid_ <= 0) throw std::runtime_error("cupsd could not be started");
-    for (int i = 0; i < 500 && !fs::exists(socket()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !fs::exists(socket()); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!fs::exists(socket())) throw std::runtime_error("cupsd did not open its socket");
   }
 
@@ -87,7 +90,8 @@ class CupsScheduler {
     { std::ofstream(out, std::ios::binary); }
     ::chmod(out.c_str(), 0666);  // the scheduler's backend writes it as another user
     const std::string lpadmin = admin_program("lpadmin");
-    run({lpadmin, "-p", name, "-E", "-v", "file://" + out.string(), "-P", (dir_.path() / "passthru.ppd").string()});
+    run({lpadmin, "-p", name, "-E", "-v", "file://" + out.string(), "-P",
+         (dir_.path() / "passthru.ppd").string()});
     if (make_default) run({lpadmin, "-d", name});
     return out;
   }
@@ -106,7 +110,8 @@ class CupsScheduler {
 
   // Waits until the scheduler has no job left to print.
   static void wait_idle() {
-    for (int i = 0; i < 1000 && jobs_pending(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && jobs_pending(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 
   static bool jobs_pending() {
@@ -151,7 +156,8 @@ class CupsScheduler {
       const std::string candidate = (d.empty() ? std::string(".") : d) + "/" + name;
       if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     }
-    throw std::runtime_error(name + " not found (on PATH or in /usr/sbin, /sbin: is the cups package installed?)");
+    throw std::runtime_error(name +
+                             " not found (on PATH or in /usr/sbin, /sbin: is the cups package installed?)");
   }
 
   static void write(const std::filesystem::path& p, const std::string& text) {
@@ -193,7 +199,8 @@ class CupsScheduler {
       "*cupsFilter: \"application/octet-stream 0 gziptoany\"\n"
       "*cupsFilter: \"application/pdf 0 gziptoany\"\n"
       "*OpenUI *PageSize: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n*DefaultPageSize: A4\n"
-      "*PageSize A4: \"\"\n*CloseUI: *PageSize\n*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
+      "*PageSize A4: \"\"\n*CloseUI: *PageSize\n*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 "
+      "842\"\n"
       "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n";
 
   TempDir dir_;

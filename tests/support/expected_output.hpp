@@ -25,7 +25,8 @@ inline void expect_same_output(const std::string& got, const std::string& want, 
   while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
   const std::size_t from = i > before ? i - before : 0;
   ADD_FAILURE() << "first difference at byte " << i << ": got\n"
-                << got.substr(from, shown) << "\nwant\n" << want.substr(from, shown);
+                << got.substr(from, shown) << "\nwant\n"
+                << want.substr(from, shown);
 }
 
 }  // namespace rostella::testing

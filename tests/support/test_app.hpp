@@ -20,7 +20,9 @@
 
 namespace rostella::testing {
 
-inline LocalDateTime test_now() { return LocalDateTime{2026, 12, 23, 10 * 360000}; }
+inline LocalDateTime test_now() {
+  return LocalDateTime{2026, 12, 23, 10 * 360000};
+}
 
 struct TestApp {
   enum class Data { Empty, Sample };

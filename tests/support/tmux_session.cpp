@@ -13,8 +13,12 @@ namespace rostella::testing {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-fs::path build_dir() { return fs::path(ROSTELLA_BINARY_DIR); }
-fs::path program(const std::string& name) { return build_dir() / name; }
+fs::path build_dir() {
+  return fs::path(ROSTELLA_BINARY_DIR);
+}
+fs::path program(const std::string& name) {
+  return build_dir() / name;
+}
 
 void init_data(const fs::path& dir, bool sample) {
   std::vector<std::string> argv{program("rostella-init").string()};
@@ -92,7 +96,9 @@ TmuxSession::TmuxSession(const fs::path& dir, const std::vector<std::string>& ar
   if (r.status != 0) throw std::runtime_error("tmux did not start: " + r.out);
 }
 
-TmuxSession::~TmuxSession() { tmux_run({"kill-server"}); }
+TmuxSession::~TmuxSession() {
+  tmux_run({"kill-server"});
+}
 
 RunResult TmuxSession::tmux_run(std::vector<std::string> args) {
   args.insert(args.begin(), {"tmux", "-L", socket_});
@@ -109,7 +115,9 @@ void TmuxSession::keys(const std::vector<std::string>& names) {
   tmux_run(args);
 }
 
-void TmuxSession::type(const std::string& text) { tmux_run({"send-keys", "-t", "0", "-l", text}); }
+void TmuxSession::type(const std::string& text) {
+  tmux_run({"send-keys", "-t", "0", "-l", text});
+}
 
 void TmuxSession::escape() {
   std::this_thread::sleep_for(80ms);

@@ -23,7 +23,7 @@ inline RunResult run(const std::vector<std::string>& argv) {
   return run_program(argv);
 }
 
-std::filesystem::path build_dir();                  // where rostella and rostella-init are
+std::filesystem::path build_dir();                       // where rostella and rostella-init are
 std::filesystem::path program(const std::string& name);  // build_dir() / name
 
 // Creates the data files in dir with rostella-init (with the sample data when sample is true).
@@ -65,7 +65,8 @@ class TmuxSession {
   // Waits until pred(screen) holds; false after the time-out. The screen is then in last().
   bool wait_for(const std::function<bool(const std::vector<std::string>&)>& pred,
                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
-  bool wait_for_text(const std::string& text, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  bool wait_for_text(const std::string& text,
+                     std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
   // Waits until two captures 60 ms apart are the same.
   std::vector<std::string> settle(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
   const std::vector<std::string>& last() const { return last_; }

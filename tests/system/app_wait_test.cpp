@@ -20,7 +20,7 @@ TEST(AppWait, AWaitForAKeyEndsTheRunOfReadsAndCommitsTheOpenBatch) {
   n.NAM_LAST = "Davis";
   ASSERT_TRUE(f.add(n));
   f.set_before_first(NameKey::Name);
-  ASSERT_TRUE(f.next(n));  // a list's page, read inside the batch
+  ASSERT_TRUE(f.next(n));              // a list's page, read inside the batch
   EXPECT_EQ(f.committed_writes(), 3);  // the three single writes
 
   t.term.push_key('x');
@@ -32,7 +32,8 @@ TEST(AppWait, AWaitForAKeyEndsTheRunOfReadsAndCommitsTheOpenBatch) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((t.dir / "NAMES.FIL").c_str(), &other), SQLITE_OK);
   sqlite3_busy_timeout(other, 0);
-  EXPECT_EQ(sqlite3_exec(other, "UPDATE names SET NAM_CITY = 'x' WHERE NAM_LAST = 'Davis'", nullptr, nullptr, nullptr),
+  EXPECT_EQ(sqlite3_exec(other, "UPDATE names SET NAM_CITY = 'x' WHERE NAM_LAST = 'Davis'", nullptr, nullptr,
+                         nullptr),
             SQLITE_OK);
   int log = -1, done = -2;
   EXPECT_EQ(sqlite3_wal_checkpoint_v2(other, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &done), SQLITE_OK);

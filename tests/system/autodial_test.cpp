@@ -258,7 +258,8 @@ TEST_F(AutodialTest, ADiallingCommandGetsTheNumberInPlaceOfTheModem) {
     std::string command;
     std::string shown;
   } cases[] = {
-      {script("softphone", "printf '%s|' \"$#\" \"$@\" > \"$(dirname \"$0\")/args\"; echo \"  Calling $1\"; echo more\n"),
+      {script("softphone",
+              "printf '%s|' \"$#\" \"$@\" > \"$(dirname \"$0\")/args\"; echo \"  Calling $1\"; echo more\n"),
        "Calling 13125550000"},
       {script("quiet", "exit 0\n"), "Dialled by quiet"},
       {script("broken", "exit 3\n"), "broken failed (exit 3)"},

@@ -40,8 +40,8 @@ struct CalendarApp : TestApp {
     app.set.SET_FROM_YEAR = "";
     app.set.SET_DEVICE = "CAL.PRN";
   }
-  std::int32_t add_date(std::string_view md, std::string_view year, std::string_view l1, std::string_view l2 = "",
-                        std::string_view kind = "D", std::int32_t name = 0) {
+  std::int32_t add_date(std::string_view md, std::string_view year, std::string_view l1,
+                        std::string_view l2 = "", std::string_view kind = "D", std::int32_t name = 0) {
     DateRecord d;
     d.DAT_KIND = kind;
     d.DAT_MONTH = md.substr(0, 2);
@@ -123,7 +123,10 @@ TEST(CalendarPrint, EscThenYesEndsThePrintAfterClosingThePage) {
   const std::string got = t.printed();
   EXPECT_EQ(count(got, ctl("\f")), 1u);
   EXPECT_EQ(got.find("February"), std::string::npos);
-  EXPECT_EQ(got.substr(got.size() - 63), ctl("\f") + ctl("\x1b" "2") + ctl("\x12"));
+  EXPECT_EQ(got.substr(got.size() - 63), ctl("\f") +
+                                             ctl("\x1b"
+                                                 "2") +
+                                             ctl("\x12"));
 }
 
 TEST(CalendarPrint, TheCategoryLeavesOutUntiedDatesAndNamesWithoutIt) {
@@ -209,7 +212,8 @@ TEST(PrinterSetupCommands, SendsTheCodeAndKeepsTheDeviceOpen) {
   t.app.set.SET_FROM_MONTH = t.app.set.SET_TO_MONTH = 8;
   t.call(PRNT_CAL);
   const std::string got = t.printed();
-  EXPECT_EQ(got.substr(0, 21), ctl("\x1b" "E"));
+  EXPECT_EQ(got.substr(0, 21), ctl("\x1b"
+                                   "E"));
   EXPECT_EQ(got.substr(21, 46), std::string(32, ' ') + " August 2026  ");
 
   // Esc, or Shift-Esc: nothing sent, nothing stored.

@@ -26,7 +26,9 @@ struct Calendar {
     return at.value_or(std::pair<int, int>{1, 1});
   }
   // Week row r (1..6), weekday column c (1..7): its text and colour.
-  std::string cell(int r, int c) const { return term.text(heading().first + r, heading().second - 3 + 4 * c, 2); }
+  std::string cell(int r, int c) const {
+    return term.text(heading().first + r, heading().second - 3 + 4 * c, 2);
+  }
   Attr attr(int r, int c) const { return term.attr(heading().first + r, heading().second - 3 + 4 * c); }
   std::string title() const { return term.text(heading().first - 1, heading().second + 2, 8); }
   std::string clock() const { return term.text(heading().first - 1, heading().second + 18, 7); }

@@ -202,12 +202,14 @@ TEST(CategoryList, DeletingACategoryLeavesTheNamesThatCarryIt) {
 // The form, called by the list as the Ins, Enter and Del keys call it.
 struct FormCase {
   const char* name;
-  std::vector<KeyCode> keys;        // from the list
-  std::vector<std::string> file;    // CATS.FIL afterwards
-  const char* message;              // on the screen while the form waits ("": the form closed)
+  std::vector<KeyCode> keys;      // from the list
+  std::vector<std::string> file;  // CATS.FIL afterwards
+  const char* message;            // on the screen while the form waits ("": the form closed)
 };
 
-std::vector<KeyCode> typed(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<KeyCode> typed(std::string_view s) {
+  return {s.begin(), s.end()};
+}
 
 std::vector<KeyCode> cat(std::initializer_list<std::vector<KeyCode>> parts) {
   std::vector<KeyCode> out;
@@ -221,14 +223,21 @@ TEST(CategoryForm, Checks) {
       {"duplicate on add", cat({{key::Ins}, typed("bbb"), {key::Enter}}), start, "Duplicate Category"},
       {"embedded blank", cat({{key::Ins}, typed("A B"), {key::Enter}}), start, "No imbedded blanks"},
       {"leading blank", cat({{key::Ins}, typed(" AB"), {key::Enter}}), start, "No imbedded blanks"},
-      {"two characters and blanks", cat({{key::Ins}, typed("XY"), {key::Enter}, typed("Ex"), {key::Enter}}),
-       {"AAA=Alpha", "BBB=Beta", "XY=Ex"}, ""},
+      {"two characters and blanks",
+       cat({{key::Ins}, typed("XY"), {key::Enter}, typed("Ex"), {key::Enter}}),
+       {"AAA=Alpha", "BBB=Beta", "XY=Ex"},
+       ""},
       {"change to another's code", cat({{key::Enter}, typed("BBB"), {key::ShiftEnter}}), start,
        "Duplicate Category"},
-      {"refused, then a free code", cat({{key::Enter}, typed("BBB"), {key::Enter}, typed("CCC"), {key::ShiftEnter}}),
-       {"BBB=Beta", "CCC=Alpha"}, ""},
+      {"refused, then a free code",
+       cat({{key::Enter}, typed("BBB"), {key::Enter}, typed("CCC"), {key::ShiftEnter}}),
+       {"BBB=Beta", "CCC=Alpha"},
+       ""},
       {"change to its own code", cat({{key::Enter}, typed("AAA"), {key::ShiftEnter}}), start, ""},
-      {"change the code", cat({{key::Enter}, typed("ZZZ"), {key::ShiftEnter}}), {"BBB=Beta", "ZZZ=Alpha"}, ""},
+      {"change the code",
+       cat({{key::Enter}, typed("ZZZ"), {key::ShiftEnter}}),
+       {"BBB=Beta", "ZZZ=Alpha"},
+       ""},
       {"blank description", cat({{key::Ins}, typed("NEW"), {key::Enter, key::ShiftEnter}}), start,
        "Record will be Added"},
   };

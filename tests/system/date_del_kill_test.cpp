@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "procedures/catalogue.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_app.hpp"
-#include "procedures/catalogue.hpp"
 
 namespace rostella {
 namespace {

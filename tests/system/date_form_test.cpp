@@ -20,7 +20,9 @@ using testing::Dated;
 using testing::find_on_screen;
 using testing::TestApp;
 
-bool on_screen(const HeadlessTerminal& term, std::string_view text) { return find_on_screen(term, text).has_value(); }
+bool on_screen(const HeadlessTerminal& term, std::string_view text) {
+  return find_on_screen(term, text).has_value();
+}
 
 TEST(DateForm, AddingAnUntiedDateChecksMonthDayAndDescription) {
   TestApp t;  // 23 December 2026
@@ -208,8 +210,12 @@ TEST(DateForm, AChangeToADateChangedElsewhereIsRefusedAndTheFormStays) {
 TEST(DateForm, F2PrintsTheTiedNamesEnvelope) {
   TestApp t;
   t.app.set.SET_DEVICE = "ENV.PRN";
-  const std::int32_t who = add_name(t.app, {.first = "Ann", .last = "Lee", .addr1 = "12 Elm Street",
-                                            .city = "Springfield", .state = "IL", .zip = "62701"});
+  const std::int32_t who = add_name(t.app, {.first = "Ann",
+                                            .last = "Lee",
+                                            .addr1 = "12 Elm Street",
+                                            .city = "Springfield",
+                                            .state = "IL",
+                                            .zip = "62701"});
   add_name(t.app, {.first = "Bob", .last = "Other", .addr1 = "1 Wrong Way"});  // the last name read
   add_date(t.app, {"0505", "80", "Birthday", who});
   ASSERT_TRUE(t.app.dates_file.get(t.app.dates_file.record_number(), t.app.dat));

@@ -43,8 +43,8 @@ TEST(AllDatesList, OpensAtTodayAndFindsByMonthAndDay) {
     switch (stage++) {
       case 0:
         // The first date on or after today's month/day on top; the yearly date before the dated.
-        EXPECT_EQ(date_rows(term, 16),
-                  (std::vector<std::string>{line("12/25---", "Yearly Xmas"), line("12/25/90", "Dated Xmas", 'Y')}));
+        EXPECT_EQ(date_rows(term, 16), (std::vector<std::string>{line("12/25---", "Yearly Xmas"),
+                                                                 line("12/25/90", "Dated Xmas", 'Y')}));
         term.push_keys({'1', key::Enter});  // "1 " sorts after "09" and before "10"
         break;
       case 1:
@@ -80,7 +80,8 @@ TEST(AllDatesList, OnTheLastDayOfTheYearItOpensOnTheLastDate) {
     EXPECT_EQ(date_rows(term, 16), (std::vector<std::string>{line("01/20---", "Late")}));
     term.push_key(key::Up);
     term.on_idle = [&](HeadlessTerminal& again) {
-      EXPECT_EQ(date_rows(again, 16), (std::vector<std::string>{line("01/05---", "Early"), line("01/20---", "Late")}));
+      EXPECT_EQ(date_rows(again, 16),
+                (std::vector<std::string>{line("01/05---", "Early"), line("01/20---", "Late")}));
       again.push_key(key::Esc);
       checked = true;
       again.on_idle = nullptr;
@@ -133,8 +134,9 @@ TEST(FilteredList, TheMonthListLosesADateMovedToAnotherMonth) {
     switch (stage++) {
       case 0:
         EXPECT_TRUE(testing::find_on_screen(term, "Dates for: MAR"));
-        EXPECT_EQ(date_rows(term, 14), (std::vector<std::string>{line("03/10---", "Stays"), line("03/15---", "Moves"),
-                                                                 line("03/20/99", "Tied", 'Y')}));
+        EXPECT_EQ(date_rows(term, 14),
+                  (std::vector<std::string>{line("03/10---", "Stays"), line("03/15---", "Moves"),
+                                            line("03/20/99", "Tied", 'Y')}));
         term.push_keys({key::Down, key::Enter, '0', '4', key::ShiftEnter});
         break;
       case 1:

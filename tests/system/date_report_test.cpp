@@ -66,10 +66,14 @@ TEST(DateReport, TwoPagesWithTheirHeadersAndFootersByteForByte) {
 // entries without a year are left out.
 TEST(DateReport, AWrappingRangeWithAYearTakesTheNextYearsJanuary) {
   ReportApp t;
-  for (auto [md, yy, text] : {std::tuple{"0115", "91", "Jan 91 no"}, {"0116", "92", "Jan 92 yes"},
-                              {"0301", "91", "Mar 91 no"}, {"1110", "91", "Nov 91 yes"},
-                              {"1111", "", "Nov any no"}, {"1224", "91", "Dec 91 yes"},
-                              {"0214", "92", "Feb 92 yes"}, {"1201", "92", "Dec 92 no"}}) {
+  for (auto [md, yy, text] : {std::tuple{"0115", "91", "Jan 91 no"},
+                              {"0116", "92", "Jan 92 yes"},
+                              {"0301", "91", "Mar 91 no"},
+                              {"1110", "91", "Nov 91 yes"},
+                              {"1111", "", "Nov any no"},
+                              {"1224", "91", "Dec 91 yes"},
+                              {"0214", "92", "Feb 92 yes"},
+                              {"1201", "92", "Dec 92 no"}}) {
     t.add(md, yy, text);
     t.store();
   }
@@ -80,7 +84,8 @@ TEST(DateReport, AWrappingRangeWithAYearTakesTheNextYearsJanuary) {
   std::string got = t.printed();
   EXPECT_EQ(got.find(" no"), std::string::npos) << got;
   std::size_t at = 0;
-  for (const char* text : {"11/10/91 Nov 91 yes", "12/24/91 Dec 91 yes", "01/16/92 Jan 92 yes", "02/14/92 Feb 92 yes"}) {
+  for (const char* text :
+       {"11/10/91 Nov 91 yes", "12/24/91 Dec 91 yes", "01/16/92 Jan 92 yes", "02/14/92 Feb 92 yes"}) {
     const std::size_t found = got.find(text, at);
     ASSERT_NE(found, std::string::npos) << text << "\n" << got;
     at = found;
@@ -90,8 +95,10 @@ TEST(DateReport, AWrappingRangeWithAYearTakesTheNextYearsJanuary) {
   // The year 2000 too leaves out the entries without a year, also when a range from 99 comes
   // to it.
   ReportApp u;
-  for (auto [md, yy, text] : {std::tuple{"1201", "99", "Dec 99 yes"}, {"1202", "", "Dec any no"},
-                              {"0110", "", "Jan any no"}, {"0111", "00", "Jan 00 yes"}}) {
+  for (auto [md, yy, text] : {std::tuple{"1201", "99", "Dec 99 yes"},
+                              {"1202", "", "Dec any no"},
+                              {"0110", "", "Jan any no"},
+                              {"0111", "00", "Jan 00 yes"}}) {
     u.add(md, yy, text);
     u.store();
   }

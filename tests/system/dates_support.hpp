@@ -15,10 +15,10 @@
 namespace rostella::testing {
 
 struct Dated {
-  std::string mmdd;              // "1225"
-  std::string yy = "";           // blank: a yearly date
+  std::string mmdd;     // "1225"
+  std::string yy = "";  // blank: a yearly date
   std::string line1 = "Event";
-  std::int32_t name = 0;         // the tied name's record number
+  std::int32_t name = 0;  // the tied name's record number
   std::string kind = "D";
   std::int32_t time = 0;
 };
@@ -38,7 +38,8 @@ inline std::int32_t add_date(App& app, const Dated& d) {
 }
 
 // Where a text first shows on the screen (row, column), if it does.
-inline std::optional<std::pair<int, int>> find_on_screen(const HeadlessTerminal& term, std::string_view text) {
+inline std::optional<std::pair<int, int>> find_on_screen(const HeadlessTerminal& term,
+                                                         std::string_view text) {
   for (int r = 1; r <= kScreenRows; ++r) {
     const std::size_t c = term.row_text(r).find(text);
     if (c != std::string::npos) return std::pair<int, int>{r, static_cast<int>(c) + 1};
@@ -47,7 +48,9 @@ inline std::optional<std::pair<int, int>> find_on_screen(const HeadlessTerminal&
 }
 
 // Two zero-filled digits: 7 -> "07".
-inline std::string two(int n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); }
+inline std::string two(int n) {
+  return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
 
 inline std::string clipped(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();

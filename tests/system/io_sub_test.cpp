@@ -27,7 +27,8 @@ struct IterFixture {
     baker2 = add("Ann", "Baker", "15000", "B", kDay);  // the same name key as baker1
   }
 
-  std::int32_t add(const char* first, const char* last, const char* zip, const char* cat, std::int32_t changed) {
+  std::int32_t add(const char* first, const char* last, const char* zip, const char* cat,
+                   std::int32_t changed) {
     NameRecord r;
     r.NAM_FIRST = first;
     r.NAM_LAST = last;
@@ -87,7 +88,16 @@ TEST(IoSub, TheSelectionOfAPass) {
       {"Stop name reached with nothing delivered", 1, 3, f.baker1, f.baker2, "A", 0, "", "", {}},
       {"Stop name skipped by the filter", 1, 2, 0, f.baker2, "A", 0, "", "", {A}},
       {"zip order", 2, 0, 0, 0, "", 0, "", "", {B1, B2, C, A, E, D}},
-      {"company order (the last name stands for the company)", 3, 0, 0, 0, "", 0, "", "", {A, B1, B2, C, D, E}},
+      {"company order (the last name stands for the company)",
+       3,
+       0,
+       0,
+       0,
+       "",
+       0,
+       "",
+       "",
+       {A, B1, B2, C, D, E}},
       {"zip order from a Start name", 2, 1, f.adams, 0, "", 0, "", "", {A, E, D}},
       {"changed after: the same day is not later", 1, 0, 0, 0, "", kDay, "", "", {D}},
       {"scan term 1", 1, 0, 0, 0, "", 0, "BAKER", "", {B1, B2}},

@@ -171,9 +171,9 @@ TEST(NameForm, ASaveOverAnotherProgramsChangeOrDeleteIsRefused) {
     std::int16_t action;
     bool other_deletes;
     const char* message;
-    const char* shown;      // the first name on the form after the refusal
-    const char* stored;     // the first name on file after the refusal ("": none)
-    const char* finally;    // the first name on file at the end ("": none)
+    const char* shown;    // the first name on the form after the refusal
+    const char* stored;   // the first name on file after the refusal ("": none)
+    const char* finally;  // the first name on file at the end ("": none)
     std::int16_t action_after;
   };
   const Case cases[] = {
@@ -186,8 +186,7 @@ TEST(NameForm, ASaveOverAnotherProgramsChangeOrDeleteIsRefused) {
       // The name as it now is waits for Enter again, which deletes it.
       {"delete over a change", ACTION_DELETE, false, "Record changed elsewhere", "Bea", "Bea", "",
        ACTION_DONE},
-      {"delete over a delete", ACTION_DELETE, true, "Record deleted elsewhere", "Ann", "", "",
-       ACTION_DELETE},
+      {"delete over a delete", ACTION_DELETE, true, "Record deleted elsewhere", "Ann", "", "", ACTION_DELETE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

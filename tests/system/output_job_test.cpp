@@ -18,13 +18,17 @@
 namespace rostella::testing {
 namespace {
 
-std::string file_of(const TestApp& t, const char* name) { return file_bytes(t.dir / name); }
+std::string file_of(const TestApp& t, const char* name) {
+  return file_bytes(t.dir / name);
+}
 
 bool screen_shows(const HeadlessTerminal& term, const std::string& text) {
   return term.dump().find(text) != std::string::npos;
 }
 
-LineGroup line(const std::string& text) { return LineBuilder().text(text).eol().build(); }
+LineGroup line(const std::string& text) {
+  return LineBuilder().text(text).eol().build();
+}
 
 TEST(OutputJob, PageBreaksWriteTheFooterBelowThePageAndTheNextHeader) {
   TestApp t;
@@ -37,10 +41,12 @@ TEST(OutputJob, PageBreaksWriteTheFooterBelowThePageAndTheNextHeader) {
   layout.footer = [](App&) { return LineBuilder().text("F").lf().cr().ff().cr().cr().build(); };
   ASSERT_TRUE(job.open(layout));
   EXPECT_EQ(app.REPORT_PAGE, 1);
-  job.print(line("a"));                                    // 1 line
+  job.print(line("a"));                                              // 1 line
   job.print(LineBuilder().text("b").eol().text("c").eol().build());  // 2 lines: 3, fits
-  job.print(line("d"));                                    // would be 4: page 2
-  job.control("\x1b" "E");                                 // no line feed: never breaks a page
+  job.print(line("d"));                                              // would be 4: page 2
+  job.control(
+      "\x1b"
+      "E");  // no line feed: never breaks a page
   job.close();
   const std::string expected =
       "H 1\n\r\n\r"
@@ -50,8 +56,10 @@ TEST(OutputJob, PageBreaksWriteTheFooterBelowThePageAndTheNextHeader) {
       "F\n\r\f\r\r"  // ... and the footer group
       "H 2\n\r\n\r"
       "d\n\r"
-      "\x1b" "E" "                  \r"
-      "\r\n\n"       // at the end: CR and the two lines missing up to the page length
+      "\x1b"
+      "E"
+      "                  \r"
+      "\r\n\n"  // at the end: CR and the two lines missing up to the page length
       "F\n\r\f\r\r";
   EXPECT_EQ(file_of(t, "PAGED.PRN"), expected);
   EXPECT_EQ(app.REPORT_PAGE, 2);

@@ -18,13 +18,17 @@
 namespace rostella::testing {
 namespace {
 
-std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::string sp(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
 std::string pad(std::string s, int n) {
   s.resize(static_cast<std::size_t>(n), ' ');
   return s;
 }
 
-std::int32_t changed_date() { return day_serial(2026, 12, 1); }  // "12/01/26"
+std::int32_t changed_date() {
+  return day_serial(2026, 12, 1);
+}  // "12/01/26"
 
 struct Printed {
   TestApp t;
@@ -118,7 +122,9 @@ struct Printed {
 
 // A label line: LF CR, the text blank-filled to the template width, CR; after each row of five
 // lines one blank line of 79.
-std::string lline(const std::string& text, int width = 79) { return "\n\r" + pad(text, width) + "\r"; }
+std::string lline(const std::string& text, int width = 79) {
+  return "\n\r" + pad(text, width) + "\r";
+}
 const std::string kRowEnd = "\n\r" + sp(79) + "\r";
 
 TEST(Labels, OneAcrossForACategoryWithTheTitleLabelFirst) {
@@ -126,10 +132,11 @@ TEST(Labels, OneAcrossForACategoryWithTheTitleLabelFirst) {
   p.t.app.set.SET_CATEGORY = "VIP";
   p.t.app.set.SET_LABEL_FORMAT = 2;
   p.t.call(PRT_LBLS);
-  const std::string expected =
-      lline(sp(10) + "Customers") + lline("Very Important") + lline("") + lline("DEC 23,2026") + lline("") + kRowEnd +
-      lline("") + lline("Dr. Ann Baker") + lline("Baker & Co") + lline("12 Elm St") + lline("Dayton, OH  45401") + kRowEnd +
-      lline("") + lline("Carl Diaz") + lline("9 Oak Ave") + lline("Tulsa, OK  74107") + lline("") + kRowEnd;
+  const std::string expected = lline(sp(10) + "Customers") + lline("Very Important") + lline("") +
+                               lline("DEC 23,2026") + lline("") + kRowEnd + lline("") +
+                               lline("Dr. Ann Baker") + lline("Baker & Co") + lline("12 Elm St") +
+                               lline("Dayton, OH  45401") + kRowEnd + lline("") + lline("Carl Diaz") +
+                               lline("9 Oak Ave") + lline("Tulsa, OK  74107") + lline("") + kRowEnd;
   EXPECT_EQ(p.output(), expected);
 }
 
@@ -144,11 +151,10 @@ TEST(Labels, FourAcrossCompressedWithTheLastRowHalfFilled) {
   const std::string expected =
       pad("\x1b\x0f", 20) + "\r" +  // compressed on (printer type 1)
       row(sp(10) + "Customers", "", "", "") + row("** All Names **", "", "", "") + row("", "", "", "") +
-      row("DEC 23,2026", "", "", "") + row("", "", "", "") + kRowEnd +
-      row("", "", "", "") + row("Acme Supply", "Dr. Ann Baker", "Carl Diaz", "") +
-      row("PO Box 4", "Baker & Co", "9 Oak Ave", "") + row("Erie, PA  16501", "12 Elm St", "Tulsa, OK  74107", "") +
-      row("", "Dayton, OH  45401", "", "") + kRowEnd +
-      pad("\x12", 20) + "\r";  // compressed off
+      row("DEC 23,2026", "", "", "") + row("", "", "", "") + kRowEnd + row("", "", "", "") +
+      row("Acme Supply", "Dr. Ann Baker", "Carl Diaz", "") + row("PO Box 4", "Baker & Co", "9 Oak Ave", "") +
+      row("Erie, PA  16501", "12 Elm St", "Tulsa, OK  74107", "") + row("", "Dayton, OH  45401", "", "") +
+      kRowEnd + pad("\x12", 20) + "\r";  // compressed off
   EXPECT_EQ(p.output(), expected);
 }
 
@@ -161,7 +167,8 @@ TEST(Labels, TwoAcrossWithMarginsForOneNameAndTheCodesOfEachPrinterType) {
   p.t.term.push_key(key::Enter);  // one copy
   p.t.call(PRT_LBLS);
   auto row = [](const std::string& a) { return lline(sp(3) + pad(a, 33) + sp(8) + sp(33)); };
-  EXPECT_EQ(p.output(), row("") + row("Carl Diaz") + row("9 Oak Ave") + row("Tulsa, OK  74107") + row("") + kRowEnd);
+  EXPECT_EQ(p.output(),
+            row("") + row("Carl Diaz") + row("9 Oak Ave") + row("Tulsa, OK  74107") + row("") + kRowEnd);
 
   // Format 1 on a LaserJet: nothing before, 18 after; Esc at "How many copies?": no label, the
   // codes still go out. Format 7 on type 3: the laser pitch and spacing, then back to 10 pitch,
@@ -176,7 +183,9 @@ TEST(Labels, TwoAcrossWithMarginsForOneNameAndTheCodesOfEachPrinterType) {
   app.set.SET_PRINTER_TYPE = 3;
   p.t.term.push_key(key::Enter);
   p.t.call(PRT_LBLS);
-  auto laser_row = [](const std::string& a) { return lline(sp(6) + pad(a, 33) + sp(12) + sp(33) + sp(12) + sp(33), 132); };
+  auto laser_row = [](const std::string& a) {
+    return lline(sp(6) + pad(a, 33) + sp(12) + sp(33) + sp(12) + sp(33), 132);
+  };
   EXPECT_EQ(p.output(), pad("\x1b(s16.66H", 20) + "\r" + pad("\x1b&l6D", 20) + "\r" + laser_row("") +
                             laser_row("Carl Diaz") + laser_row("9 Oak Ave") + laser_row("Tulsa, OK  74107") +
                             laser_row("") + kRowEnd + "\f\r\r" + pad("\x1b(s10H", 20) + "\r");
@@ -199,11 +208,14 @@ TEST(Labels, LaserSheetsOfTenRowsWithoutATitleLabel) {
   ASSERT_TRUE(app.names_file.end_batch());
   p.t.call(PRT_LBLS);
   auto row = [](int left, int right) {
-    auto label = [](int i) { return i == 0 ? std::string() : (i < 10 ? "Name0" : "Name") + std::to_string(i); };
+    auto label = [](int i) {
+      return i == 0 ? std::string() : (i < 10 ? "Name0" : "Name") + std::to_string(i);
+    };
     auto town = [](int i) { return i == 0 ? std::string() : std::string("Town"); };
-    return lline(sp(3) + sp(33) + sp(8) + sp(33)) + lline(sp(3) + pad(label(left), 33) + sp(8) + pad(label(right), 33)) +
-           lline(sp(3) + pad(town(left), 33) + sp(8) + pad(town(right), 33)) + lline(sp(3) + sp(33) + sp(8) + sp(33)) +
-           lline(sp(3) + sp(33) + sp(8) + sp(33));
+    return lline(sp(3) + sp(33) + sp(8) + sp(33)) +
+           lline(sp(3) + pad(label(left), 33) + sp(8) + pad(label(right), 33)) +
+           lline(sp(3) + pad(town(left), 33) + sp(8) + pad(town(right), 33)) +
+           lline(sp(3) + sp(33) + sp(8) + sp(33)) + lline(sp(3) + sp(33) + sp(8) + sp(33));
   };
   std::string expected;
   for (int r = 0; r < 10; ++r) expected += row(2 * r + 1, 2 * r + 2) + (r == 9 ? "\f\r\r" : kRowEnd);
@@ -221,13 +233,18 @@ TEST(Labels, CopiesOfOneName) {
   p.t.term.push_text("3");
   p.t.term.push_key(key::Enter);
   p.t.call(PRT_LBLS);
-  auto row = [](const std::string& a) { return lline(pad(a, 33) + sp(3) + pad(a, 33) + sp(3) + pad(a, 33), 132); };
-  EXPECT_EQ(p.output(), row("") + row("Acme Supply") + row("PO Box 4") + row("Erie, PA  16501") + row("") + kRowEnd);
+  auto row = [](const std::string& a) {
+    return lline(pad(a, 33) + sp(3) + pad(a, 33) + sp(3) + pad(a, 33), 132);
+  };
+  EXPECT_EQ(p.output(),
+            row("") + row("Acme Supply") + row("PO Box 4") + row("Erie, PA  16501") + row("") + kRowEnd);
 }
 
 // ---- Envelopes and rolodex cards -----------------------------------------------------------
 
-std::string eline(const std::string& text, int width = 79) { return pad(text, width) + "\n\r\r"; }
+std::string eline(const std::string& text, int width = 79) {
+  return pad(text, width) + "\n\r\r";
+}
 std::string eblank(int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += eline("");
@@ -248,8 +265,8 @@ TEST(Envelopes, ContinuousStockWithTheReturnAddress) {
   p.one_name(p.baker);
   p.t.call(ENVELOPE);
   // 5 return lines, 24/2 - 5 = 7 blank lines, 5 addressee lines, 24 - 7 - 10 = 7 blank lines.
-  const std::string expected = eline("  R. Sender") + eline("  1 Main St") + eline("  ") + eline("  ") + eline("  ") +
-                               eblank(7) + eline(sp(40)) + eline(sp(40) + "Dr. Ann Baker") +
+  const std::string expected = eline("  R. Sender") + eline("  1 Main St") + eline("  ") + eline("  ") +
+                               eline("  ") + eblank(7) + eline(sp(40)) + eline(sp(40) + "Dr. Ann Baker") +
                                eline(sp(40) + "Baker & Co") + eline(sp(40) + "12 Elm St") +
                                eline(sp(40) + "Dayton, OH  45401") + eblank(7);
   EXPECT_EQ(p.output(), expected);
@@ -274,12 +291,15 @@ TEST(Envelopes, LaserJetOneSheetEachInLandscape) {
   app.set.SET_ENV_GAP = 2;
   app.set.SET_ENV_RETURN = "N";
   p.t.call(ENVELOPE);
-  auto sheet = [](const std::string& l2, const std::string& l3, const std::string& l4, const std::string& l5) {
+  auto sheet = [](const std::string& l2, const std::string& l3, const std::string& l4,
+                  const std::string& l5) {
     return eblank(2) + eblank(5) + eblank(5) + eline(sp(30)) + eline(sp(30) + l2) + eline(sp(30) + l3) +
            eline(sp(30) + l4) + eline(sp(30) + l5) + "\f\r\r";
   };
-  EXPECT_EQ(p.output(), pad("\x1b&l1O", 11) + "\r" + sheet("Dr. Ann Baker", "Baker & Co", "12 Elm St", "Dayton, OH  45401") +
-                            sheet("Carl Diaz", "9 Oak Ave", "Tulsa, OK  74107", "") + pad("\x1b&l0O", 11) + "\r");
+  EXPECT_EQ(p.output(), pad("\x1b&l1O", 11) + "\r" +
+                            sheet("Dr. Ann Baker", "Baker & Co", "12 Elm St", "Dayton, OH  45401") +
+                            sheet("Carl Diaz", "9 Oak Ave", "Tulsa, OK  74107", "") + pad("\x1b&l0O", 11) +
+                            "\r");
 }
 
 TEST(Rolodex, CardsOfEighteenLinesInNameOrder) {
@@ -294,10 +314,13 @@ TEST(Rolodex, CardsOfEighteenLinesInNameOrder) {
     return s;
   };
   p.t.call(ROLODEX);
-  const std::string acme = a("") + a("Acme Supply") + a("PO Box 4") + a("Erie, PA  16501") + a("") + ph("(F) 555-0404") + blanks(12);
-  const std::string baker = a("") + a("Dr. Ann Baker") + a("Baker & Co") + a("12 Elm St") + a("Dayton, OH  45401") + a("") +
-                            ph("(W) 555-0101 x12") + ph("(H) 555-0202") + blanks(10);
-  const std::string diaz = a("") + a("Carl Diaz") + a("9 Oak Ave") + a("Tulsa, OK  74107") + a("") + ph("(H) 555-0303") + blanks(12);
+  const std::string acme = a("") + a("Acme Supply") + a("PO Box 4") + a("Erie, PA  16501") + a("") +
+                           ph("(F) 555-0404") + blanks(12);
+  const std::string baker = a("") + a("Dr. Ann Baker") + a("Baker & Co") + a("12 Elm St") +
+                            a("Dayton, OH  45401") + a("") + ph("(W) 555-0101 x12") + ph("(H) 555-0202") +
+                            blanks(10);
+  const std::string diaz = a("") + a("Carl Diaz") + a("9 Oak Ave") + a("Tulsa, OK  74107") + a("") +
+                           ph("(H) 555-0303") + blanks(12);
   EXPECT_EQ(p.output(), acme + baker + diaz);
 
   app.LABEL_MODE = PRINT_ONE_NAME;
@@ -319,21 +342,24 @@ TEST(NameListOutputs, RolodexEnvelopeAndLabelsOfTheHighlightedName) {
   app.set.SET_ENV_RETURN = "N";
   app.NAME_LIST_MODE = NAME_LIST_ALL;
   stages(p.t.term, {
-                       [](HeadlessTerminal& t) { t.push_key(key::F8); },              // Acme: a card
-                       [](HeadlessTerminal& t) { t.push_keys({key::Down, key::F2}); },  // Baker: an envelope
-                       [](HeadlessTerminal& t) { t.push_key(key::F3); },              // and a label ...
-                       [](HeadlessTerminal& t) { t.push_key(key::Enter); },           // ... one copy
+                       [](HeadlessTerminal& t) { t.push_key(key::F8); },  // Acme: a card
+                       [](HeadlessTerminal& t) {
+                         t.push_keys({key::Down, key::F2});
+                       },                                                    // Baker: an envelope
+                       [](HeadlessTerminal& t) { t.push_key(key::F3); },     // and a label ...
+                       [](HeadlessTerminal& t) { t.push_key(key::Enter); },  // ... one copy
                        [](HeadlessTerminal& t) { t.push_key(key::Esc); },
                    });
   p.t.call(SHOW_NME);
   auto a = [](const std::string& t) { return sp(8) + pad(t, 33) + "\n\r\r"; };
   auto ph = [](const std::string& t) { return sp(13) + pad(t, 25) + "\n\r\r"; };
-  std::string card = a("") + a("Acme Supply") + a("PO Box 4") + a("Erie, PA  16501") + a("") + ph("(F) 555-0404");
+  std::string card =
+      a("") + a("Acme Supply") + a("PO Box 4") + a("Erie, PA  16501") + a("") + ph("(F) 555-0404");
   for (int i = 6; i < 18; ++i) card += a("");
-  const std::string envelope = eblank(5) + eline("") + eline("Dr. Ann Baker") + eline("Baker & Co") + eline("12 Elm St") +
-                               eline("Dayton, OH  45401");
-  const std::string label =
-      lline("") + lline("Dr. Ann Baker") + lline("Baker & Co") + lline("12 Elm St") + lline("Dayton, OH  45401") + kRowEnd;
+  const std::string envelope = eblank(5) + eline("") + eline("Dr. Ann Baker") + eline("Baker & Co") +
+                               eline("12 Elm St") + eline("Dayton, OH  45401");
+  const std::string label = lline("") + lline("Dr. Ann Baker") + lline("Baker & Co") + lline("12 Elm St") +
+                            lline("Dayton, OH  45401") + kRowEnd;
   EXPECT_EQ(p.output(), card + envelope + label);
 }
 
@@ -343,8 +369,9 @@ const std::string kReportEject = "\n\r\f\r\r";
 
 // The phone and address lists: a header, a blank row, then rows of two columns of 35.
 std::string adr_header(int page, const std::string& label, const std::string& desc) {
-  return sp(2) + "DEC 23,2026" + sp(12) + pad(sp(10) + "Customers", 30) + sp(15) + "Page   " + std::to_string(page) + "\n\r" +
-         sp(2) + pad(label, 9) + " " + pad(desc, 30) + sp(14) + pad("Name Order", 13) + "\n\n\r\r";
+  return sp(2) + "DEC 23,2026" + sp(12) + pad(sp(10) + "Customers", 30) + sp(15) + "Page   " +
+         std::to_string(page) + "\n\r" + sp(2) + pad(label, 9) + " " + pad(desc, 30) + sp(14) +
+         pad("Name Order", 13) + "\n\n\r\r";
 }
 std::string adr_row(const std::string& left, const std::string& right = "") {
   return sp(4) + pad(left, 35) + sp(3) + pad(right, 35) + "\n\r\r";
@@ -364,8 +391,9 @@ TEST(NameReports, PhoneListWithANewPageForEachLetter) {
   const std::string all = "** All Names **";
   const std::string expected =
       adr_header(1, "", all) + adr_row("") + adr_page({"Acme Supply", "    (F) 555-0404"}) +
-      adr_header(2, "", all) + adr_row("") + adr_page({"Baker, Ann", "    (W) 555-0101 x12", "    (H) 555-0202"}) +
-      adr_header(3, "", all) + adr_row("") + adr_page({"Diaz, Carl", "    (H) 555-0303"});
+      adr_header(2, "", all) + adr_row("") +
+      adr_page({"Baker, Ann", "    (W) 555-0101 x12", "    (H) 555-0202"}) + adr_header(3, "", all) +
+      adr_row("") + adr_page({"Diaz, Carl", "    (H) 555-0303"});
   EXPECT_EQ(p.output(), expected);
 }
 
@@ -378,20 +406,30 @@ TEST(NameReports, AddressListInTwoColumns) {
   p.t.call(REPT_ADR);
   std::string header = adr_header(1, "Category:", "Very Important");
   header.replace(header.find("Page   1"), 8, sp(8));
-  const std::vector<std::string> col = {"Baker, Ann",        "  Baker & Co",          "  12 Elm St",
-                                        "  Dayton, OH  45401", "    (W) 555-0101 x12", "    (H) 555-0202",
-                                        "",                  "Diaz, Carl",            "  9 Oak Ave",
-                                        "  Tulsa, OK  74107", "    (H) 555-0303"};
+  const std::vector<std::string> col = {"Baker, Ann",
+                                        "  Baker & Co",
+                                        "  12 Elm St",
+                                        "  Dayton, OH  45401",
+                                        "    (W) 555-0101 x12",
+                                        "    (H) 555-0202",
+                                        "",
+                                        "Diaz, Carl",
+                                        "  9 Oak Ave",
+                                        "  Tulsa, OK  74107",
+                                        "    (H) 555-0303"};
   EXPECT_EQ(p.output(), header + adr_row("") + adr_page(col));
 }
 
 // The name report: a header of three lines, then a block of six lines a name.
 std::string rept_header(int page) {
-  return sp(4) + "DEC 23,2026" + sp(11) + pad(sp(10) + "Customers", 30) + sp(12) + "Page   " + std::to_string(page) + "\n\r" +
-         sp(4) + sp(9) + " " + pad("** All Names **", 30) + sp(12) + pad("Name Order", 13) + "\n\n\r\r";
+  return sp(4) + "DEC 23,2026" + sp(11) + pad(sp(10) + "Customers", 30) + sp(12) + "Page   " +
+         std::to_string(page) + "\n\r" + sp(4) + sp(9) + " " + pad("** All Names **", 30) + sp(12) +
+         pad("Name Order", 13) + "\n\n\r\r";
 }
-std::string block_line(const std::string& addr, const std::string& label, const std::string& value, int width) {
-  return sp(4) + pad(addr, 33) + sp(12) + std::string(8 - label.size(), ' ') + label + " " + pad(value, width) + "\n\r";
+std::string block_line(const std::string& addr, const std::string& label, const std::string& value,
+                       int width) {
+  return sp(4) + pad(addr, 33) + sp(12) + std::string(8 - label.size(), ' ') + label + " " +
+         pad(value, width) + "\n\r";
 }
 
 TEST(NameReports, DatesAndNotesReportWithAPageForEachLetter) {
@@ -402,23 +440,25 @@ TEST(NameReports, DatesAndNotesReportWithAPageForEachLetter) {
   p.t.call(PRT_REPT);
   const std::string no_cats = sp(6) + sp(11) + " " + sp(46) + "\n\r\r";
   const std::string acme = block_line("", "", "", 15) + block_line("Acme Supply", "", "", 21) +
-                           block_line("PO Box 4", "Fax:", "555-0404", 15) + block_line("Erie, PA  16501", "", "", 15) +
+                           block_line("PO Box 4", "Fax:", "555-0404", 15) +
+                           block_line("Erie, PA  16501", "", "", 15) +
                            block_line("", "Updated:", "12/01/26", 8) + no_cats + "\n\r\r";
-  const std::string baker = block_line("", "Home:", "555-0202", 15) + block_line("Baker, Ann", "Work:", "555-0101 x12", 21) +
+  const std::string baker = block_line("", "Home:", "555-0202", 15) +
+                            block_line("Baker, Ann", "Work:", "555-0101 x12", 21) +
                             block_line("Baker & Co", "", "", 15) + block_line("12 Elm St", "", "", 15) +
-                            block_line("Dayton, OH  45401", "Updated:", "12/01/26", 8) + sp(6) + "Categories: " +
-                            pad("VIP", 46) + "\n\r\r" + "\n\r\r";
-  const std::string diaz = block_line("", "Home:", "555-0303", 15) + block_line("Diaz, Carl", "", "", 21) +
-                           block_line("9 Oak Ave", "", "", 15) + block_line("Tulsa, OK  74107", "", "", 15) +
-                           block_line("", "Updated:", "12/01/26", 8) + sp(6) + "Categories: " + pad("  VIP", 46) + "\n\r\r" +
-                           // the note, then the date with its age
-                           sp(9) + "(Note)" + sp(4) + "03/04   " + sp(2) + pad("Call back", 31) + sp(3) + sp(14) + "\n\r\r" +
-                           sp(11) + pad("About the order", 63) + "\n\r\r" + sp(11) + sp(63) + "\n\r\r" + sp(11) +
-                           pad("Before Friday", 63) + "\n\r\r" +
-                           sp(9) + "(Date)" + sp(4) + "12/22/86" + sp(2) + pad("Birthday", 31) + sp(3) +
-                           pad("Age: 40 YRS", 14) + "\n\r\r" + "\n\r\r";
-  EXPECT_EQ(p.output(), rept_header(1) + acme + kReportEject + rept_header(2) + baker + kReportEject + rept_header(3) +
-                            diaz + kReportEject);
+                            block_line("Dayton, OH  45401", "Updated:", "12/01/26", 8) + sp(6) +
+                            "Categories: " + pad("VIP", 46) + "\n\r\r" + "\n\r\r";
+  const std::string diaz =
+      block_line("", "Home:", "555-0303", 15) + block_line("Diaz, Carl", "", "", 21) +
+      block_line("9 Oak Ave", "", "", 15) + block_line("Tulsa, OK  74107", "", "", 15) +
+      block_line("", "Updated:", "12/01/26", 8) + sp(6) + "Categories: " + pad("  VIP", 46) + "\n\r\r" +
+      // the note, then the date with its age
+      sp(9) + "(Note)" + sp(4) + "03/04   " + sp(2) + pad("Call back", 31) + sp(3) + sp(14) + "\n\r\r" +
+      sp(11) + pad("About the order", 63) + "\n\r\r" + sp(11) + sp(63) + "\n\r\r" + sp(11) +
+      pad("Before Friday", 63) + "\n\r\r" + sp(9) + "(Date)" + sp(4) + "12/22/86" + sp(2) +
+      pad("Birthday", 31) + sp(3) + pad("Age: 40 YRS", 14) + "\n\r\r" + "\n\r\r";
+  EXPECT_EQ(p.output(), rept_header(1) + acme + kReportEject + rept_header(2) + baker + kReportEject +
+                            rept_header(3) + diaz + kReportEject);
 }
 
 }  // namespace
@@ -437,7 +477,9 @@ TEST(PrintingMenu, AStartNameNarrowsOneOutputOnly) {
   auto status = [&] { return term.text(2, 36, 30); };
   stages(term, {
                    [](HeadlessTerminal& t) { t.push_key(key::F2); },  // the name list, to mark a range
-                   [](HeadlessTerminal& t) { t.push_keys({key::Down, key::F2, key::Enter}); },  // Start: Baker
+                   [](HeadlessTerminal& t) {
+                     t.push_keys({key::Down, key::F2, key::Enter});
+                   },  // Start: Baker
                    [&](HeadlessTerminal& t) {
                      EXPECT_EQ(status(), pad("Start Name", 30));
                      t.push_key(key::Enter);  // "Phone list"
@@ -473,8 +515,8 @@ TEST(Labels, EscAndYStopAfterTheCurrentRowAndTheCodesStillGoOut) {
   p.t.app.set.SET_PRINTER_TYPE = 3;
   p.t.term.push_keys({key::Esc, 'y'});  // waiting when the first name row is due
   p.t.call(PRT_LBLS);
-  EXPECT_EQ(p.output(), pad("\x0f", 20) + "\r" + lline(sp(10) + "Customers") + lline("** All Names **") + lline("") +
-                            lline("DEC 23,2026") + lline("") + kRowEnd + pad("\x12", 20) + "\r");
+  EXPECT_EQ(p.output(), pad("\x0f", 20) + "\r" + lline(sp(10) + "Customers") + lline("** All Names **") +
+                            lline("") + lline("DEC 23,2026") + lline("") + kRowEnd + pad("\x12", 20) + "\r");
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(SelectionScreen, ShowsWhatIsStoredNotWhatIsInMemory) {
 TEST(SelectionScreen, LeavingWithoutSavingWritesNothing) {
   const std::vector<KeyCode> leave_keys[] = {
       {key::ShiftEsc},
-      {key::Esc},                    // from the category field back to the first stop
+      {key::Esc},                        // from the category field back to the first stop
       {key::Enter, key::Esc, key::Esc},  // from the title
   };
   for (const auto& leave : leave_keys) {

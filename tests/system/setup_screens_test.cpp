@@ -1,9 +1,8 @@
 // Setup 1, Setup 2 and the custom printer codes window through the headless terminal: every
 // check, what is written to SETUP.FIL (only the bytes of the field changed) and when nothing is.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -18,12 +17,16 @@ namespace {
 using testing::file_bytes;
 using testing::TestApp;
 
-std::vector<KeyCode> repeat(KeyCode k, int n) { return std::vector<KeyCode>(static_cast<std::size_t>(n), k); }
+std::vector<KeyCode> repeat(KeyCode k, int n) {
+  return std::vector<KeyCode>(static_cast<std::size_t>(n), k);
+}
 std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-std::vector<KeyCode> text(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<KeyCode> text(std::string_view s) {
+  return {s.begin(), s.end()};
+}
 
 struct SetupApp : TestApp {
   std::filesystem::path setup_path() const { return dir.path() / "SETUP.FIL"; }
@@ -82,9 +85,9 @@ TEST(SetupScreens, ASavedChangeTouchesOnlyItsFieldsBytes) {
   }
   {
     // Printer type 4 opens the custom codes window; its codes are written with Setup 2.
-    const std::vector<KeyCode> to_codes =
-        std::vector<KeyCode>{key::Enter, key::Del, '4'} + text("<27>0") + std::vector<KeyCode>{key::Enter} +
-        text("<15>") + std::vector<KeyCode>{key::Enter};
+    const std::vector<KeyCode> to_codes = std::vector<KeyCode>{key::Enter, key::Del, '4'} + text("<27>0") +
+                                          std::vector<KeyCode>{key::Enter} + text("<15>") +
+                                          std::vector<KeyCode>{key::Enter};
     SetupApp t;
     const std::string before = t.on_file();
     t.keys(to_codes);

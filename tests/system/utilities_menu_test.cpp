@@ -10,7 +10,9 @@ namespace {
 
 using testing::TestApp;
 
-bool on_screen(const HeadlessTerminal& term, std::string_view text) { return term.dump().find(text) != std::string::npos; }
+bool on_screen(const HeadlessTerminal& term, std::string_view text) {
+  return term.dump().find(text) != std::string::npos;
+}
 
 TEST(UtilitiesMenu, ShowsTheSelectionAndReachesBothSetupScreens) {
   TestApp t;
