@@ -142,19 +142,19 @@ void REV_CATS(App& app) {
   f.display(4, 32, remove_desc);
   f.display(6, 32, add_desc);
   f.display(kMessageRow, kMessageCol, Binding::text(message, kMessageWidth));
-  f.stop();                                                                      // kFirst
-  f.entry(4, 26, app.rev_cats_remove, Entry().upper().overwrite().auto_exit());  // kRemove
-  f.entry(6, 26, app.rev_cats_add, Entry().upper().overwrite().auto_exit());     // kAdd
-  f.entry(10, 38, proceed, Entry().upper());                                     // kProceed
-  f.stop();                                                                      // kLast
+  f.numbered(kFirst).stop();
+  f.numbered(kRemove).entry(4, 26, app.rev_cats_remove, Entry().upper().overwrite().auto_exit());
+  f.numbered(kAdd).entry(6, 26, app.rev_cats_add, Entry().upper().overwrite().auto_exit());
+  f.numbered(kProceed).entry(10, 38, proceed, Entry().upper());
+  f.numbered(kLast).stop();
   f.open();
 
   // The window's own ACTION: no action text, so the message field is blank after every field.
   std::int16_t action = ACTION_DONE;
   Text<30> no_message;
   RevisionHandler handler(app, f, proceed, remove_desc, add_desc, message);
-  update_record(f, {.first_stop = kFirst, .save_stop = kLast, .up_goes_back = true}, handler, action,
-                no_message);
+  const FormLayout layout{.first_stop = kFirst, .save_stop = kLast, .up_goes_back = true};
+  update_record(f, layout, handler, action, no_message);
 }
 
 }  // namespace rostella

@@ -100,17 +100,17 @@ void NAME_DEL(App& app) {
   f.display(4, 13, app.set.SET_CATEGORY);
   f.display(4, 19, Binding::text(description, 30));
   f.display(kMessageRow, kMessageCol, Binding::text(message, kMessageWidth));
-  f.stop();                                 // kFirst
-  f.entry(6, 35, answer, Entry().upper());  // kAnswer
-  f.stop();                                 // kLast
+  f.numbered(kFirst).stop();
+  f.numbered(kAnswer).entry(6, 35, answer, Entry().upper());
+  f.numbered(kLast).stop();
   f.open();
 
   // The window's own ACTION: no action text, so the message field is blank after every field.
   std::int16_t action = ACTION_DONE;
   Text<30> no_message;
   NameDeleteHandler handler(app, f, answer, message);
-  update_record(f, {.first_stop = kFirst, .save_stop = kLast, .up_goes_back = true}, handler, action,
-                no_message);
+  const FormLayout layout{.first_stop = kFirst, .save_stop = kLast, .up_goes_back = true};
+  update_record(f, layout, handler, action, no_message);
 }
 
 }  // namespace rostella
