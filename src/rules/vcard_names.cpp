@@ -1,7 +1,9 @@
 #include "rules/vcard_names.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "data/day_serial.hpp"
 #include "platform/cp437.hpp"
@@ -23,21 +25,33 @@ std::string cp437_of(std::string_view utf8_text) {
     const std::optional<char32_t> c = decode_utf8(utf8_text, pos);
     if (!c) {
       out += '?';
-    } else if (*c == '\n' || *c == '\r' || *c == '\t') {
-      out += ' ';
+    } else if (*c < 0x20 || *c == 0x7F) {
+      // a control character (a line break inside a value, a tab) is no part of a field
     } else if (const std::optional<unsigned char> b = cp437_nearest(*c)) {
       out += static_cast<char>(*b);
     } else {
       out += '?';
     }
   }
-  return out;
+  // Blanks that the control characters stood between go at the ends.
+  const std::size_t a = out.find_first_not_of(' ');
+  return a == std::string::npos ? std::string() : out.substr(a, out.find_last_not_of(' ') - a + 1);
 }
+
+// A text from outside without control characters (a CR, a NUL), blanks at its ends trimmed.
+std::string printable(std::string_view s);
 
 std::string trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
   return std::string(s);
+}
+
+std::string printable(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+  return trim(out);
 }
 
 std::string lower(std::string_view s) {
@@ -50,31 +64,6 @@ std::string component(const std::vector<std::vector<std::string>>& c, std::size_
   return i < c.size() && j < c[i].size() ? c[i][j] : std::string();
 }
 
-// A telephone value without a tel: URI's dressing; its extension apart (";ext=12", " x12",
-// " ext. 12").
-void split_extension(std::string value, std::string& number, std::string& ext) {
-  if (value.rfind("tel:", 0) == 0) value = value.substr(4);
-  ext.clear();
-  if (const std::size_t e = value.find(";ext="); e != std::string::npos) {
-    ext = value.substr(e + 5);
-    value = value.substr(0, e);
-  } else {
-    const std::string l = lower(value);
-    for (const char* mark : {" ext. ", " ext ", " x"}) {
-      const std::size_t at = l.rfind(mark);
-      if (at != std::string::npos && at > 0) {
-        const std::string rest = trim(value.substr(at + std::string_view(mark).size()));
-        if (!rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos) {
-          ext = rest;
-          value = value.substr(0, at);
-          break;
-        }
-      }
-    }
-  }
-  number = trim(value);
-}
-
 bool contains_word(const DateRecord& d, std::initializer_list<const char*> words) {
   const std::string text = lower(d.DAT_LINE1.str() + " " + d.DAT_LINE2.str());
   for (const char* w : words)
@@ -83,6 +72,38 @@ bool contains_word(const DateRecord& d, std::initializer_list<const char*> words
 }
 
 }  // namespace
+
+// A telephone value without a tel: URI's dressing; its extension apart (";ext=12", " x12",
+// " ext. 12").
+void split_extension(std::string value, std::string& number, std::string& ext) {
+  if (value.rfind("tel:", 0) == 0) value = value.substr(4);
+  ext.clear();
+  if (const std::size_t e = value.find(";ext="); e != std::string::npos) {
+    ext = value.substr(e + 5);
+    ext = ext.substr(0, ext.find(';'));  // a tel: URI's other parameters follow
+    value = value.substr(0, e);
+    if (ext.size() > 4 || ext.find(' ') != std::string::npos) ext.clear();  // no extension a field holds
+  } else {
+    const std::string l = lower(value);
+    // The mark that stands last: "ext. x12" is an extension "12" after a number ending "ext.".
+    std::size_t best = std::string::npos, best_len = 0;
+    for (const char* mark : {" ext. ", " ext ", " x"}) {
+      const std::size_t at = l.rfind(mark);
+      if (at == std::string::npos || at == 0 || (best != std::string::npos && at <= best)) continue;
+      const std::string rest = trim(value.substr(at + std::string_view(mark).size()));
+      // An extension is a word of at most the field's four characters ("12", "12a").
+      if (!rest.empty() && rest.size() <= 4 && rest.find(' ') == std::string::npos) {
+        best = at;
+        best_len = std::string_view(mark).size();
+      }
+    }
+    if (best != std::string::npos) {
+      ext = trim(value.substr(best + best_len));
+      value = value.substr(0, best);
+    }
+  }
+  number = trim(value);
+}
 
 std::string card_date(const DateRecord& d, int current_year) {
   const int mm = two_digit_value(d.DAT_MONTH), dd = two_digit_value(d.DAT_DAY);
@@ -156,9 +177,9 @@ CardName name_of_card(const Vcard& card) {
   std::string last, first, title, company;
   if (const VcardProperty* p = card.first("N")) {
     const auto c = vcard_components(p->value);
-    last = trim(component(c, 0));
-    first = trim(component(c, 1));
-    title = trim(component(c, 3));
+    last = printable(component(c, 0));
+    first = printable(component(c, 1));
+    title = printable(component(c, 3));
   }
   // ORG's parts are the organisation and its units, split by ";" alone: a comma is the name's.
   if (const VcardProperty* p = card.first("ORG")) {
@@ -169,13 +190,13 @@ CardName name_of_card(const Vcard& card) {
       else if (v[i] == ';')
         v = v.substr(0, i);
     }
-    company = trim(vcard_unescape(v));
+    company = printable(vcard_unescape(v));
   }
   if (last.empty() && first.empty()) {
     // No N (or an empty one): the formatted name stands for the person, unless it is the
     // company's own name.
     const VcardProperty* fn = card.first("FN");
-    const std::string formatted = fn ? trim(vcard_unescape(fn->value)) : std::string();
+    const std::string formatted = fn ? printable(vcard_unescape(fn->value)) : std::string();
     const VcardProperty* kind = card.first("KIND");
     const bool org = (kind && lower(kind->value) == "org") || (!company.empty() && formatted == company);
     if (!formatted.empty() && !org) {
@@ -186,14 +207,23 @@ CardName name_of_card(const Vcard& card) {
       company = formatted;
     }
   }
+  // As the fields will hold them (a no-break space alone is no name).
+  last = cp437_of(last);
+  first = cp437_of(first);
+  title = cp437_of(title);
+  company = cp437_of(company);
+  // A person known by one name only ("N:;Cher;;;") is filed under it: a name without a last
+  // name is the program's company-only name.
+  if (last.empty() && !first.empty()) std::swap(last, first);
   if (last.empty() && company.empty()) {
     r.error = "no name (N, FN or ORG)";
     return r;
   }
-  n.NAM_LAST = cp437_of(last);
-  n.NAM_FIRST = cp437_of(first);
-  n.NAM_TITLE = cp437_of(title);
-  n.NAM_COMPANY = cp437_of(company);
+  n.NAM_LAST = last;
+  n.NAM_FIRST = first;
+  // A title belongs to a person: a company alone has none.
+  n.NAM_TITLE = last.empty() && first.empty() ? std::string() : title;
+  n.NAM_COMPANY = company;
 
   // The first address: work before the others where the card says.
   const VcardProperty* adr = nullptr;
@@ -206,37 +236,44 @@ CardName name_of_card(const Vcard& card) {
     for (std::size_t j = 0; j < (c.size() > 2 ? c[2].size() : 0); ++j) {
       std::string s = c[2][j];
       for (std::size_t nl; (nl = s.find('\n')) != std::string::npos; s = s.substr(nl + 1))
-        if (!trim(s.substr(0, nl)).empty()) street.push_back(trim(s.substr(0, nl)));
-      if (!trim(s).empty()) street.push_back(trim(s));
+        if (!printable(s.substr(0, nl)).empty()) street.push_back(printable(s.substr(0, nl)));
+      if (!printable(s).empty()) street.push_back(printable(s));
     }
-    const std::string extended = trim(component(c, 1));
-    const std::string pobox = trim(component(c, 0));
+    const std::string extended = printable(component(c, 1));
+    const std::string pobox = printable(component(c, 0));
     if (street.empty() && !pobox.empty()) street.push_back("PO Box " + pobox);
     if (street.size() < 2 && !extended.empty()) street.push_back(extended);
     if (!street.empty()) n.NAM_ADDR1 = cp437_of(street[0]);
     if (street.size() > 1) n.NAM_ADDR2 = cp437_of(street[1]);
-    n.NAM_CITY = cp437_of(trim(component(c, 3)));
-    n.NAM_STATE = cp437_of(trim(component(c, 4)));
-    n.NAM_ZIP = cp437_of(trim(component(c, 5)));
-    n.NAM_COUNTRY = cp437_of(trim(component(c, 6)));
+    n.NAM_CITY = cp437_of(printable(component(c, 3)));
+    n.NAM_STATE = cp437_of(printable(component(c, 4)));
+    n.NAM_ZIP = cp437_of(printable(component(c, 5)));
+    n.NAM_COUNTRY = cp437_of(printable(component(c, 6)));
   }
 
-  // Telephones by type; one the fields have no room for of its own goes to "other" while that
-  // is free.
+  // Telephones by type: fax, home, work; a number without a type is the work number while that
+  // is free; any other (voice, cell, ...), and one the fields have no room for, goes to "other"
+  // while that is free.
   for (const VcardProperty& p : card.properties) {
     if (p.name != "TEL") continue;
-    std::string number, ext;
-    split_extension(vcard_unescape(p.value), number, ext);
-    if (number.empty()) continue;
+    const std::string value = printable(vcard_unescape(p.value));
     Text<15>* slot = nullptr;
     if (p.has_param("TYPE", "fax"))
       slot = &n.NAM_FAX;
     else if (p.has_param("TYPE", "home"))
       slot = &n.NAM_HOME;
-    else if (p.has_param("TYPE", "work") || p.has_param("TYPE", "voice") || p.params.empty())
+    else if (p.has_param("TYPE", "work") || std::none_of(p.params.begin(), p.params.end(),
+                                                         [](const auto& kv) { return kv.first == "TYPE"; }))
       slot = &n.NAM_WORK;
     if (!slot || !slot->blank()) slot = &n.NAM_OTHER;
     if (!slot->blank()) continue;
+    // Only the work number has an extension of its own; another keeps its text whole.
+    std::string number, ext;
+    if (slot == &n.NAM_WORK)
+      split_extension(value, number, ext);
+    else
+      number = trim(value.rfind("tel:", 0) == 0 ? value.substr(4) : value);
+    if (number.empty()) continue;
     *slot = cp437_of(number);
     if (slot == &n.NAM_WORK && !ext.empty()) n.NAM_EXT = cp437_of(ext);
   }
@@ -245,9 +282,9 @@ CardName name_of_card(const Vcard& card) {
     if (p.name != "CATEGORIES") continue;
     for (const auto& comp : vcard_components(p.value))
       for (const std::string& c : comp)
-        if (!trim(c).empty()) r.extras.categories.push_back(trim(c));
+        if (!printable(c).empty()) r.extras.categories.push_back(printable(c));
   }
-  if (const VcardProperty* p = card.first("UID")) r.extras.uid = trim(p->value);
+  if (const VcardProperty* p = card.first("UID")) r.extras.uid = printable(p->value);
   if (const VcardProperty* p = card.first("BDAY")) r.extras.bday = trim(p->value);
   if (const VcardProperty* p = card.first("ANNIVERSARY")) r.extras.anniversary = trim(p->value);
   return r;

@@ -36,6 +36,10 @@ CardName name_of_card(const Vcard& card);
 // in the program's window for current_year ("19861231"; "--1231" for a yearly date).
 std::string card_date(const DateRecord& d, int current_year);
 
+// A telephone value as a number and an extension: a tel: URI's ";ext=12", or the text form
+// " x12" (" ext 12", " ext. 12") ending it, the extension a word of at most four characters.
+void split_extension(std::string value, std::string& number, std::string& ext);
+
 // Whether a date's description names a birthday or an anniversary (for BDAY, ANNIVERSARY).
 bool is_birthday(const DateRecord& d);
 bool is_anniversary(const DateRecord& d);
