@@ -1,5 +1,9 @@
 // The main menu, the quit confirmation and start-up, on the real binary in tmux.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -7,11 +11,37 @@
 #include <string>
 
 #include "e2e_support.hpp"
+#include "support/file_bytes.hpp"
 
 namespace rostella::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::file_bytes;
+
+// Runs rostella in dir on a pseudo-terminal of its own (its /dev/tty), its standard output and
+// standard error into files, so that they can be told apart; returns its exit status.
+int run_on_a_terminal(const fs::path& dir, const fs::path& out, const fs::path& err) {
+  const std::string program_path = program("rostella").string();
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::setenv("TERM", "xterm-256color", 1);
+    ::execl(program_path.c_str(), program_path.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (pid < 0) return -1;
+  char buf[4096];
+  while (::read(master, buf, sizeof buf) > 0) {
+  }  // what it draws, until it closes the terminal
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 class MainMenu : public ::testing::Test {
  protected:
@@ -98,7 +128,8 @@ TEST_F(MainMenu, EscThenYEndsTheProgramAndRestoresTheTerminal) {
   for (const auto& line : tmux->screen()) EXPECT_EQ(line.find("ROSTELLA 1.1"), std::string::npos) << line;
 }
 
-// Start-up stops at the first file that does not open, names it and leaves the message readable.
+// Start-up stops at the first file that does not open and says so on standard error, naming
+// the folder and the file, with how the files are made; exit status 1, nothing created.
 TEST(StartUp, EachMissingFileIsNamedAndNothingIsCreated) {
   const struct {
     const char* file;
@@ -107,18 +138,14 @@ TEST(StartUp, EachMissingFileIsNamedAndNothingIsCreated) {
       {"NAMES.FIL", "NAMES "}, {"CATS.FIL", "CATS "}, {"DATES.FIL", "DATES "}, {"SETUP.FIL", "SETUP "}};
   for (const auto& c : cases) {
     TempDir dir;
+    TempDir out;
     init_data(dir.path(), false);
     fs::remove(dir.path() / c.file);
-    TmuxSession tmux(dir.path(), rostella_argv());
-    ASSERT_TRUE(tmux.wait_exit()) << c.file << "\n" << tmux.dump();
-    EXPECT_NE(tmux.exit_status(), 0) << c.file;
-    bool named = false, hint = false;
-    for (const auto& line : tmux.last()) {
-      if (line.rfind(c.shown, 0) == 0) named = true;
-      if (line.find("rostella-init") != std::string::npos) hint = true;
-    }
-    EXPECT_TRUE(named) << c.file << "\n" << tmux.dump();
-    EXPECT_TRUE(hint) << c.file << "\n" << tmux.dump();
+    EXPECT_EQ(run_on_a_terminal(dir.path(), out / "out", out / "err"), 1) << c.file;
+    const std::string err = file_bytes(out / "err");
+    EXPECT_EQ(err, "rostella: " + fs::canonical(dir.path()).string() + ": " + c.shown + "File Not Found (" + c.file +
+                       ")\nrostella: the data files are made with rostella-init (see README.md)\n");
+    EXPECT_EQ(file_bytes(out / "out").find("rostella-init"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.path() / c.file)) << c.file << " was created";
   }
 }
@@ -141,9 +168,9 @@ TEST(StartUp, ASetupFileOfTheWrongSizeIsRefused) {
   TmuxSession tmux(dir.path(), rostella_argv());
   ASSERT_TRUE(tmux.wait_exit()) << tmux.dump();
   EXPECT_NE(tmux.exit_status(), 0);
-  bool named = false;
+  bool named = false;  // standard error goes to the pane here
   for (const auto& line : tmux.last())
-    if (line.rfind("SETUP ", 0) == 0) named = true;
+    if (line.rfind("rostella: " + fs::canonical(dir.path()).string() + ": SETUP ", 0) == 0) named = true;
   EXPECT_TRUE(named) << tmux.dump();
   EXPECT_EQ(fs::file_size(dir.path() / "SETUP.FIL"), 100u);
 }

@@ -27,10 +27,11 @@ constexpr std::array<FileNames, 4> data_files = {{
 }};
 
 template <class F>
-OpenDataResult result_of(const char* short_name, const F& file) {
+OpenDataResult result_of(const FileNames& names, const F& file) {
   OpenDataResult r;
   r.ok = false;
-  r.file = short_name;
+  r.file = names.short_name;
+  r.file_name = names.file;
   r.error_code = file.error_code();
   r.error_text = file.error_text();
   return r;
@@ -41,14 +42,14 @@ OpenDataResult result_of(const char* short_name, const F& file) {
 OpenDataResult open_data_files(DataFiles& files, const std::filesystem::path& dir) {
   files.data_dir = dir;
   if (!files.names_file.open(dir / data_files[0].file))
-    return result_of(data_files[0].short_name, files.names_file);
+    return result_of(data_files[0], files.names_file);
   if (!files.cats_file.open(dir / data_files[1].file))
-    return result_of(data_files[1].short_name, files.cats_file);
+    return result_of(data_files[1], files.cats_file);
   if (!files.dates_file.open(dir / data_files[2].file))
-    return result_of(data_files[2].short_name, files.dates_file);
+    return result_of(data_files[2], files.dates_file);
   if (!files.setup_file.open(dir / data_files[3].file))
-    return result_of(data_files[3].short_name, files.setup_file);
-  if (!files.setup_file.read(files.set)) return result_of(data_files[3].short_name, files.setup_file);
+    return result_of(data_files[3], files.setup_file);
+  if (!files.setup_file.read(files.set)) return result_of(data_files[3], files.setup_file);
   return {};
 }
 

@@ -49,11 +49,12 @@ struct DataFiles {
 };
 
 // Outcome of opening the data files: on failure, which file (its short name, "NAMES", "CATS",
-// "DATES" or "SETUP") and the file's error code and text. message() is what start-up shows:
-// the short name, a blank and the error text.
+// "DATES" or "SETUP", and its file name, "NAMES.FIL") and the file's error code and text.
+// message() is what start-up shows: the short name, a blank and the error text.
 struct OpenDataResult {
   bool ok = true;
   std::string file;
+  std::string file_name;
   int error_code = 0;
   std::string error_text;
   std::string message() const { return ok ? std::string() : file + " " + error_text; }

@@ -45,7 +45,7 @@ bool open_folder(DataFiles& files, const CommandLine& cl, std::ostream& err) {
   const std::filesystem::path dir = folder_of(cl);
   const OpenDataResult opened = open_data_files(files, dir);
   if (opened.ok) return true;
-  err << "rostella: " << dir.string() << ": " << opened.message() << "\n";
+  err << open_failure_text(dir, opened) << "\n";
   return false;
 }
 
@@ -329,6 +329,10 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
   }
   error = "unknown command " + std::string(command);
   return std::nullopt;
+}
+
+std::string open_failure_text(const std::filesystem::path& dir, const OpenDataResult& opened) {
+  return "rostella: " + dir.string() + ": " + opened.message() + " (" + opened.file_name + ")";
 }
 
 int run_command(const CommandLine& cl, std::ostream& out, std::ostream& err, Clock& clock) {

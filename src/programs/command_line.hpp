@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "data/data_files.hpp"
 #include "platform/clock.hpp"
 
 namespace rostella {
@@ -33,6 +34,10 @@ std::string usage_text();
 
 // The command line of argv; nullopt for bad usage, with the reason in `error`.
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv, std::string& error);
+
+// The line on standard error for data files that do not open: the folder, what start-up shows
+// ("NAMES File Not Found") and the file's name.
+std::string open_failure_text(const std::filesystem::path& dir, const OpenDataResult& opened);
 
 // Runs a command other than Screens on the data folder of `cl`; returns the exit code.
 int run_command(const CommandLine& cl, std::ostream& out, std::ostream& err, Clock& clock);

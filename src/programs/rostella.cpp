@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     }
   }
   std::string failure;  // what the screen said last, left on the normal screen
-  bool files_missing = false;
+  std::string start_failure;  // data files that did not open: for standard error
   int status = 1;
   try {
     SystemClock clock;
@@ -66,8 +66,12 @@ int main(int argc, char** argv) {
     try {
       OpenDataResult opened;
       status = NAMES(app, std::filesystem::current_path(), opened);
-      failure = opened.message();
-      files_missing = opened.error_code == static_cast<int>(FileError::FileNotFound);
+      if (!opened.ok) {
+        // On standard error, for a script as much as for the user at the terminal.
+        start_failure = open_failure_text(std::filesystem::current_path(), opened) + "\n";
+        if (opened.error_code == static_cast<int>(FileError::FileNotFound))
+          start_failure += "rostella: the data files are made with rostella-init (see README.md)\n";
+      }
     } catch (const ProgramStop& stop) {
       // Esc in the stop dialog after a failed write: end at once, the terminal restored.
       failure = stop.what();  // "Program Stop  " and the file manager's text
@@ -78,7 +82,7 @@ int main(int argc, char** argv) {
       status = 1;
     }
     terminal.stop(failure);
-    if (files_missing) std::printf("The data files are made with rostella-init (see README.md).\n");
+    std::fputs(start_failure.c_str(), stderr);
   } catch (const TerminalError& e) {
     std::fprintf(stderr, "rostella: %s\n", e.what());
     return 1;
