@@ -31,14 +31,15 @@ bool compressed(int format) {
   return format == 1 || format == 6 || format == 9;
 }
 
-// The copies window: Enter takes the count, Esc gives 0.
+// The copies window: Enter takes the count, Esc gives 0. The 1 it shows is typed over: 3 gives 3
+// labels, not 31.
 std::int16_t ask_copies(App& app) {
   std::int16_t copies = 1;
   Window win(app.screen, {.rows = 6, .cols = 28, .attr = kCopiesAttr, .frame = Frame::Double});
   Form f(win);
   f.text(2, 12, "Label");
   f.text(4, 5, "How many copies?");
-  const int count = f.entry(4, 22, Binding::number(copies, 3), Entry().insert().auto_exit());
+  const int count = f.entry(4, 22, Binding::number(copies, 3), Entry().insert().auto_exit().replace_on_type());
   f.open();
   for (;;) {
     f.clear_keys();

@@ -723,6 +723,14 @@ std::optional<Accepted> Form::accept_cell(int n) {
   start_editing(window_, f, ci);
   std::string& s = f.shown[static_cast<std::size_t>(ci)];
   LineEdit ed = edit_cell(f, ci, b, m.pos, m.insert);
+  // Until a cursor or deleting key, what is shown is a value to type over, not to edit.
+  bool replace = f.opts.is_replace_on_type();
+  auto start_afresh = [&] {
+    if (!replace) return;
+    replace = false;
+    s.assign(static_cast<std::size_t>(width), ' ');
+    m.pos = 0;
+  };
 
   for (;;) {
     draw_cell(window_, f, ci);
@@ -735,6 +743,7 @@ std::optional<Accepted> Form::accept_cell(int n) {
     if (e.paste) {
       // The characters as typed, cut where the field is full; one beep for a paste that lost
       // any (no room, not for this picture, nothing near in the code page).
+      start_afresh();
       if (!ed.paste(e.paste->text) || e.paste->dropped > 0) beep();
       continue;
     }
@@ -742,6 +751,7 @@ std::optional<Accepted> Form::accept_cell(int n) {
     const KeyCode k = *e.key;
     bool complete = false;
     if (key::printable(k)) {
+      start_afresh();
       if (!ed.type(static_cast<char>(k))) {
         beep();
       } else if (m.pos >= width) {
@@ -751,6 +761,7 @@ std::optional<Accepted> Form::accept_cell(int n) {
           m.pos = width - 1;
       }
     } else if (ed.key(k)) {
+      replace = false;
     } else if (k == key::Enter) {
       complete = true;
     } else if (k == key::Esc) {

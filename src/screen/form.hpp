@@ -52,6 +52,11 @@ class Entry {
     insert_ = true;
     return *this;
   }
+  Entry& replace_on_type() {
+    replace_on_type_ = true;
+    return *this;
+  }  // the first character typed (or pasted) replaces the shown value; a cursor or deleting
+     // key first makes it an ordinary edit
   Entry& help(std::string topic) {
     help_ = std::move(topic);
     return *this;
@@ -70,13 +75,15 @@ class Entry {
   bool is_upper() const { return upper_; }
   bool is_auto_exit() const { return auto_exit_; }
   bool is_insert() const { return insert_; }
+  bool is_replace_on_type() const { return replace_on_type_; }
   const std::string& help_topic() const { return help_; }
   bool has_color() const { return has_attr_; }
   Attr attr() const { return attr_; }
   int shown_width() const { return width_; }
 
  private:
-  bool required_ = false, upper_ = false, auto_exit_ = false, insert_ = true, has_attr_ = false;
+  bool required_ = false, upper_ = false, auto_exit_ = false, insert_ = true, has_attr_ = false,
+       replace_on_type_ = false;
   Attr attr_ = 0;
   int width_ = 0;
   std::string help_;

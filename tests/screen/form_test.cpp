@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "data/day_serial.hpp"
 #include "demo_screen.hpp"
@@ -90,6 +91,39 @@ TEST_F(FormTest, AutomaticExitUpperCaseAndOverwrite) {
   EXPECT_EQ(a.field, demo.f_state);
   EXPECT_EQ(demo.state, "NYZ");
   EXPECT_EQ(f.current(), demo.f_code);  // an automatic exit goes on like Enter
+}
+
+// A count shown as 1 that the first digit types over (the copies window): 3 is 3, not 31; a
+// cursor or deleting key first edits the value as it stands.
+TEST(FormReplaceOnType, TheFirstCharacterTypedReplacesTheShownValue) {
+  const struct {
+    const char* what;
+    std::vector<KeyCode> keys;
+    const char* paste;
+    std::int16_t value;
+  } cases[] = {
+      {"3", {'3', key::Enter}, nullptr, 3},
+      {"12", {'1', '2', key::Enter}, nullptr, 12},
+      {"Enter alone", {key::Enter}, nullptr, 1},
+      {"Del, then 3", {key::Del, '3', key::Enter}, nullptr, 3},
+      {"Right, then 2", {key::Right, '2', key::Enter}, nullptr, 12},
+      {"End, then 5", {key::End, '5', key::Enter}, nullptr, 15},
+      {"Backspace, then 3", {key::Backspace, '3', key::Enter}, nullptr, 31},
+      {"a paste of 7", {key::Enter}, "7", 7},
+      {"three digits leave the field", {'2', '5', '0'}, nullptr, 250},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    std::int16_t copies = 1;
+    Window w(rig.screen, {.rows = 6, .cols = 28});
+    Form f(w);
+    f.entry(4, 22, Binding::number(copies, 3), Entry().insert().auto_exit().replace_on_type());
+    f.open();
+    if (c.paste) rig.term.push_paste(c.paste);
+    for (KeyCode k : c.keys) rig.term.push_key(k);
+    f.accept();
+    EXPECT_EQ(copies, c.value) << c.what;
+  }
 }
 
 TEST_F(FormTest, InsertModeAndTheEditingKeys) {

@@ -229,8 +229,7 @@ TEST(Labels, CopiesOfOneName) {
   app.LABEL_MODE = PRINT_ONE_NAME;
   app.set.SET_LABEL_FORMAT = 8;  // three across, 3 columns between
   p.one_name(p.acme);
-  p.t.term.push_key(key::Del);  // the count shows 1
-  p.t.term.push_text("3");
+  p.t.term.push_text("3");  // typed over the 1 the count shows
   p.t.term.push_key(key::Enter);
   p.t.call(PRT_LBLS);
   auto row = [](const std::string& a) {
