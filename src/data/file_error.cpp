@@ -17,6 +17,8 @@ std::string file_error_text(FileError e) {
       return "Not a ROSTELLA Data File";
     case FileError::NotOpen:
       return "File Not Open";
+    case FileError::NewerVersion:
+      return "was written by a newer version of ROSTELLA";
     case FileError::EndOfFile:
       return "Record Not Available";
     case FileError::RecordNotFound:

@@ -12,6 +12,7 @@ enum class FileError : int {
   AccessDenied = 5,       // the file exists but cannot be read or written
   NotOurFile = 10,        // the file is not one of the program's data files of this kind
   NotOpen = 11,           // the operation needs an open file
+  NewerVersion = 12,      // the file is of a format version newer than this program knows
   EndOfFile = 33,         // next past the last record / previous before the first
   RecordNotFound = 35,    // get by key or by number found nothing
   NoCurrentRecord = 36,   // put or delete without a record read before

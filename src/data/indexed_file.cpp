@@ -324,6 +324,17 @@ struct IndexedFile<R>::Impl {
     return rc == SQLITE_DONE || rc == SQLITE_ROW ? true : fail_sqlite(rc);
   }
 
+  // The file's format version (PRAGMA user_version).
+  int read_user_version(int& version) {
+    int rc = SQLITE_OK;
+    Stmt s = prepare("PRAGMA user_version", rc);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(s.get());
+    if (rc != SQLITE_ROW) return rc;
+    version = sqlite3_column_int(s.get(), 0);
+    return SQLITE_OK;
+  }
+
   // Prepares the read of the kept count; a file of version 1 gets its count first, in one
   // transaction (the one time its records are counted).
   bool prepare_count() {
@@ -587,6 +598,20 @@ bool IndexedFile<R>::open(const std::filesystem::path& path) {
   if (sqlite3_db_readonly(m.db.get(), "main") == 1) {
     m.db.reset();
     return m.fail(FileError::AccessDenied);
+  }
+  // A newer program's file is left as it is: this one cannot know what its format promises.
+  // Read through SQLite, so that a version still in the journal counts.
+  {
+    int version = 0;
+    rc = m.read_user_version(version);
+    if (rc != SQLITE_OK) {
+      m.fail_sqlite(rc);
+      return m.abandon();
+    }
+    if (version > data_file_schema_version) {
+      m.fail(FileError::NewerVersion);
+      return m.abandon();
+    }
   }
   // The right table with the right columns: every statement must prepare. A statement that
   // cannot (no such table or column) means the file is not ours; any other failure (a folder

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/file_identity.hpp"
 #include "support/file_bytes.hpp"
 #include "support/temp_dir.hpp"
 
@@ -569,6 +570,20 @@ TEST(IndexedFileOpen, NeverCreatesAndRefusesFilesNotOursWritingNothing) {
     sqlite3_close(raw);
     std::string err;
     ASSERT_TRUE(CatsFile::create(dir / "CATS.FIL", err)) << err;
+    // A names file of a newer program, its version still in the journal.
+    ASSERT_TRUE(NamesFile::create(dir / "NEWER.FIL", err)) << err;
+    sqlite3_open((dir / "NEWER.FIL").c_str(), &raw);
+    sqlite3* keep = nullptr;  // a second connection holds the journal open past the first's close
+    sqlite3_open((dir / "NEWER.FIL").c_str(), &keep);
+    sqlite3_exec(keep, "SELECT 1 FROM names", nullptr, nullptr, nullptr);
+    const std::string newer = "PRAGMA user_version = " + std::to_string(data_file_schema_version + 1);
+    ASSERT_EQ(sqlite3_exec(raw, newer.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    EXPECT_FALSE(f.open(dir / "NEWER.FIL"));
+    EXPECT_EQ(f.error(), FileError::NewerVersion);
+    EXPECT_EQ(f.error_text(), "was written by a newer version of ROSTELLA");
+    EXPECT_FALSE(f.is_open());
+    sqlite3_close(keep);
   }
   const auto before = [&] {
     std::vector<std::pair<std::string, std::string>> files;
@@ -586,6 +601,8 @@ TEST(IndexedFileOpen, NeverCreatesAndRefusesFilesNotOursWritingNothing) {
   }
   EXPECT_FALSE(f.open(dir.path()));  // a folder
   EXPECT_EQ(f.error(), FileError::NotOurFile);
+  EXPECT_FALSE(f.open(dir / "NEWER.FIL"));  // a newer program's file, checkpointed now
+  EXPECT_EQ(f.error(), FileError::NewerVersion);
   EXPECT_EQ(before(), snapshot);  // not a byte written, no journal left beside them
 
   NameRecord r;
