@@ -50,6 +50,9 @@ OpenDataResult open_data_files(DataFiles& files, const std::filesystem::path& di
   if (!files.setup_file.open(dir / data_files[3].file))
     return result_of(data_files[3], files.setup_file);
   if (!files.setup_file.read(files.set)) return result_of(data_files[3], files.setup_file);
+  // A program killed while it rewrote the settings (or wrote a merge or export file) left its
+  // hidden new file beside them; nobody else will ever remove it.
+  remove_leftover_temps(dir, {"SETUP.FIL", "MERGE.FIL", "EXPORT.FIL"});
   return {};
 }
 

@@ -262,8 +262,8 @@ bool SetupFile::write(const SettingsRecord& r) {
   ::close(probe);
 
   const std::filesystem::path dir = real_path_.parent_path();
-  std::string tmp = (dir / ("." + real_path_.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  std::filesystem::path tmp;
+  const int fd = create_temp_beside(real_path_, 0600, tmp);
   if (fd < 0) return fail_errno(errno);
   // The same owner (where we may set it) and permissions as the file it replaces.
   static_cast<void>(::fchown(fd, st.st_uid, st.st_gid) == 0);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -18,13 +17,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
-
-// The new file's name beside the target: hidden, and unique to this process and call.
-std::filesystem::path temp_beside(const std::filesystem::path& target) {
-  static std::atomic<unsigned> counter{0};
-  return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                 std::to_string(counter++));
-}
 
 }  // namespace
 
@@ -94,15 +86,8 @@ bool TextFileWriter::create(const std::filesystem::path& target) {
     return fail_errno(errno);
   }
 
-  for (int tries = 0; fd_ < 0; ++tries) {
-    temp_ = temp_beside(target_);
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd_ < 0 && (errno != EEXIST || tries > 100)) {
-      const int err = errno;
-      temp_.clear();
-      return fail_errno(err);
-    }
-  }
+  fd_ = create_temp_beside(target_, mode, temp_);
+  if (fd_ < 0) return fail_errno(errno);
   if (mode != 0666) static_cast<void>(::fchmod(fd_, mode) == 0);  // not cut by the umask
   buffer_.clear();
   buffer_.reserve(kBufferSize);

@@ -1,6 +1,10 @@
 #include "data/data_files.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <set>
@@ -75,6 +79,36 @@ TEST(DataFiles, OpenStopsAtTheFirstFailureAndNamesTheFile) {
   EXPECT_EQ(r.file, "SETUP");
   EXPECT_EQ(r.message(), "SETUP Not a ROSTELLA Data File");
   EXPECT_TRUE(wa.dates_file.is_open());
+}
+
+// A program killed during a rewrite left its hidden new file: the next start removes it, but not
+// another program's rewrite in progress (its process runs, or it holds the file's lock) nor a
+// file that only looks alike.
+TEST(DataFiles, OpeningRemovesTheLeftoversOfAKilledRewrite) {
+  TempDir dir;
+  std::string err;
+  ASSERT_TRUE(create_data_files(dir.path(), err)) << err;
+  const pid_t gone = ::fork();  // a process id that no longer runs
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+  const std::set<std::string> leftovers = {".SETUP.FIL." + dead + ".0", ".MERGE.FIL." + dead + ".3"};
+  const std::set<std::string> kept = {".SETUP.FIL." + alive + ".0", ".SETUP.FIL." + dead + ".7",
+                                      ".SETUP.FIL.bak", ".SETUP.FIL." + dead + ".x", ".NOTES.TXT." + dead + ".0"};
+  for (const auto& set : {leftovers, kept})
+    for (const std::string& f : set) std::ofstream(dir / f) << "half a record";
+  // Written on another machine of a shared folder: its process is not ours to see, its lock is.
+  const int locked = ::open((dir / (".SETUP.FIL." + dead + ".7")).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+
+  DataFiles wa;
+  ASSERT_TRUE(open_data_files(wa, dir.path()).ok);
+  std::set<std::string> hidden;
+  for (const std::string& f : files_in(dir.path()))
+    if (f.starts_with(".")) hidden.insert(f);
+  EXPECT_EQ(hidden, kept);
+  ::close(locked);
 }
 
 }  // namespace
