@@ -143,8 +143,8 @@ TEST(StartUp, EachMissingFileIsNamedAndNothingIsCreated) {
     fs::remove(dir.path() / c.file);
     EXPECT_EQ(run_on_a_terminal(dir.path(), out / "out", out / "err"), 1) << c.file;
     const std::string err = file_bytes(out / "err");
-    EXPECT_EQ(err, "rostella: " + fs::canonical(dir.path()).string() + ": " + c.shown + "File Not Found (" + c.file +
-                       ")\nrostella: the data files are made with rostella-init (see README.md)\n");
+    EXPECT_EQ(err, "rostella: " + fs::canonical(dir.path()).string() + ": " + c.shown + "File Not Found (" +
+                       c.file + ")\nrostella: the data files are made with rostella-init (see README.md)\n");
     EXPECT_EQ(file_bytes(out / "out").find("rostella-init"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.path() / c.file)) << c.file << " was created";
   }

@@ -41,14 +41,10 @@ OpenDataResult result_of(const FileNames& names, const F& file) {
 
 OpenDataResult open_data_files(DataFiles& files, const std::filesystem::path& dir) {
   files.data_dir = dir;
-  if (!files.names_file.open(dir / data_files[0].file))
-    return result_of(data_files[0], files.names_file);
-  if (!files.cats_file.open(dir / data_files[1].file))
-    return result_of(data_files[1], files.cats_file);
-  if (!files.dates_file.open(dir / data_files[2].file))
-    return result_of(data_files[2], files.dates_file);
-  if (!files.setup_file.open(dir / data_files[3].file))
-    return result_of(data_files[3], files.setup_file);
+  if (!files.names_file.open(dir / data_files[0].file)) return result_of(data_files[0], files.names_file);
+  if (!files.cats_file.open(dir / data_files[1].file)) return result_of(data_files[1], files.cats_file);
+  if (!files.dates_file.open(dir / data_files[2].file)) return result_of(data_files[2], files.dates_file);
+  if (!files.setup_file.open(dir / data_files[3].file)) return result_of(data_files[3], files.setup_file);
   if (!files.setup_file.read(files.set)) return result_of(data_files[3], files.setup_file);
   // A program killed while it rewrote the settings (or wrote a merge or export file) left its
   // hidden new file beside them; nobody else will ever remove it.

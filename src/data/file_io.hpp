@@ -18,9 +18,9 @@ bool write_fully(int fd, const void* data, std::size_t n);
 // Makes a rename in dir survive a crash; a folder that cannot be opened is no error.
 void sync_folder(const std::filesystem::path& dir);
 
-// Creates (read and write), exclusively and with mode (less the umask), the hidden file ".NAME.<pid>.<n>" beside
-// target (NAME its file name) and locks it (flock) for as long as it is open; returns its fd and
-// sets temp, or -1 with errno. A program killed while writing one leaves it behind.
+// Creates (read and write), exclusively and with mode (less the umask), the hidden file ".NAME.<pid>.<n>"
+// beside target (NAME its file name) and locks it (flock) for as long as it is open; returns its fd and sets
+// temp, or -1 with errno. A program killed while writing one leaves it behind.
 int create_temp_beside(const std::filesystem::path& target, mode_t mode, std::filesystem::path& temp);
 
 // Removes from dir what create_temp_beside left there for the given file names when the program

@@ -39,7 +39,8 @@ std::int16_t ask_copies(App& app) {
   Form f(win);
   f.text(2, 12, "Label");
   f.text(4, 5, "How many copies?");
-  const int count = f.entry(4, 22, Binding::number(copies, 3), Entry().insert().auto_exit().replace_on_type());
+  const int count =
+      f.entry(4, 22, Binding::number(copies, 3), Entry().insert().auto_exit().replace_on_type());
   f.open();
   for (;;) {
     f.clear_keys();

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
       return kExitFailed;
     }
   }
-  std::string failure;  // what the screen said last, left on the normal screen
+  std::string failure;        // what the screen said last, left on the normal screen
   std::string start_failure;  // data files that did not open: for standard error
   int status = 1;
   try {

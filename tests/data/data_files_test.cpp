@@ -95,7 +95,8 @@ TEST(DataFiles, OpeningRemovesTheLeftoversOfAKilledRewrite) {
   const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
   const std::set<std::string> leftovers = {".SETUP.FIL." + dead + ".0", ".MERGE.FIL." + dead + ".3"};
   const std::set<std::string> kept = {".SETUP.FIL." + alive + ".0", ".SETUP.FIL." + dead + ".7",
-                                      ".SETUP.FIL.bak", ".SETUP.FIL." + dead + ".x", ".NOTES.TXT." + dead + ".0"};
+                                      ".SETUP.FIL.bak", ".SETUP.FIL." + dead + ".x",
+                                      ".NOTES.TXT." + dead + ".0"};
   for (const auto& set : {leftovers, kept})
     for (const std::string& f : set) std::ofstream(dir / f) << "half a record";
   // Written on another machine of a shared folder: its process is not ours to see, its lock is.
