@@ -50,7 +50,10 @@ struct IndexedFile<R>::Impl {
   Db db;
   std::filesystem::path path;
 
-  Stmt by_rowid, insert, update, erase, count, begin, commit, rollback;
+  // update rewrites every column; update_fields leaves the key columns out, for a change that
+  // moves no key (SQLite rewrites the entry of every index whose column an UPDATE sets, even to
+  // the same value: in a bulk change of 1,000,000 names, most of its work).
+  Stmt by_rowid, insert, update, update_fields, erase, count, begin, commit, rollback;
   std::array<Stmt, nkeys> next, prev, next_pos, prev_pos, by_key;
   std::array<Stmt, nkeys> count_range;  // prepared when first used
   sqlite3_stmt* stream = nullptr;       // the statement a run of reads is stepping, if any
@@ -154,6 +157,7 @@ struct IndexedFile<R>::Impl {
       update_set += (n ? ", " : "") + f + " = ?";
       ++n;
     }
+    const std::string update_fields_set = update_set;
     for (const char* k : T::key_columns) {
       insert_cols += std::string(", ") + k;
       insert_vals += ", ?";
@@ -180,6 +184,7 @@ struct IndexedFile<R>::Impl {
     p(insert, std::string(unique_key ? "INSERT INTO " : "INSERT OR ROLLBACK INTO ") + t + " (" + insert_cols +
                   ") VALUES (" + insert_vals + ")");
     p(update, "UPDATE " + t + " SET " + update_set + " WHERE rowid = ?");
+    p(update_fields, "UPDATE " + t + " SET " + update_fields_set + " WHERE rowid = ?");
     p(erase, "DELETE FROM " + t + " WHERE rowid = ?1");
     p(begin, "BEGIN IMMEDIATE");
     p(commit, "COMMIT");
@@ -219,14 +224,14 @@ struct IndexedFile<R>::Impl {
     read.stored = buf;
   }
 
-  int bind_record(sqlite3_stmt* s, const R& buf) {
+  int bind_record(sqlite3_stmt* s, const R& buf, bool with_keys = true) {
     int i = 1;
     int rc = SQLITE_OK;
     T::visit(buf, [&](const char*, const auto& field) {
       const int r = bind_field(s, i++, field);
       if (r != SQLITE_OK) rc = r;
     });
-    for (std::size_t k = 0; k < nkeys; ++k) {
+    for (std::size_t k = 0; with_keys && k < nkeys; ++k) {
       const std::string kb = T::key(static_cast<Key>(k), buf);
       const int r = sqlite3_bind_blob(s, i++, kb.data(), static_cast<int>(kb.size()), SQLITE_TRANSIENT);
       if (r != SQLITE_OK) rc = r;
@@ -473,7 +478,7 @@ struct IndexedFile<R>::Impl {
     // the log first; when the write then fails, that row is taken out again.
     std::int64_t logged_before = 0;
     if (undo_run != 0 && !adding) {
-      if (!log_image(expected->recno, s == update.get() ? "before" : "deleted")) {
+      if (!log_image(expected->recno, s == erase.get() ? "deleted" : "before")) {
         sqlite3_clear_bindings(s);
         if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
         return false;
@@ -495,7 +500,7 @@ struct IndexedFile<R>::Impl {
     if (adding) added_rowid = sqlite3_last_insert_rowid(db.get());
     // The record as the write left it; a write whose log cannot follow it is not kept (nor,
     // then, the batch it was part of).
-    if (undo_run != 0 && (adding || s == update.get()) &&
+    if (undo_run != 0 && s != erase.get() &&
         !log_image(adding ? added_rowid : expected->recno, adding ? "added" : "after")) {
       roll_back();
       return false;
@@ -1211,8 +1216,11 @@ bool IndexedFile<R>::put(const R& buf, const Seen& seen) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
   if (seen.recno == 0) return m.fail(FileError::NoCurrentRecord);
-  sqlite3_stmt* s = m.update.get();
-  if (const int rc = m.bind_record(s, buf); rc != SQLITE_OK) {
+  bool keys_move = false;
+  for (std::size_t k = 0; k < Impl::nkeys && !keys_move; ++k)
+    keys_move = Impl::T::key(static_cast<Key>(k), buf) != Impl::T::key(static_cast<Key>(k), seen.stored);
+  sqlite3_stmt* s = keys_move ? m.update.get() : m.update_fields.get();
+  if (const int rc = m.bind_record(s, buf, keys_move); rc != SQLITE_OK) {
     sqlite3_clear_bindings(s);
     return m.fail_sqlite(rc);
   }
