@@ -93,13 +93,25 @@ bool Screen::key_waiting() {
 }
 
 InputEvent Screen::read_event() {
-  if (before_wait_) before_wait_();
+  if (before_wait_) {
+    present();
+    before_wait_();
+  }
   for (;;) {
     present();
     std::optional<InputEvent> e = terminal_.read_event(-1);
     if (!e) continue;
     if (e->kind == InputEvent::Kind::Resize) continue;  // the terminal redraws in full itself
     return *e;
+  }
+}
+
+std::optional<InputEvent> Screen::take_ready_event() {
+  for (;;) {
+    if (!terminal_.event_waiting()) return std::nullopt;
+    std::optional<InputEvent> e = terminal_.read_event(0);
+    if (!e) return std::nullopt;
+    if (e->kind != InputEvent::Kind::Resize) return e;
   }
 }
 

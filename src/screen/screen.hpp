@@ -38,6 +38,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,10 +87,15 @@ class Screen {
   // redraw) and never returned.
   bool key_waiting();       // non-blocking: an event is ready
   InputEvent read_event();  // waits for a key or a paste
+  // The event that is ready, taken without waiting (so without the before-wait step); nothing
+  // when none is. A long run's poll takes a key this way, so that what the key asks for shows
+  // at once.
+  std::optional<InputEvent> take_ready_event();
   KeyCode read_key();       // waits for a key; a paste is dropped
   void present();
-  // Called before every wait for a key (not by key_waiting()): the App ends the data files'
-  // runs of reads and commits their open batches there, so nothing is held while the user thinks.
+  // Called before every wait for a key (not by key_waiting()), once the screen is presented:
+  // the App ends the data files' runs of reads and commits their open batches there, so nothing
+  // is held while the user thinks, and the question shows while the commit runs.
   void set_before_wait(std::function<void()> f) { before_wait_ = std::move(f); }
 
   // The help file F1 reads (NAMES.HLP in the current folder, else beside the program: the

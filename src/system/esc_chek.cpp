@@ -10,8 +10,10 @@ void ESC_CHEK(App& app) {
     // The poll: a waiting key is consumed; anything but Esc is dropped and the run goes on.
     app.QUIT_ANSWER.clear();
     if (!app.screen.key_waiting()) return;
-    const InputEvent e = app.screen.read_event();
-    if (e.kind != InputEvent::Kind::Key || e.key != key::Esc) return;
+    // Taken without the commit of a wait: the question shows first, and the run's work is
+    // committed while it waits for the answer.
+    const std::optional<InputEvent> e = app.screen.take_ready_event();
+    if (!e || e->kind != InputEvent::Kind::Key || e->key != key::Esc) return;
   }
 
   app.QUIT_ANSWER.clear();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "procedures/catalogue.hpp"
 #include "support/page_limit.hpp"
@@ -48,8 +49,16 @@ TEST(BulkRun, WhatItDidIsOnTheDiskWhenItAsksAndWhenItStops) {
   EXPECT_EQ(dates.count(), 0);
   EXPECT_FALSE(run.stop_asked());  // no key: no question, nothing waits
 
+  // The question is on the screen before the commit runs (which may take a while after a
+  // large batch), and the commit is done before the answer is read.
+  std::vector<bool> shown_at_commit;
+  t.screen.set_before_wait([&] {
+    shown_at_commit.push_back(t.term.dump().find("Quit this? Y/N") != std::string::npos);
+    t.app.before_wait();
+  });
   t.term.push_keys({key::Esc, 'N'});
   EXPECT_FALSE(run.stop_asked());
+  EXPECT_EQ(shown_at_commit, std::vector<bool>{true});
   EXPECT_EQ(names.count(), 3);  // committed before the question waited for its answer
   EXPECT_EQ(dates.count(), 1);
   EXPECT_TRUE(t.app.names_file.in_batch());
