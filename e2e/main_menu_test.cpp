@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -159,6 +161,49 @@ TEST(StartUp, TheJourneysChecksFailOnAProgramThatEnded) {
   EXPECT_FALSE(tmux.running());
   EXPECT_FALSE(shows_no_more(tmux, "Names on File"));
   EXPECT_FALSE(quits(tmux));
+}
+
+// The program's own process in the pane (the child of the pane's shell).
+pid_t program_pid(TmuxSession& t) {
+  const std::string sh = t.pane_format("#{pane_pid}");
+  std::ifstream children("/proc/" + sh + "/task/" + sh + "/children");
+  pid_t pid = 0;
+  children >> pid;
+  return pid;
+}
+
+// SIGTERM, SIGHUP (a closed terminal) and SIGINT end the program in order: the files are
+// closed, so the journal is written back into them and a copy of NAMES.FIL alone (a backup of
+// the four files) holds the name just added; the shell then sees the signal.
+TEST(StartUp, ASignalClosesTheFilesBeforeTheProgramEnds) {
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    TempDir dir;
+    TempDir copy;
+    init_data(dir.path(), true);
+    TmuxSession tmux(dir.path(), rostella_argv());
+    ASSERT_TRUE(shows(tmux, "ROSTELLA 1.1"));
+    tmux.key("Enter");
+    ASSERT_TRUE(shows(tmux, "Names on File"));
+    tmux.key("Insert");
+    ASSERT_TRUE(shows(tmux, "Update Name"));
+    tmux.key("Enter");
+    tmux.type("Quentin");
+    tmux.key("Enter");
+    tmux.type("Quackenbush");
+    tmux.key("S-Enter");
+    ASSERT_TRUE(shows(tmux, "# Added: 1"));
+    const pid_t pid = program_pid(tmux);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, sig), 0);
+    ASSERT_TRUE(tmux.wait_exit()) << sig << "\n" << tmux.dump();
+    EXPECT_EQ(tmux.exit_status(), 128 + sig);
+    EXPECT_EQ(tmux.pane_format("#{alternate_on}"), "0");
+    EXPECT_FALSE(fs::exists(dir.path() / "NAMES.FIL-wal")) << sig;
+    fs::copy_file(dir.path() / "NAMES.FIL", copy / "NAMES.FIL");
+    EXPECT_EQ(sqlite_rows(copy / "NAMES.FIL", "SELECT NAM_FIRST FROM names WHERE NAM_LAST = 'Quackenbush'"),
+              std::vector<std::string>{"Quentin"})
+        << sig;
+  }
 }
 
 TEST(StartUp, ASetupFileOfTheWrongSizeIsRefused) {

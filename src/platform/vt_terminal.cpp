@@ -56,6 +56,7 @@ struct SignalState {
   volatile sig_atomic_t keypad = 0;    // the keypad's application mode is part of them
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
+  volatile sig_atomic_t ending = 0;  // SIGTERM, SIGHUP or SIGINT asked the program to end
 };
 SignalState g;
 
@@ -118,6 +119,22 @@ void on_fatal(int sig) {
   // (a fault simply happens again), so the process ends the way it would have without us.
   ::sigaction(sig, &g_old_fatal[fatal_index(sig)], nullptr);
   ::raise(sig);
+}
+
+// SIGTERM, SIGHUP (a closed terminal) and SIGINT end the program in order: the next wait for a
+// key ends the run through the way out of every screen, so the data files are closed (their
+// journals written back) before the signal ends the process. A second one does not wait.
+void on_end_signal(int sig) {
+  if (g.ending) {
+    on_fatal(sig);
+    return;
+  }
+  g.ending = sig;
+  wake();
+}
+
+bool ends_in_order(int sig) {
+  return sig == SIGTERM || sig == SIGHUP || sig == SIGINT;
 }
 
 void on_job_signal(int sig) {
@@ -186,7 +203,7 @@ void install_handlers() {
     g_fatal_installed[i] = g_old_fatal[i].sa_handler != SIG_IGN;
     if (!g_fatal_installed[i]) continue;
     struct sigaction sa {};
-    sa.sa_handler = on_fatal;
+    sa.sa_handler = ends_in_order(kFatalSignals[i]) ? on_end_signal : on_fatal;
     sa.sa_mask = all_ours;
     sa.sa_flags = SA_ONSTACK;
     ::sigaction(kFatalSignals[i], &sa, nullptr);
@@ -328,6 +345,18 @@ VtTerminal::~VtTerminal() {
   stop();
 }
 
+void TerminalSignal::raise_again() const {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  ::sigaction(sig_, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig_);
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig_);
+  ::_exit(128 + sig_);  // not reached: the default action of these signals ends the process
+}
+
 void VtTerminal::stop(std::string_view message) {
   if (started_) {
     {
@@ -368,6 +397,7 @@ void VtTerminal::read_size() {
 
 void VtTerminal::handle_signals() {
   if (!started_) return;
+  if (g.ending) throw TerminalSignal(g.ending);
   char drain[64];
   while (::read(g.wake_read, drain, sizeof drain) > 0) {
   }

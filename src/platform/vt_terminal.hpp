@@ -2,7 +2,8 @@
 // screen, SGR colours, code page 437 as UTF-8, cell-by-cell diff rendering) and reading keys
 // through the KeyDecoder. While one exists it owns the tty and the process's signal handlers;
 // the tty is given back as it was found on every way out (stop(), destruction, SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT, a crash) and across SIGTSTP/SIGCONT.
+// SIGHUP, SIGQUIT, a crash) and across SIGTSTP/SIGCONT. SIGTERM, SIGHUP and SIGINT end the run
+// in order from the next wait for a key (TerminalSignal).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,22 @@ namespace rostella {
 class TerminalError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// Thrown by the wait for a key once SIGTERM, SIGHUP or SIGINT has come: the program is to end
+// in order (its files closed), then end by the same signal (raise_again()). A second such signal
+// ends the process at once.
+class TerminalSignal : public std::runtime_error {
+ public:
+  explicit TerminalSignal(int sig)
+      : std::runtime_error("ended by signal " + std::to_string(sig)), sig_(sig) {}
+  int signal() const { return sig_; }
+  // With the terminal given back: the signal's own action, so that the process ends as it would
+  // have (the shell sees the signal).
+  [[noreturn]] void raise_again() const;
+
+ private:
+  int sig_;
 };
 
 // How colours are sent: as the terminal's sixteen indexed colours (SGR 30-37, 90-97, 40-47),

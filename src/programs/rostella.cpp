@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   std::string failure;        // what the screen said last, left on the normal screen
   std::string start_failure;  // data files that did not open: for standard error
   int status = 1;
+  std::optional<TerminalSignal> ended;  // SIGTERM, SIGHUP or SIGINT, once the files are closed
   try {
     SystemClock clock;
     VtTerminal terminal("/dev/tty",
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
         if (opened.error_code == static_cast<int>(FileError::FileNotFound))
           start_failure += "rostella: the data files are made with rostella-init (see README.md)\n";
       }
+    } catch (const TerminalSignal& sig) {
+      ended = sig;
     } catch (const ProgramStop& stop) {
       // Esc in the stop dialog after a failed write: end at once, the terminal restored.
       failure = stop.what();  // "Program Stop  " and the file manager's text
@@ -87,5 +90,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rostella: %s\n", e.what());
     return 1;
   }
+  // The files are closed and the terminal given back: the signal ends the process now.
+  if (ended) ended->raise_again();
   return status;
 }

@@ -534,6 +534,8 @@ Child start_child(const Pty& pty, const std::function<void()>& then) {
       if (::write(ready[1], &c, 1) != 1) ::_exit(2);
       if (then) then();
       while (true) t.read_event(-1);
+    } catch (const TerminalSignal& s) {
+      s.raise_again();  // SIGINT, SIGTERM, SIGHUP: the way out the program takes, then the signal
     } catch (...) {
       ::_exit(3);
     }
