@@ -91,7 +91,7 @@ class Screen {
   // when none is. A long run's poll takes a key this way, so that what the key asks for shows
   // at once.
   std::optional<InputEvent> take_ready_event();
-  KeyCode read_key();       // waits for a key; a paste is dropped
+  KeyCode read_key();  // waits for a key; a paste is dropped
   void present();
   // Called before every wait for a key (not by key_waiting()), once the screen is presented:
   // the App ends the data files' runs of reads and commits their open batches there, so nothing
