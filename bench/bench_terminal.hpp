@@ -24,8 +24,14 @@ class BenchTerminal final : public Terminal {
   std::deque<Event> events;
   std::function<void()> on_idle;
   Steady::time_point first_read_of_held{};
+  Steady::time_point last_read_of_held{};
+  // The first frame presented after the held key read last: what the key brought on the screen.
+  Steady::time_point shown_after_held{};
 
-  void present(const CellGrid&, const CursorState&) override {}
+  void present(const CellGrid&, const CursorState&) override {
+    if (last_read_of_held != Steady::time_point{} && shown_after_held < last_read_of_held)
+      shown_after_held = Steady::now();
+  }
   void beep() override {}
   bool event_waiting() override { return !events.empty() && Steady::now() >= events.front().not_before; }
   std::optional<InputEvent> read_event(int timeout_ms) override {
@@ -38,8 +44,10 @@ class BenchTerminal final : public Terminal {
     }
     InputEvent e;
     e.key = events.front().key;
-    if (events.front().not_before != Steady::time_point{} && first_read_of_held == Steady::time_point{})
-      first_read_of_held = Steady::now();
+    if (events.front().not_before != Steady::time_point{}) {
+      last_read_of_held = Steady::now();
+      if (first_read_of_held == Steady::time_point{}) first_read_of_held = last_read_of_held;
+    }
     events.pop_front();
     return e;
   }

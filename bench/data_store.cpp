@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench_files.hpp"
+#include "bench_floor.hpp"
 #include "data/data_files.hpp"
 #include "data/indexed_file.hpp"
 #include "data/sqlite_codec.hpp"
@@ -28,7 +29,11 @@
 
 namespace fs = std::filesystem;
 using namespace rostella;
+using bench::cache_args;
 using bench::must;
+using bench::print_row;
+using bench::run_floor;
+using bench::Spread;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -86,41 +91,6 @@ fs::path fresh_names_file(const fs::path& dir, const std::string& name) {
 std::int64_t bytes_of(const fs::path& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
-}
-
-// Min and median of a few rounds.
-struct Spread {
-  std::vector<double> v;
-  void add(double x) { v.push_back(x); }
-  double min() const { return *std::min_element(v.begin(), v.end()); }
-  double median() const {
-    std::vector<double> s = v;
-    std::sort(s.begin(), s.end());
-    return s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
-  }
-};
-
-void print_row(const char* what, const Spread& ours, const Spread& floor, const char* unit) {
-  std::printf("%-44s %9.1f / %9.1f %s   floor %9.1f / %9.1f   ratio %.2f / %.2f\n", what, ours.min(),
-              ours.median(), unit, floor.min(), floor.median(), ours.min() / floor.min(),
-              ours.median() / floor.median());
-}
-
-// The floor program lies beside this one.
-fs::path floor_program;
-
-std::string run_floor(const std::string& args) {
-  const std::string cmd = floor_program.string() + " " + args;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  must(p != nullptr, "popen", cmd);
-  char buf[256] = {};
-  const bool got = std::fgets(buf, sizeof buf, p) != nullptr;
-  must(::pclose(p) == 0 && got, "sqlite_floor", cmd);
-  return buf;
-}
-
-std::string cache_args(int cache_kib) {
-  return std::to_string(cache_kib) + " " + std::to_string(StoreSettings::mmap_bytes);
 }
 
 // The rows of generated(0..n) as the floor inserts them: the columns of the table, each value
@@ -191,8 +161,9 @@ double fill_floor(const fs::path& p, const fs::path& rows) {
                     nullptr) == SQLITE_OK,
        "drop triggers", sqlite3_errmsg(db));
   sqlite3_close(db);
-  return std::stod(run_floor("fill " + p.string() + " " + rows.string() + " " +
-                             cache_args(StoreSettings::batch_cache_kib)));
+  std::vector<std::string> args{"fill", p.string(), rows.string()};
+  for (std::string& a : cache_args(StoreSettings::batch_cache_kib)) args.push_back(std::move(a));
+  return std::stod(run_floor(args));
 }
 
 // A list page: position on a probe and read 12 records on (or back). The floor gets the same
@@ -242,10 +213,9 @@ void compare_pages(const fs::path& p, const fs::path& dir, const char* what, Nam
     ours_next.add(o[0]);
     ours_prev.add(o[1]);
     double fn = 0, fp = 0;
-    std::sscanf(run_floor("pages " + p.string() + " " + probe_file.string() + " " + col + " " +
-                          cache_args(StoreSettings::cache_kib))
-                    .c_str(),
-                "%lf %lf", &fn, &fp);
+    std::vector<std::string> args{"pages", p.string(), probe_file.string(), col};
+    for (std::string& a : cache_args(StoreSettings::cache_kib)) args.push_back(std::move(a));
+    std::sscanf(run_floor(args).c_str(), "%lf %lf", &fn, &fp);
     floor_next.add(fn);
     floor_prev.add(fp);
   }
@@ -354,8 +324,7 @@ int main(int argc, char** argv) {
     else
       dir = argv[i];
   }
-  floor_program = fs::canonical("/proc/self/exe").parent_path() / "sqlite_floor";
-  must(fs::exists(floor_program), "the SQLite floor program", floor_program.string());
+  must(fs::exists(bench::floor_program()), "the SQLite floor program", bench::floor_program().string());
   fs::create_directories(dir);
   std::printf("SQLite %s, files in %s\n", sqlite3_libversion(), dir.c_str());
   std::mt19937 rng(12345);

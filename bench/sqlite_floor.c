@@ -10,6 +10,10 @@
  *       reads the 12 records from there in the key order of COLUMN (the row-value keyset
  *       (key, rowid) > (?, ?), LIMIT 12), every column of every row taken; then the 12 before
  *       it, backwards. Prints the microseconds per page, forwards and backwards.
+ *   sqlite_floor exec FILE CACHE_KIB MMAP AUTOCHECKPOINT SQL
+ *       runs the statement SQL in one transaction (BEGIN IMMEDIATE ... COMMIT) and closes the
+ *       file (which checkpoints the WAL), with the WAL checkpointed every AUTOCHECKPOINT pages
+ *       meanwhile; prints the seconds and the rows SQL changed.
  */
 #include <sqlite3.h>
 #include <stdint.h>
@@ -170,10 +174,26 @@ static int pages(const char* path, const char* probes_path, const char* col, con
   return 0;
 }
 
+static int exec_one(const char* path, const char* cache_kib, const char* mmap, const char* autocheckpoint,
+                    const char* sql) {
+  sqlite3* db = open_db(path, cache_kib, mmap);
+  sqlite3_wal_autocheckpoint(db, atoi(autocheckpoint));
+  const double t0 = now();
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", NULL, NULL, NULL) != SQLITE_OK) die(db, "begin");
+  if (sqlite3_exec(db, sql, NULL, NULL, NULL) != SQLITE_OK) die(db, sql);
+  const long long changed = (long long)sqlite3_changes64(db);
+  if (sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) != SQLITE_OK) die(db, "commit");
+  sqlite3_close(db); /* the checkpoint of the WAL into the file is part of the work */
+  printf("%.6f %lld\n", now() - t0, changed);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 6 && strcmp(argv[1], "fill") == 0) return fill(argv[2], argv[3], argv[4], argv[5]);
   if (argc == 7 && strcmp(argv[1], "pages") == 0) return pages(argv[2], argv[3], argv[4], argv[5], argv[6]);
+  if (argc == 7 && strcmp(argv[1], "exec") == 0) return exec_one(argv[2], argv[3], argv[4], argv[5], argv[6]);
   fprintf(stderr,
-          "usage: sqlite_floor fill FILE ROWS CACHE_KIB MMAP | pages FILE PROBES COLUMN CACHE_KIB MMAP\n");
+          "usage: sqlite_floor fill FILE ROWS CACHE_KIB MMAP | pages FILE PROBES COLUMN CACHE_KIB MMAP\n"
+          "       | exec FILE CACHE_KIB MMAP AUTOCHECKPOINT SQL\n");
   return 2;
 }
