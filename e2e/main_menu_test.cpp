@@ -9,7 +9,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "e2e_support.hpp"
@@ -128,6 +130,39 @@ TEST_F(MainMenu, EscThenYEndsTheProgramAndRestoresTheTerminal) {
   EXPECT_EQ(tmux->pane_format("#{alternate_on}"), "0");
   EXPECT_EQ(tmux->pane_format("#{cursor_flag}"), "1");
   for (const auto& line : tmux->screen()) EXPECT_EQ(line.find("ROSTELLA 1.1"), std::string::npos) << line;
+}
+
+// The spooler's, cairo's and libical's libraries pull in dozens more (TLS, fonts, X11): the
+// menu and the name list load none of them, only printing and the iCalendar commands do.
+TEST_F(MainMenu, TheMenuAndTheNameListLoadNoPrintingOrCalendarLibrary) {
+  // The pane runs a shell that starts the program: the maps of the pane's process and of every
+  // process under it.
+  auto loaded = [&] {
+    std::vector<std::string> pids{tmux->pane_format("#{pane_pid}")};
+    for (std::size_t i = 0; i < pids.size(); ++i)
+      for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        std::string state, parent;
+        if (rest >> state >> parent && parent == pids[i]) pids.push_back(e.path().filename().string());
+      }
+    std::string all;
+    for (const std::string& pid : pids) {
+      std::ifstream maps("/proc/" + pid + "/maps");
+      all.append(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>());
+    }
+    return all;
+  };
+  const std::string at_menu = loaded();
+  ASSERT_NE(at_menu.find("libsqlite3"), std::string::npos) << "not the program's map:\n" << at_menu;
+  tmux->key("Enter");
+  ASSERT_TRUE(tmux->wait_for_text("Names on File")) << tmux->dump();
+  tmux->settle();
+  for (const std::string& maps : {at_menu, loaded()})
+    for (const char* lib : {"libcups", "libcairo", "libical"})
+      EXPECT_EQ(maps.find(lib), std::string::npos) << lib;
 }
 
 // Start-up stops at the first file that does not open and says so on standard error, naming

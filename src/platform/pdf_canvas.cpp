@@ -6,10 +6,43 @@
 #include <array>
 
 #include "platform/cp437.hpp"
+#include "platform/shared_library.hpp"
 
 namespace rostella {
 
 namespace {
+
+// The functions of cairo the canvas uses, loaded when the first PDF is begun.
+// clang-format off
+#define CAIRO_FUNCTIONS(F)                \
+  F(cairo_create)                         \
+  F(cairo_destroy)                        \
+  F(cairo_font_options_create)            \
+  F(cairo_font_options_destroy)           \
+  F(cairo_font_options_set_hint_metrics)  \
+  F(cairo_font_options_set_hint_style)    \
+  F(cairo_get_scaled_font)                \
+  F(cairo_glyph_free)                     \
+  F(cairo_matrix_init_scale)              \
+  F(cairo_pdf_surface_create_for_stream)  \
+  F(cairo_pdf_surface_set_metadata)       \
+  F(cairo_pdf_surface_set_size)           \
+  F(cairo_scaled_font_glyph_extents)      \
+  F(cairo_scaled_font_text_to_glyphs)     \
+  F(cairo_select_font_face)               \
+  F(cairo_set_font_matrix)                \
+  F(cairo_set_font_options)               \
+  F(cairo_set_font_size)                  \
+  F(cairo_set_source_rgb)                 \
+  F(cairo_show_page)                      \
+  F(cairo_show_text_glyphs)               \
+  F(cairo_status)                         \
+  F(cairo_status_to_string)               \
+  F(cairo_surface_destroy)                \
+  F(cairo_surface_finish)                 \
+  F(cairo_surface_status)
+// clang-format on
+ROSTELLA_LIBRARY(Cairo, cairo, "libcairo.so.2", CAIRO_FUNCTIONS)
 
 // The one font of printed output: monospaced, with every glyph of code page 437 (the frames of
 // the calendars, the accented letters).
@@ -48,33 +81,33 @@ struct PdfCanvas::Impl {
   std::string text;
 
   void measure_font() {
-    cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
+    cairo().cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_font_options_t* options = cairo().cairo_font_options_create();
+    cairo().cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo().cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo().cairo_set_font_options(cr, options);
+    cairo().cairo_font_options_destroy(options);
     constexpr double kSize = 1000;  // measured large, used in ems
-    cairo_set_font_size(cr, kSize);
-    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+    cairo().cairo_set_font_size(cr, kSize);
+    cairo_scaled_font_t* font = cairo().cairo_get_scaled_font(cr);
     for (int b = 0; b < 256; ++b) {
       std::string u;
       append_utf8(u, b < 0x20 || b == 0x7F ? U' ' : cp437_to_unicode(static_cast<unsigned char>(b)));
       utf8[static_cast<std::size_t>(b)] = u;
       cairo_glyph_t* out = nullptr;
       int n = 0;
-      if (cairo_scaled_font_text_to_glyphs(font, 0, 0, u.data(), static_cast<int>(u.size()), &out, &n,
-                                           nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+      if (cairo().cairo_scaled_font_text_to_glyphs(font, 0, 0, u.data(), static_cast<int>(u.size()), &out, &n,
+                                                   nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
           n == 1)
         glyph[static_cast<std::size_t>(b)] = out[0].index;
-      cairo_glyph_free(out);
+      cairo().cairo_glyph_free(out);
     }
     cairo_text_extents_t e;
     cairo_glyph_t g{glyph[' '], 0, 0};
-    cairo_scaled_font_glyph_extents(font, &g, 1, &e);
+    cairo().cairo_scaled_font_glyph_extents(font, &g, 1, &e);
     if (e.x_advance > 0) advance = e.x_advance / kSize;
     g.index = glyph[0xB3];  // the vertical frame line
-    cairo_scaled_font_glyph_extents(font, &g, 1, &e);
+    cairo().cairo_scaled_font_glyph_extents(font, &g, 1, &e);
     if (e.height > 0) {
       frame_top = e.y_bearing / kSize;
       frame_height = e.height / kSize;
@@ -84,8 +117,8 @@ struct PdfCanvas::Impl {
   void set_grid(double cell, double line) {
     if (cell == set_cell && line == set_line) return;
     cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, cell / advance, line / frame_height);
-    cairo_set_font_matrix(cr, &m);
+    cairo().cairo_matrix_init_scale(&m, cell / advance, line / frame_height);
+    cairo().cairo_set_font_matrix(cr, &m);
     set_cell = cell;
     set_line = line;
   }
@@ -108,9 +141,9 @@ struct PdfCanvas::Impl {
 
   void show() {
     if (glyphs.empty()) return;
-    cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs.data(),
-                           static_cast<int>(glyphs.size()), clusters.data(),
-                           static_cast<int>(clusters.size()), cairo_text_cluster_flags_t(0));
+    cairo().cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs.data(),
+                                   static_cast<int>(glyphs.size()), clusters.data(),
+                                   static_cast<int>(clusters.size()), cairo_text_cluster_flags_t(0));
     glyphs.clear();
     clusters.clear();
     text.clear();
@@ -122,30 +155,38 @@ PdfCanvas::PdfCanvas(PageSize first, std::function<void(std::string_view)> sink)
   Impl& m = *impl_;
   m.sink = std::move(sink);
   m.size = first;
-  m.surface = cairo_pdf_surface_create_for_stream(write_to_sink, &m.sink, first.width, first.height);
-  cairo_pdf_surface_set_metadata(m.surface, CAIRO_PDF_METADATA_CREATOR, "ROSTELLA");
-  m.cr = cairo_create(m.surface);
+  if (!cairo().error.empty()) {
+    m.finished = true;  // nothing can be drawn; finish() says why
+    return;
+  }
+  m.surface = cairo().cairo_pdf_surface_create_for_stream(write_to_sink, &m.sink, first.width, first.height);
+  cairo().cairo_pdf_surface_set_metadata(m.surface, CAIRO_PDF_METADATA_CREATOR, "ROSTELLA");
+  m.cr = cairo().cairo_create(m.surface);
   m.measure_font();
-  cairo_set_source_rgb(m.cr, 0, 0, 0);
+  cairo().cairo_set_source_rgb(m.cr, 0, 0, 0);
 }
 
 PdfCanvas::~PdfCanvas() {
   Impl& m = *impl_;
-  if (m.cr) cairo_destroy(m.cr);
-  if (m.surface) cairo_surface_destroy(m.surface);
+  if (m.cr) cairo().cairo_destroy(m.cr);
+  if (m.surface) cairo().cairo_surface_destroy(m.surface);
+}
+
+std::string PdfCanvas::unavailable() {
+  return cairo().error;
 }
 
 void PdfCanvas::draw(const PrintedPage& page) {
   Impl& m = *impl_;
   if (m.finished) return;
   if (!(page.size == m.size)) {
-    cairo_pdf_surface_set_size(m.surface, page.size.width, page.size.height);
+    cairo().cairo_pdf_surface_set_size(m.surface, page.size.width, page.size.height);
     m.size = page.size;
   }
   for (const TextRun& run : page.runs)
     if (!run.text.empty()) m.add_run(run);
   m.show();
-  cairo_show_page(m.cr);
+  cairo().cairo_show_page(m.cr);
   ++pages_;
 }
 
@@ -154,13 +195,15 @@ std::string PdfCanvas::finish() {
   cairo_status_t drawing = CAIRO_STATUS_SUCCESS;
   if (!m.finished) {
     m.finished = true;
-    drawing = cairo_status(m.cr);
-    cairo_destroy(m.cr);
+    drawing = cairo().cairo_status(m.cr);
+    cairo().cairo_destroy(m.cr);
     m.cr = nullptr;
-    cairo_surface_finish(m.surface);
+    cairo().cairo_surface_finish(m.surface);
   }
-  const cairo_status_t s = drawing != CAIRO_STATUS_SUCCESS ? drawing : cairo_surface_status(m.surface);
-  return s == CAIRO_STATUS_SUCCESS ? std::string() : std::string(cairo_status_to_string(s));
+  if (!m.surface) return cairo().error;
+  const cairo_status_t s =
+      drawing != CAIRO_STATUS_SUCCESS ? drawing : cairo().cairo_surface_status(m.surface);
+  return s == CAIRO_STATUS_SUCCESS ? std::string() : std::string(cairo().cairo_status_to_string(s));
 }
 
 }  // namespace rostella

@@ -42,6 +42,10 @@ class PdfCanvas {
   PdfCanvas(const PdfCanvas&) = delete;
   PdfCanvas& operator=(const PdfCanvas&) = delete;
 
+  // Why no PDF can be made here (cairo is loaded when the first canvas is made, and missing
+  // when not installed); empty when one can.
+  static std::string unavailable();
+
   void draw(const PrintedPage& page);
   // Ends the PDF (its last bytes go to the sink); nothing is drawn after. Empty when all went
   // well, else cairo's reason.

@@ -12,6 +12,7 @@
 #include "data/day_serial.hpp"
 #include "data/name_keys.hpp"
 #include "platform/cp437.hpp"
+#include "platform/shared_library.hpp"
 #include "programs/command_line.hpp"
 #include "programs/vdir.hpp"
 #include "rules/layout_code.hpp"
@@ -23,10 +24,49 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The functions of libical the commands use, loaded when an iCalendar command runs.
+// clang-format off
+#define ICAL_FUNCTIONS(F)               \
+  F(icalcomponent_add_component)        \
+  F(icalcomponent_add_property)         \
+  F(icalcomponent_as_ical_string_r)     \
+  F(icalcomponent_free)                 \
+  F(icalcomponent_get_description)      \
+  F(icalcomponent_get_dtstart)          \
+  F(icalcomponent_get_first_component)  \
+  F(icalcomponent_get_first_property)   \
+  F(icalcomponent_get_next_component)   \
+  F(icalcomponent_get_next_property)    \
+  F(icalcomponent_get_summary)          \
+  F(icalcomponent_get_uid)              \
+  F(icalcomponent_isa)                  \
+  F(icalcomponent_new)                  \
+  F(icalparser_parse_string)            \
+  F(icalproperty_get_x)                 \
+  F(icalproperty_get_x_name)            \
+  F(icalproperty_new_description)       \
+  F(icalproperty_new_dtstamp)           \
+  F(icalproperty_new_dtstart)           \
+  F(icalproperty_new_prodid)            \
+  F(icalproperty_new_rrule)             \
+  F(icalproperty_new_summary)           \
+  F(icalproperty_new_transp)            \
+  F(icalproperty_new_uid)               \
+  F(icalproperty_new_version)           \
+  F(icalproperty_new_x)                 \
+  F(icalproperty_set_x_name)            \
+  F(icalrecurrencetype_from_string)     \
+  F(icaltime_current_time_with_zone)    \
+  F(icaltime_is_null_time)              \
+  F(icaltime_null_date)                 \
+  F(icaltimezone_get_utc_timezone)
+// clang-format on
+ROSTELLA_LIBRARY(Ical, ical, "libical.so.3", ICAL_FUNCTIONS)
+
 constexpr const char* kProductId = "-//ROSTELLA//ROSTELLA 1.1//EN";
 
 struct ComponentDeleter {
-  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+  void operator()(icalcomponent* c) const { ical().icalcomponent_free(c); }
 };
 using Component = std::unique_ptr<icalcomponent, ComponentDeleter>;
 
@@ -51,19 +91,19 @@ std::string cp437_of(std::string_view s) {
 }
 
 void add_x(icalcomponent* c, const char* name, const std::string& value) {
-  icalproperty* p = icalproperty_new_x(value.c_str());
-  icalproperty_set_x_name(p, name);
-  icalcomponent_add_property(c, p);
+  icalproperty* p = ical().icalproperty_new_x(value.c_str());
+  ical().icalproperty_set_x_name(p, name);
+  ical().icalcomponent_add_property(c, p);
 }
 
 std::string x_value(icalcomponent* c, const char* name, bool* present = nullptr) {
   if (present) *present = false;
-  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p;
-       p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
-    const char* n = icalproperty_get_x_name(p);
+  for (icalproperty* p = ical().icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p;
+       p = ical().icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
+    const char* n = ical().icalproperty_get_x_name(p);
     if (n && std::strcmp(n, name) == 0) {
       if (present) *present = true;
-      const char* v = icalproperty_get_x(p);
+      const char* v = ical().icalproperty_get_x(p);
       return v ? v : "";
     }
   }
@@ -81,9 +121,9 @@ std::string summary_of(const DateRecord& d) {
 icalcomponent* component_of(const DateRecord& d, const std::string& uid, const std::string& name,
                             const std::string& name_uid, int current_year, icaltimetype stamp) {
   const bool note = d.DAT_KIND == "N";
-  icalcomponent* c = icalcomponent_new(note ? ICAL_VJOURNAL_COMPONENT : ICAL_VEVENT_COMPONENT);
-  icalcomponent_add_property(c, icalproperty_new_uid(uid.c_str()));
-  icalcomponent_add_property(c, icalproperty_new_dtstamp(stamp));
+  icalcomponent* c = ical().icalcomponent_new(note ? ICAL_VJOURNAL_COMPONENT : ICAL_VEVENT_COMPONENT);
+  ical().icalcomponent_add_property(c, ical().icalproperty_new_uid(uid.c_str()));
+  ical().icalcomponent_add_property(c, ical().icalproperty_new_dtstamp(stamp));
   const bool yearly = d.DAT_YEAR.blank();
   int year = yearly ? current_year : full_year(d.DAT_YEAR, current_year);
   // A yearly 02/29 starts in a leap year, so that it is not taken for March 1.
@@ -92,7 +132,7 @@ icalcomponent* component_of(const DateRecord& d, const std::string& uid, const s
     while (!is_leap_year(year)) --year;
   // A day past its month's end falls on the days after it, as everywhere in the program.
   const YearMonthDay on = date_from_serial(day_serial(year, mm, dd));
-  icaltimetype start = icaltime_null_date();
+  icaltimetype start = ical().icaltime_null_date();
   start.year = on.year;
   start.month = on.month;
   start.day = on.day;
@@ -102,12 +142,13 @@ icalcomponent* component_of(const DateRecord& d, const std::string& uid, const s
     start.minute = d.DAT_TIME / 6000 % 60;
     start.second = d.DAT_TIME / 100 % 60;
   }
-  icalcomponent_add_property(c, icalproperty_new_dtstart(start));
+  ical().icalcomponent_add_property(c, ical().icalproperty_new_dtstart(start));
   if (!note) {
-    icalcomponent_add_property(c, icalproperty_new_rrule(icalrecurrencetype_from_string("FREQ=YEARLY")));
-    icalcomponent_add_property(c, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+    ical().icalcomponent_add_property(
+        c, ical().icalproperty_new_rrule(ical().icalrecurrencetype_from_string("FREQ=YEARLY")));
+    ical().icalcomponent_add_property(c, ical().icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
   }
-  icalcomponent_add_property(c, icalproperty_new_summary(summary_of(d).c_str()));
+  ical().icalcomponent_add_property(c, ical().icalproperty_new_summary(summary_of(d).c_str()));
   std::string description = name;
   if (note) {
     std::string text;
@@ -116,7 +157,8 @@ icalcomponent* component_of(const DateRecord& d, const std::string& uid, const s
     while (!text.empty() && text.back() == '\n') text.pop_back();
     description = text;
   }
-  if (!description.empty()) icalcomponent_add_property(c, icalproperty_new_description(description.c_str()));
+  if (!description.empty())
+    ical().icalcomponent_add_property(c, ical().icalproperty_new_description(description.c_str()));
   add_x(c, "X-ROSTELLA-LINE1", utf8(d.DAT_LINE1));
   add_x(c, "X-ROSTELLA-LINE2", utf8(d.DAT_LINE2));
   if (yearly) add_x(c, "X-ROSTELLA-YEARLY", "TRUE");
@@ -128,15 +170,15 @@ icalcomponent* component_of(const DateRecord& d, const std::string& uid, const s
 }
 
 Component calendar() {
-  Component cal(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-  icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
-  icalcomponent_add_property(cal.get(), icalproperty_new_prodid(kProductId));
+  Component cal(ical().icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+  ical().icalcomponent_add_property(cal.get(), ical().icalproperty_new_version("2.0"));
+  ical().icalcomponent_add_property(cal.get(), ical().icalproperty_new_prodid(kProductId));
   return cal;
 }
 
 // libical's text with its own line ends made CR LF throughout.
 std::string text_of(icalcomponent* c) {
-  char* s = icalcomponent_as_ical_string_r(c);
+  char* s = ical().icalcomponent_as_ical_string_r(c);
   std::string out;
   for (const char* p = s; *p; ++p) {
     if (*p == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
@@ -149,7 +191,7 @@ std::string text_of(icalcomponent* c) {
 // A two-line description back from its summary: the lines as stored when the summary is still
 // theirs, else the summary cut into the two widths at a blank where one falls.
 void lines_from(icalcomponent* c, DateRecord& d) {
-  const char* s = icalcomponent_get_summary(c);
+  const char* s = ical().icalcomponent_get_summary(c);
   const std::string summary = s ? s : "";
   bool present = false;
   const std::string one = x_value(c, "X-ROSTELLA-LINE1", &present);
@@ -169,8 +211,8 @@ void lines_from(icalcomponent* c, DateRecord& d) {
 // The date or note of an event or journal entry (the tied name's UID apart); kind, month, day
 // and year from its start, the two lines, a note's time and text.
 DateRecord record_of(icalcomponent* c, std::string& name_uid) {
-  const bool note = icalcomponent_isa(c) == ICAL_VJOURNAL_COMPONENT;
-  const icaltimetype start = icalcomponent_get_dtstart(c);
+  const bool note = ical().icalcomponent_isa(c) == ICAL_VJOURNAL_COMPONENT;
+  const icaltimetype start = ical().icalcomponent_get_dtstart(c);
   DateRecord d;
   d.DAT_KIND = note ? "N" : "D";
   d.DAT_MONTH = two_digits(start.month);
@@ -188,7 +230,7 @@ DateRecord record_of(icalcomponent* c, std::string& name_uid) {
   x_value(c, "X-ROSTELLA-MASS-ADDED", &mass_added);
   d.DAT_MASSDEL = mass_added ? "Y" : "N";
   if (note) {
-    const char* desc = icalcomponent_get_description(c);
+    const char* desc = ical().icalcomponent_get_description(c);
     std::string rest = desc ? desc : "";
     for (auto& line : d.DAT_NOTES) {
       const std::size_t nl = rest.find('\n');
@@ -203,27 +245,31 @@ DateRecord record_of(icalcomponent* c, std::string& name_uid) {
 // Whether two texts of one record's file say the same (the writing time and the order and form
 // of the lines aside: a server may store them otherwise).
 bool same_record(const std::string& a, const std::string& b) {
-  Component ca(icalparser_parse_string(a.c_str())), cb(icalparser_parse_string(b.c_str()));
+  Component ca(ical().icalparser_parse_string(a.c_str())), cb(ical().icalparser_parse_string(b.c_str()));
   if (!ca || !cb) return false;
   auto first = [](icalcomponent* cal) {
-    icalcomponent* c = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT);
-    return c ? c : icalcomponent_get_first_component(cal, ICAL_VJOURNAL_COMPONENT);
+    icalcomponent* c = ical().icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT);
+    return c ? c : ical().icalcomponent_get_first_component(cal, ICAL_VJOURNAL_COMPONENT);
   };
   icalcomponent* x = first(ca.get());
   icalcomponent* y = first(cb.get());
   if (!x || !y) return false;
-  const char* ux = icalcomponent_get_uid(x);
-  const char* uy = icalcomponent_get_uid(y);
+  const char* ux = ical().icalcomponent_get_uid(x);
+  const char* uy = ical().icalcomponent_get_uid(y);
   if (!ux || !uy || std::strcmp(ux, uy) != 0) return false;
   std::string nx, ny;
-  return record_of(x, nx) == record_of(y, ny) && nx == ny && icalcomponent_get_summary(x) &&
-         icalcomponent_get_summary(y) &&
-         std::strcmp(icalcomponent_get_summary(x), icalcomponent_get_summary(y)) == 0;
+  return record_of(x, nx) == record_of(y, ny) && nx == ny && ical().icalcomponent_get_summary(x) &&
+         ical().icalcomponent_get_summary(y) &&
+         std::strcmp(ical().icalcomponent_get_summary(x), ical().icalcomponent_get_summary(y)) == 0;
 }
 
 }  // namespace
 
 int export_ical(App& app, const fs::path& file, const fs::path& vdir, std::ostream& out, std::ostream& err) {
+  if (!ical().error.empty()) {
+    err << "rostella: export: " << ical().error << "\n";
+    return kExitFailed;
+  }
   DatesFile& dates = app.dates_file;
   if (!dates.ensure_uids() || !app.names_file.ensure_uids()) {
     err << "rostella: export: " << (dates.failed() ? dates.error_message() : app.names_file.error_message())
@@ -235,7 +281,7 @@ int export_ical(App& app, const fs::path& file, const fs::path& vdir, std::ostre
   std::map<std::int32_t, std::string> name_uid;
   for (NamesFile::Uid& u : app.names_file.uids()) name_uid[u.recno] = std::move(u.uid);
   const int year = app.current_year();
-  icaltimetype stamp = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+  icaltimetype stamp = ical().icaltime_current_time_with_zone(ical().icaltimezone_get_utc_timezone());
 
   std::error_code ec;
   if (!vdir.empty()) {
@@ -273,11 +319,11 @@ int export_ical(App& app, const fs::path& file, const fs::path& vdir, std::ostre
     icalcomponent* c = component_of(d, uid_of[recno].uid, name, nuid, year, stamp);
     ++written;
     if (vdir.empty()) {
-      icalcomponent_add_component(whole.get(), c);
+      ical().icalcomponent_add_component(whole.get(), c);
       continue;
     }
     Component one = calendar();
-    icalcomponent_add_component(one.get(), c);
+    ical().icalcomponent_add_component(one.get(), c);
     const fs::path target = vdir / vdir_href(uid_of[recno].uid, uid_of[recno].href, ".ics");
     const std::string text = text_of(one.get());
     std::string before;
@@ -319,6 +365,10 @@ int export_ical(App& app, const fs::path& file, const fs::path& vdir, std::ostre
 }
 
 int import_ical(App& app, const fs::path& file, const fs::path& vdir, std::ostream& out, std::ostream& err) {
+  if (!ical().error.empty()) {
+    err << "rostella: import: " << ical().error << "\n";
+    return kExitFailed;
+  }
   std::vector<VdirSource> sources;
   std::string listing_error;
   if (!vdir_sources(file, vdir, ".ics", sources, listing_error)) {
@@ -336,26 +386,26 @@ int import_ical(App& app, const fs::path& file, const fs::path& vdir, std::ostre
       ++skipped;
       continue;
     }
-    Component cal(icalparser_parse_string(text.c_str()));
+    Component cal(ical().icalparser_parse_string(text.c_str()));
     if (!cal) {
       err << "rostella: " << src.path.string() << ": not an iCalendar file, skipped\n";
       ++skipped;
       continue;
     }
     std::vector<icalcomponent*> items;
-    if (icalcomponent_isa(cal.get()) == ICAL_VEVENT_COMPONENT ||
-        icalcomponent_isa(cal.get()) == ICAL_VJOURNAL_COMPONENT)
+    if (ical().icalcomponent_isa(cal.get()) == ICAL_VEVENT_COMPONENT ||
+        ical().icalcomponent_isa(cal.get()) == ICAL_VJOURNAL_COMPONENT)
       items.push_back(cal.get());
     for (icalcomponent_kind kind : {ICAL_VEVENT_COMPONENT, ICAL_VJOURNAL_COMPONENT})
-      for (icalcomponent* c = icalcomponent_get_first_component(cal.get(), kind); c;
-           c = icalcomponent_get_next_component(cal.get(), kind))
+      for (icalcomponent* c = ical().icalcomponent_get_first_component(cal.get(), kind); c;
+           c = ical().icalcomponent_get_next_component(cal.get(), kind))
         items.push_back(c);
     for (icalcomponent* c : items) {
-      const icaltimetype start = icalcomponent_get_dtstart(c);
-      const char* uid_text = icalcomponent_get_uid(c);
+      const icaltimetype start = ical().icalcomponent_get_dtstart(c);
+      const char* uid_text = ical().icalcomponent_get_uid(c);
       const std::string uid = uid_text ? uid_text : "";
       const std::string what = src.path.string() + (uid.empty() ? "" : " (" + uid + ")");
-      if (icaltime_is_null_time(start) || start.month < 1) {
+      if (ical().icaltime_is_null_time(start) || start.month < 1) {
         err << "rostella: " << what << ": no start date, skipped\n";
         ++skipped;
         continue;

@@ -20,6 +20,8 @@ class PdfDevice final : public OutputDevice {
         reader_(printer_type, paper, [this](const PrintedPage& page) { canvas_.draw(page); }) {}
 
   DeviceResult write(std::string_view bytes) override {
+    if (const std::string why = PdfCanvas::unavailable(); !why.empty())
+      return DeviceResult::failure(EIO, "PDF: " + why, 0);
     if (!pdf_.empty())
       if (DeviceResult r = pass_on(); !r.ok) return DeviceResult::failure(r.error, r.text, 0);
     reader_.feed(bytes);
