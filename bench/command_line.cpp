@@ -4,7 +4,8 @@
 //   names) on the same file, in alternating runs;
 // - the undo log's bookkeeping: a bulk delete of 100,000 names through the bulk run (which logs
 //   every record it deletes) beside the same deletes in the same batches without the log.
-// Run from the build folder (it starts ./rostella); needs the sqlite3 shell on PATH.
+// Run from the build folder (it starts ./rostella, or the programs named); needs the sqlite3 shell
+// on PATH.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -83,7 +84,7 @@ Figures figures(std::vector<double> v) {
   return {v.front(), v[v.size() / 2]};
 }
 
-void upcoming_bench() {
+void upcoming_bench(const std::vector<std::string>& programs) {
   const fs::path dir = fs::temp_directory_path() / "rostella-bench-command-line";
   fs::create_directories(dir);
   if (!bench::new_data_files(dir)) std::exit(1);
@@ -130,20 +131,24 @@ void upcoming_bench() {
       "nn.NAM_LAST, nn.NAM_FIRST FROM dates d LEFT JOIN n.names nn ON nn.rowid = d.DAT_NAMEPTR "
       "WHERE " +
       where + " ORDER BY d.DAT_DATEKEY;";
-  const std::vector<std::string> ours{"./rostella", "-C", dir.string(), "upcoming", std::to_string(kDays)};
-  const std::vector<std::string> floor{"sqlite3", (dir / "DATES.FIL").string(), query};
-  run_ms(ours);  // warm: both read the same pages from the cache from here on
-  run_ms(floor);
-  std::vector<double> a, b;
-  for (int i = 0; i < 30; ++i) {
-    a.push_back(run_ms(ours));
-    b.push_back(run_ms(floor));
-  }
-  const Figures fa = figures(a), fb = figures(b);
+  // Each program is timed beside the floor in the same rounds (an earlier build beside this one).
+  std::vector<std::vector<std::string>> commands;
+  for (const std::string& p : programs)
+    commands.push_back({p, "-C", dir.string(), "upcoming", std::to_string(kDays)});
+  commands.push_back({"sqlite3", (dir / "DATES.FIL").string(), query});
+  for (const auto& c : commands) run_ms(c);  // warm: all read the same pages from the cache from here on
+  std::vector<std::vector<double>> times(commands.size());
+  for (int i = 0; i < 30; ++i)
+    for (std::size_t c = 0; c < commands.size(); ++c) times[c].push_back(run_ms(commands[c]));
+  const Figures fb = figures(times.back());
   std::printf("%-44s %9s %9s\n", "whole process, 100,000 dates, 7 days", "min ms", "median ms");
-  std::printf("%-44s %9.2f %9.2f\n", "rostella upcoming 7", fa.min, fa.median);
+  for (std::size_t c = 0; c + 1 < commands.size(); ++c) {
+    const Figures fa = figures(times[c]);
+    std::printf("%-44s %9.2f %9.2f\n", (commands[c][0] + " upcoming 7").c_str(), fa.min, fa.median);
+    std::printf("%-44s %9.2f %9.2f\n", "  ratio to the sqlite3 shell", fa.min / fb.min,
+                fa.median / fb.median);
+  }
   std::printf("%-44s %9.2f %9.2f\n", "sqlite3 shell, the same query", fb.min, fb.median);
-  std::printf("%-44s %9.2f %9.2f\n", "ratio", fa.min / fb.min, fa.median / fb.median);
   fs::remove_all(dir);
 }
 
@@ -216,8 +221,18 @@ void undo_bench() {
 
 }  // namespace
 
-int main() {
-  upcoming_bench();
-  undo_bench();
+// bench_command_line [--upcoming-only] [ROSTELLA...]: the programs to time (./rostella when none).
+int main(int argc, char** argv) {
+  std::vector<std::string> programs;
+  bool upcoming_only = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--upcoming-only")
+      upcoming_only = true;
+    else
+      programs.push_back(argv[i]);
+  }
+  if (programs.empty()) programs.push_back("./rostella");
+  upcoming_bench(programs);
+  if (!upcoming_only) undo_bench();
   return 0;
 }
