@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e_support.hpp"
 #include "support/file_bytes.hpp"
