@@ -175,6 +175,7 @@ bool TextFileReader::open(const std::filesystem::path& path, bool end_at_ctrl_z)
   fd_ = fd;
   end_at_ctrl_z_ = end_at_ctrl_z;
   at_end_ = false;
+  past_first_line_ = false;
   buffer_.resize(kBufferSize);
   start_ = end_ = 0;
   return true;
@@ -246,8 +247,14 @@ bool TextFileReader::next_raw_line(std::string& bytes) {
 }
 
 bool TextFileReader::next_line(std::string& cp437) {
+  const bool first = !past_first_line_;
   if (!next_raw_line(raw_)) return false;
-  text_line_to_cp437(raw_, cp437);
+  past_first_line_ = true;
+  // Windows editors start a UTF-8 file with a byte order mark; it is no character of the text.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const std::string_view line =
+      first && raw_.starts_with(kByteOrderMark) ? std::string_view(raw_).substr(kByteOrderMark.size()) : raw_;
+  text_line_to_cp437(line, cp437);
   return true;
 }
 

@@ -11,7 +11,8 @@
 // it), the last line needs no line end, and a line is as long as it is (nothing cut). next_line()
 // gives a line in code page 437: read as UTF-8 when it is valid UTF-8, a character the code page
 // lacks turned into its nearest letter or else "?"; read byte for byte as code page 437 when it
-// is not (a file from an older system). With end_at_ctrl_z, a Ctrl-Z byte ends the file there.
+// is not (a file from an older system). A UTF-8 byte order mark that starts the file is dropped.
+// With end_at_ctrl_z, a Ctrl-Z byte ends the file there.
 //
 // Both report failures as values: an operation returns false and error()/error_text() say why,
 // with the system's own reason ("File System Error (No space left on device)", "Access Denied
@@ -94,6 +95,7 @@ class TextFileReader {
   int fd_ = -1;
   bool end_at_ctrl_z_ = false;
   bool at_end_ = false;  // nothing more comes from the file
+  bool past_first_line_ = false;
   std::vector<char> buffer_;
   std::size_t start_ = 0, end_ = 0;  // the unread bytes of buffer_
   std::string raw_;                  // next_line()'s bytes, kept for their capacity

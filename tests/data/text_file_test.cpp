@@ -226,6 +226,9 @@ TEST(TextFileReader, LineEndsAndEncodings) {
       {"each line decides for itself", "M\x81ller\r\nM\xC3\xBCller\r\n", {"M\x81ller", "M\x81ller"}},
       {"Ctrl-Z ends the file", "a\r\nb\x1A\r\nnot read\r\n", {"a", "b"}},
       {"Ctrl-Z at the start of a line", "a\r\n\x1A", {"a"}},
+      {"the byte order mark a Windows editor puts before UTF-8 text is no character",
+       "\xEF\xBB\xBF\"Mr.\",\"M\xC3\xBCller\"\r\n\xEF\xBB\xBFx\r\n",
+       {"\"Mr.\",\"M\x81ller\"", "?x"}},
   };
   for (const auto& c : cases) EXPECT_EQ(lines_of(c.bytes), c.lines) << c.what;
   EXPECT_EQ(lines_of("a\x1A"
