@@ -8,6 +8,7 @@
 #include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
 #include "system/colours.hpp"
+#include "system/settings_save.hpp"
 
 namespace rostella {
 namespace {
@@ -18,7 +19,7 @@ constexpr int kFirst = 1, kCategory = 2, kTitle = 3, kFromMonth = 4, kToMonth = 
 class SelectionHandler final : public FormHandler {
  public:
   SelectionHandler(App& app, Form& form, Text<30>& description)
-      : app_(app), form_(form), description_(description) {}
+      : app_(app), form_(form), description_(description), saving_(app) {}
 
   std::vector<KeyCode> keys() override { return {key::F6}; }
 
@@ -58,15 +59,14 @@ class SelectionHandler final : public FormHandler {
     }
   }
 
-  SaveResult save() override {
-    if (!app_.setup_file.write(app_.set)) stop_dialog(app_.screen, app_.setup_file.error_message());
-    return SaveResult::Close;
-  }
+  SaveResult save() override { return saving_.save(); }
+  bool reread() override { return saving_.reread(); }
 
  private:
   App& app_;
   Form& form_;
   Text<30>& description_;
+  SettingsSave saving_;
 };
 
 }  // namespace

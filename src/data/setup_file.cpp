@@ -1,6 +1,7 @@
 #include "data/setup_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -278,6 +279,23 @@ bool SetupFile::write(const SettingsRecord& r) {
   ::close(fd_);
   fd_ = fd;  // the renamed file is SETUP.FIL now
   return ok();
+}
+
+bool SetupFile::write_if_unchanged(const SettingsRecord& as_read, const SettingsRecord& r,
+                                   SettingsRecord& now) {
+  if (fd_ < 0) return fail(FileError::NotOpen);
+  // The folder, not the file: a rewrite replaces the file, so a lock on it would be a lock on
+  // the old one.
+  const std::filesystem::path dir = real_path_.parent_path();
+  const int lock = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock < 0) return fail_errno(errno);
+  while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  bool done = read(now);
+  if (done && encode_settings(now) != encode_settings(as_read)) done = fail(FileError::ChangedElsewhere);
+  if (done) done = write(r);
+  ::close(lock);
+  return done;
 }
 
 bool SetupFile::create(const std::filesystem::path& path, const SettingsRecord& r, std::string& error_text) {

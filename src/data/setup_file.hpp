@@ -50,6 +50,12 @@ class SetupFile {
   // On failure the file is unchanged and error_text() says why ("File System Error (No space
   // left on device)").
   [[nodiscard]] bool write(const SettingsRecord& r);
+  // The same rewrite, only while the stored record is still `as_read`: else nothing is written,
+  // `now` holds the stored record and the error is ChangedElsewhere ("Record changed
+  // elsewhere"). The check and the rewrite hold a lock on the folder, so that of two programs
+  // saving over the same record only the first gets through.
+  [[nodiscard]] bool write_if_unchanged(const SettingsRecord& as_read, const SettingsRecord& r,
+                                        SettingsRecord& now);
 
   // Writes a new SETUP.FIL holding r; fails (and writes nothing) when the file exists.
   [[nodiscard]] static bool create(const std::filesystem::path& path, const SettingsRecord& r,

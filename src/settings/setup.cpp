@@ -10,6 +10,7 @@
 #include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
 #include "system/colours.hpp"
+#include "system/settings_save.hpp"
 
 namespace rostella {
 namespace {
@@ -23,7 +24,7 @@ constexpr int kFirst = 1, kEnvLines = 2, kEnvLeft = 3, kEnvGap = 4, kEnvReturn =
 
 class Setup1Handler final : public FormHandler {
  public:
-  Setup1Handler(App& app, std::array<Text<33>, 5>& address) : app_(app), address_(address) {}
+  Setup1Handler(App& app, std::array<Text<33>, 5>& address) : app_(app), address_(address), saving_(app) {}
 
   Check check(int field, KeyCode key) override {
     const SettingsRecord& s = app_.set;
@@ -73,13 +74,18 @@ class Setup1Handler final : public FormHandler {
 
   SaveResult save() override {
     app_.set.SET_RETURN_ADDR = address_;
-    if (!app_.setup_file.write(app_.set)) stop_dialog(app_.screen, app_.setup_file.error_message());
-    return SaveResult::Close;
+    return saving_.save();
+  }
+  bool reread() override {
+    saving_.reread();
+    address_ = app_.set.SET_RETURN_ADDR;
+    return true;
   }
 
  private:
   App& app_;
   std::array<Text<33>, 5>& address_;
+  SettingsSave saving_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "screen/stop_dialog.hpp"
 #include "screen/update_protocol.hpp"
 #include "system/colours.hpp"
+#include "system/settings_save.hpp"
 
 namespace rostella {
 namespace {
@@ -23,7 +24,7 @@ constexpr int kFirst = 1, kDevice = 2, kPrinterType = 3, kDialType = 4, kModemPo
 
 class Setup2Handler final : public FormHandler {
  public:
-  explicit Setup2Handler(App& app) : app_(app) {}
+  explicit Setup2Handler(App& app) : app_(app), saving_(app) {}
 
   Check check(int field, KeyCode) override {
     const SettingsRecord& s = app_.set;
@@ -66,13 +67,12 @@ class Setup2Handler final : public FormHandler {
     return ok ? Check::pass() : Check::fail();
   }
 
-  SaveResult save() override {
-    if (!app_.setup_file.write(app_.set)) stop_dialog(app_.screen, app_.setup_file.error_message());
-    return SaveResult::Close;
-  }
+  SaveResult save() override { return saving_.save(); }
+  bool reread() override { return saving_.reread(); }
 
  private:
   App& app_;
+  SettingsSave saving_;
 };
 
 }  // namespace

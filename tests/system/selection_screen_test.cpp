@@ -160,21 +160,76 @@ TEST(SelectionScreen, F6PicksACategoryAndEscKeepsTheOldOne) {
   EXPECT_EQ(u.app.ACTION, ACTION_DONE);
 }
 
-TEST(SelectionScreen, WriteErrorGoesToTheStopDialog) {
+// A write that fails says why in the stop dialog and keeps what was typed on the screen, to
+// save again or leave.
+TEST(SelectionScreen, WriteErrorGoesToTheStopDialogAndKeepsWhatWasTyped) {
   SelectionApp t;
-  t.app.setup_file.close();
+  t.term.push_key(key::Enter);
+  t.term.push_text("New title");
   t.term.push_key(key::ShiftEnter);
-  bool dialog = false;
+  int step = 0;
+  bool kept = false;
   t.term.on_idle = [&](HeadlessTerminal& term) {
-    if (dialog) return;
-    dialog = on_screen(term, "Program Stop");
-    EXPECT_TRUE(on_screen(term, "Program Stop  SETUP ")) << term.dump();
-    EXPECT_TRUE(on_screen(term, "Press Esc to quit program, Enter to continue")) << term.dump();
-    term.push_key(key::Enter);
+    if (step == 0 && on_screen(term, "Program Stop  SETUP ")) {
+      EXPECT_TRUE(on_screen(term, "Press Esc to quit program, Enter to continue")) << term.dump();
+      term.push_key(key::Enter);
+      step = 1;
+    } else if (step == 1) {
+      kept = on_screen(term, "New title");
+      term.push_key(key::ShiftEsc);
+      step = 2;
+    }
+  };
+  t.app.setup_file.close();
+  t.app.ACTION = ACTION_CHANGE;
+  t.call(PARMS);
+  EXPECT_EQ(step, 2) << t.term.dump();
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(t.app.ACTION, ACTION_CHANGE);
+}
+
+// Two programs on one folder: a save over a record the other has saved since this screen read
+// it writes nothing, says so and shows the record as it now is; a save that changed nothing
+// writes nothing at all.
+TEST(SelectionScreen, ASaveNeverUndoesAnotherProgramsSave) {
+  SelectionApp t;
+  SetupFile other;
+  ASSERT_TRUE(other.open(t.setup_path()));
+  t.term.push_key(key::Enter);
+  t.term.push_text("Mine");
+  bool other_saved = false, said = false;
+  t.term.on_idle = [&](HeadlessTerminal& term) {
+    if (!other_saved) {  // while this screen is open, the other program saves its category
+      SettingsRecord s = t.stored;
+      s.SET_CATEGORY = "WORK";
+      EXPECT_TRUE(other.write(s));
+      other_saved = true;
+      term.push_key(key::ShiftEnter);
+    } else if (!said && on_screen(term, "Record changed elsewhere")) {
+      said = true;
+      term.push_key(key::Enter);  // the notice
+      term.push_key(key::ShiftEsc);
+    }
   };
   t.call(PARMS);
-  EXPECT_TRUE(dialog);
+  EXPECT_TRUE(said) << t.term.dump();
+  SettingsRecord want = t.stored;
+  want.SET_CATEGORY = "WORK";
+  EXPECT_EQ(t.on_file(), want);
+  EXPECT_EQ(t.app.set, want);  // shown as it now is
+
+  // Opened again and saved without a change: not a byte written, so the other's next save goes
+  // through.
+  const auto before = std::filesystem::last_write_time(t.setup_path());
+  t.term.on_idle = nullptr;
+  t.term.push_key(key::ShiftEnter);
+  t.call(PARMS);
   EXPECT_EQ(t.app.ACTION, ACTION_DONE);
+  EXPECT_EQ(std::filesystem::last_write_time(t.setup_path()), before);
+  SettingsRecord again;
+  ASSERT_TRUE(other.read(again));
+  again.SET_TITLE = "Theirs";
+  EXPECT_TRUE(other.write(again));
 }
 
 TEST(SelectionDescription, AllNamesTheCategoryOrInvalid) {

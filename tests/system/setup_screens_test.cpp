@@ -238,12 +238,15 @@ TEST(SetupScreens, AFailedRewriteGoesToTheStopDialog) {
   SetupApp t;
   const std::string before = t.on_file();
   t.keys(std::vector<KeyCode>{key::Enter, key::Del, key::Del, '1', '2', key::ShiftEnter});
-  bool shown = false;
+  bool shown = false, kept = false;
   t.term.on_idle = [&](HeadlessTerminal& term) {
-    if (term.dump().find("Program Stop  SETUP File System Error (File too large)") != std::string::npos &&
-        !shown) {
+    if (!shown &&
+        term.dump().find("Program Stop  SETUP File System Error (File too large)") != std::string::npos) {
       shown = true;
       term.push_key(key::Enter);
+    } else if (shown && !kept) {  // what was typed is still on the screen, to save again or leave
+      kept = term.dump().find("addressee (0-66): 12") != std::string::npos;
+      term.push_key(key::ShiftEsc);
     }
   };
   struct rlimit saved {};
@@ -255,7 +258,8 @@ TEST(SetupScreens, AFailedRewriteGoesToTheStopDialog) {
   t.call(SETUP);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
   EXPECT_TRUE(shown) << t.term.dump();
-  EXPECT_EQ(t.app.ACTION, ACTION_DONE);
+  EXPECT_TRUE(kept) << t.term.dump();
+  EXPECT_NE(t.app.ACTION, ACTION_DONE);
   EXPECT_EQ(t.on_file(), before);
 }
 
