@@ -94,6 +94,8 @@ struct IndexedFile<R>::Impl {
   std::string undo_what, undo_began;
   bool undo_registered = false;
   Stmt undo_log, undo_unlog;
+  Stmt uid_insert, uid_lookup;  // prepared with their first use
+  bool uid_table = false;       // the UID table is known to be there
   std::int64_t added_rowid = 0;  // of the last insert, before a log row is written after it
 
   // After a failed open: closes what was opened, keeping the error and the path.
@@ -1047,13 +1049,15 @@ std::int32_t IndexedFile<R>::recno_of_uid(std::string_view uid) {
   Impl& m = *impl_;
   if (!m.db) return 0;
   m.end_stream();
-  int rc = SQLITE_OK;
-  Stmt q = m.prepare("SELECT recno FROM " + UidTable<R>::name() + " WHERE uid = ?1", rc);
-  if (rc != SQLITE_OK) return 0;
-  ResetOnExit reset{q.get()};
-  sqlite3_bind_text(q.get(), 1, uid.data(), static_cast<int>(uid.size()), SQLITE_TRANSIENT);
-  return sqlite3_step(q.get()) == SQLITE_ROW ? static_cast<std::int32_t>(sqlite3_column_int64(q.get(), 0))
-                                             : 0;
+  if (!m.uid_lookup) {
+    int rc = SQLITE_OK;
+    m.uid_lookup = m.prepare("SELECT recno FROM " + UidTable<R>::name() + " WHERE uid = ?1", rc);
+    if (rc != SQLITE_OK) return 0;  // no table: no UID kept yet
+  }
+  sqlite3_stmt* q = m.uid_lookup.get();
+  ResetOnExit reset{q};
+  sqlite3_bind_text(q, 1, uid.data(), static_cast<int>(uid.size()), SQLITE_TRANSIENT);
+  return sqlite3_step(q) == SQLITE_ROW ? static_cast<std::int32_t>(sqlite3_column_int64(q, 0)) : 0;
 }
 
 template <class R>
@@ -1062,16 +1066,24 @@ bool IndexedFile<R>::set_uid(std::int32_t recno, std::string_view uid, std::stri
   if (!m.db) return m.fail(FileError::NotOpen);
   if (m.snapshot) return m.fail(FileError::Storage, "a read snapshot is held");
   m.end_stream();
-  int rc = exec(m.db.get(), UidTable<R>::create());
-  if (rc != SQLITE_OK) return m.fail_sqlite(rc);
-  // A UID that moves to another record leaves the old one.
-  Stmt q = m.prepare(
-      "INSERT OR REPLACE INTO " + UidTable<R>::name() + " (recno, uid, href) VALUES (?1, ?2, ?3)", rc);
-  if (rc != SQLITE_OK) return m.fail_sqlite(rc);
-  sqlite3_bind_int64(q.get(), 1, recno);
-  sqlite3_bind_text(q.get(), 2, uid.data(), static_cast<int>(uid.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(q.get(), 3, href.data(), static_cast<int>(href.size()), SQLITE_TRANSIENT);
-  return m.run(q.get()) ? m.ok() : false;
+  int rc = SQLITE_OK;
+  if (!m.uid_table) {
+    // In the transaction of a batch when one is open, so that a record and its UID come together.
+    rc = exec(m.db.get(), UidTable<R>::create());
+    if (rc != SQLITE_OK) return m.fail_sqlite(rc);
+    m.uid_table = true;
+  }
+  if (!m.uid_insert) {
+    // A UID that moves to another record leaves the old one.
+    m.uid_insert =
+        m.prepare("INSERT OR REPLACE INTO " + UidTable<R>::name() + " (recno, uid, href) VALUES (?1, ?2, ?3)", rc);
+    if (rc != SQLITE_OK) return m.fail_sqlite(rc);
+  }
+  sqlite3_stmt* q = m.uid_insert.get();
+  sqlite3_bind_int64(q, 1, recno);
+  sqlite3_bind_text(q, 2, uid.data(), static_cast<int>(uid.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(q, 3, href.data(), static_cast<int>(href.size()), SQLITE_TRANSIENT);
+  return m.run(q) ? m.ok() : false;
 }
 
 template <class R>

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -297,8 +298,10 @@ int export_ical(App& app, const fs::path& file, const fs::path& vdir, std::ostre
   std::map<std::int32_t, std::string> name_line_of;
   DateRecord d;
   dates.set_before_first(DateKey::Date);
+  std::set<std::int32_t> present;  // the records on file, for the files of those gone
   while (dates.next(d)) {
     const std::int32_t recno = dates.record_number();
+    present.insert(recno);
     std::string name;
     if (d.DAT_NAMEPTR != 0) {
       auto it = name_line_of.find(d.DAT_NAMEPTR);
@@ -353,8 +356,7 @@ int export_ical(App& app, const fs::path& file, const fs::path& vdir, std::ostre
   }
   std::int64_t removed = 0;
   for (const auto& [recno, u] : uid_of) {
-    if (dates.get(recno, d)) continue;
-    if (dates.error() != FileError::RecordNotFound) break;
+    if (present.count(recno) || u.uid.empty()) continue;
     fs::remove(vdir / vdir_href(u.uid, u.href, ".ics"), ec);
     dates.forget_uid(u.uid);
     ++removed;

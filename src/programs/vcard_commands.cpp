@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/name_keys.hpp"
@@ -87,8 +89,10 @@ int export_vcard(App& app, const fs::path& file, const fs::path& vdir, std::ostr
     err << "rostella: export: " << names.error_message() << "\n";
     return kExitFailed;
   }
-  std::map<std::int32_t, NamesFile::Uid> uid_of;
-  for (NamesFile::Uid& u : names.uids()) uid_of[u.recno] = std::move(u);
+  std::vector<NamesFile::Uid> kept = names.uids();
+  std::unordered_map<std::int32_t, NamesFile::Uid> uid_of;
+  uid_of.reserve(kept.size());
+  for (NamesFile::Uid& u : kept) uid_of.emplace(u.recno, std::move(u));
   const Categories cats(app.cats_file);
   // The birthdays and anniversaries of the names, from one pass over the dates.
   std::map<std::int32_t, Dates> dates_of;
@@ -127,8 +131,10 @@ int export_vcard(App& app, const fs::path& file, const fs::path& vdir, std::ostr
   std::string error;
   NameRecord n;
   names.set_before_first(NameKey::Name);
+  std::unordered_set<std::int32_t> present;  // the names on file, for the cards of those gone
   while (names.next(n)) {
     const std::int32_t recno = names.record_number();
+    present.insert(recno);
     undo_substitutions(n);
     CardExtras x;
     x.uid = uid_of[recno].uid;
@@ -180,8 +186,7 @@ int export_vcard(App& app, const fs::path& file, const fs::path& vdir, std::ostr
   // The cards of names deleted since: their files go, and their UIDs.
   std::int64_t removed = 0;
   for (const auto& [recno, u] : uid_of) {
-    if (names.get(recno, n)) continue;
-    if (names.error() != FileError::RecordNotFound) break;
+    if (present.count(recno) || u.uid.empty()) continue;
     fs::remove(vdir / vdir_href(u.uid, u.href, ".vcf"), ec);
     names.forget_uid(u.uid);
     ++removed;

@@ -278,6 +278,11 @@ std::vector<std::vector<std::string>> vcard_components(std::string_view value) {
 
 std::string vcard_fold(std::string_view line) {
   std::string out;
+  if (line.size() <= 75) {  // most lines: as they are
+    out.reserve(line.size() + 2);
+    out.append(line);
+    return out.append("\r\n");
+  }
   std::size_t width = 0, limit = 75;
   for (std::size_t i = 0; i < line.size();) {
     std::size_t len = 1;
