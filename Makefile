@@ -10,7 +10,8 @@ PREFIX     ?= /usr/local
 
 # `make run` configures a new build tree without the tests and the benchmarks, so that running
 # the program needs no test library; `make test` turns them on in the same tree (what is built
-# already stays built).
+# already stays built). rostella-keys, which the key documentation sends users to, comes with
+# the programs.
 PROGRAM_ONLY := $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DROSTELLA_TESTS=OFF -DROSTELLA_BENCH=OFF)
 
 .PHONY: all deps program-deps configure build programs run test bench asan install clean
@@ -31,7 +32,7 @@ build: configure
 
 programs: program-deps
 	@cmake --preset release $(PROGRAM_ONLY) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target rostella rostella-init
+	@cmake --build $(BUILD) -j $(JOBS) --target rostella rostella-init rostella-keys
 
 $(DEMO)/NAMES.FIL: | programs
 	@$(BUILD)/rostella-init --sample $(DEMO)
