@@ -25,6 +25,14 @@ struct StmtFinalize {
 using Db = std::unique_ptr<sqlite3, DbClose>;
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 
+// A statement prepared when it is first used: a run of the program uses few of a file's
+// statements (the menu none of the name keys' twelve compound ones), and preparing them all at
+// the start was half of start-up.
+struct LazyStmt {
+  std::string sql;
+  Stmt stmt;
+};
+
 // Resets a statement when a read is done with it, so no read transaction stays open.
 struct ResetOnExit {
   sqlite3_stmt* s;
@@ -53,8 +61,9 @@ struct IndexedFile<R>::Impl {
   // update rewrites every column; update_fields leaves the key columns out, for a change that
   // moves no key (SQLite rewrites the entry of every index whose column an UPDATE sets, even to
   // the same value: in a bulk change of 1,000,000 names, most of its work).
-  Stmt by_rowid, insert, update, update_fields, erase, count, begin, commit, rollback;
-  std::array<Stmt, nkeys> next, prev, next_pos, prev_pos, by_key;
+  LazyStmt by_rowid, insert, update, update_fields, erase;
+  std::array<LazyStmt, nkeys> next, prev, next_pos, prev_pos, by_key;
+  Stmt count, begin, commit, rollback;
   std::array<Stmt, nkeys> count_range;  // prepared when first used
   sqlite3_stmt* stream = nullptr;       // the statement a run of reads is stepping, if any
   // The record-order scan: its statement, the columns it reads (in field order) and the
@@ -146,8 +155,25 @@ struct IndexedFile<R>::Impl {
     return Stmt(s);
   }
 
-  // Prepares every statement; SQLITE_OK, or the first failure's code (and its text in
-  // failure_text: the statements after it would overwrite the connection's message).
+  // The prepared statement of s, prepared now if it was not; on failure nullptr, and the error
+  // is the file's.
+  sqlite3_stmt* use(LazyStmt& s) {
+    if (!s.stmt) {
+      int rc = SQLITE_OK;
+      s.stmt = prepare(s.sql, rc);
+      if (rc != SQLITE_OK) {
+        s.stmt.reset();
+        fail_sqlite(rc);
+        return nullptr;
+      }
+    }
+    return s.stmt.get();
+  }
+
+  // Prepares the statements of the transactions and one that reads every column (so a file
+  // without the right table and columns is found at open), and writes out the others' SQL for
+  // use(); SQLITE_OK, or the first failure's code (and its text in failure_text: the statements
+  // after it would overwrite the connection's message).
   int prepare_all(std::string& failure_text) {
     const std::string t = T::table;
     const std::string fields = field_list<R>();
@@ -167,7 +193,7 @@ struct IndexedFile<R>::Impl {
     }
     int first_failure = SQLITE_OK;
     bool good = true;
-    auto p = [&](Stmt& s, const std::string& sql) {
+    auto now = [&](Stmt& s, const std::string& sql) {
       int rc = SQLITE_OK;
       s = prepare(sql, rc);
       if (rc != SQLITE_OK && good) {
@@ -176,6 +202,16 @@ struct IndexedFile<R>::Impl {
         failure_text = sqlite_text(rc);
       }
     };
+    auto p = [](LazyStmt& s, std::string sql) {
+      s.sql = std::move(sql);
+      s.stmt.reset();
+    };
+    {
+      std::string every_column = "SELECT rowid" + fields;
+      for (const char* k : T::key_columns) every_column += std::string(", ") + k;
+      Stmt check;
+      now(check, every_column + " FROM " + t + " LIMIT 0");
+    }
     p(by_rowid, "SELECT rowid, x''" + fields + " FROM " + t + " WHERE rowid = ?1");
     // The kept count's trigger makes every insert a statement that could fail halfway, which
     // SQLite guards with a statement journal of each page it touches (three times the cost of
@@ -188,9 +224,9 @@ struct IndexedFile<R>::Impl {
     p(update, "UPDATE " + t + " SET " + update_set + " WHERE rowid = ?");
     p(update_fields, "UPDATE " + t + " SET " + update_fields_set + " WHERE rowid = ?");
     p(erase, "DELETE FROM " + t + " WHERE rowid = ?1");
-    p(begin, "BEGIN IMMEDIATE");
-    p(commit, "COMMIT");
-    p(rollback, "ROLLBACK");
+    now(begin, "BEGIN IMMEDIATE");
+    now(commit, "COMMIT");
+    now(rollback, "ROLLBACK");
     for (std::size_t i = 0; i < nkeys && good; ++i) {
       const std::string k = T::key_columns[i];
       // Keyset streams in two branches: the rest of the current key's duplicates, then the
@@ -271,8 +307,11 @@ struct IndexedFile<R>::Impl {
   // Consecutive steps in one direction step one statement, started at the position; any
   // other step, positioning, get or write ends it first (end_stream()).
   int step(bool forward, R* buf) {
-    sqlite3_stmt* s =
-        buf ? (forward ? next : prev)[ki(key)].get() : (forward ? next_pos : prev_pos)[ki(key)].get();
+    sqlite3_stmt* s = use(buf ? (forward ? next : prev)[ki(key)] : (forward ? next_pos : prev_pos)[ki(key)]);
+    if (!s) {
+      end_stream();
+      return -1;
+    }
     if (stream != s) {
       end_stream();
       bind_position(s);
@@ -395,7 +434,8 @@ struct IndexedFile<R>::Impl {
 
   // Inside the write transaction: is record expected.recno still stored as expected.stored?
   bool still_as_read(const Seen& expected) {
-    sqlite3_stmt* s = by_rowid.get();
+    sqlite3_stmt* s = use(by_rowid);
+    if (!s) return false;
     ResetOnExit reset{s};
     sqlite3_bind_int64(s, 1, expected.recno);
     const int rc = sqlite3_step(s);
@@ -475,12 +515,12 @@ struct IndexedFile<R>::Impl {
       if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
       return false;
     }
-    const bool adding = s == insert.get();
+    const bool adding = s == insert.stmt.get();
     // A logged write and its log rows stand or fall together. The record as it was goes into
     // the log first; when the write then fails, that row is taken out again.
     std::int64_t logged_before = 0;
     if (undo_run != 0 && !adding) {
-      if (!log_image(expected->recno, s == erase.get() ? "deleted" : "before")) {
+      if (!log_image(expected->recno, s == erase.stmt.get() ? "deleted" : "before")) {
         sqlite3_clear_bindings(s);
         if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
         return false;
@@ -502,7 +542,7 @@ struct IndexedFile<R>::Impl {
     if (adding) added_rowid = sqlite3_last_insert_rowid(db.get());
     // The record as the write left it; a write whose log cannot follow it is not kept (nor,
     // then, the batch it was part of).
-    if (undo_run != 0 && s != erase.get() &&
+    if (undo_run != 0 && s != erase.stmt.get() &&
         !log_image(adding ? added_rowid : expected->recno, adding ? "added" : "after")) {
       roll_back();
       return false;
@@ -1178,7 +1218,11 @@ template <class R>
 bool IndexedFile<R>::get(Key k, R& buf) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
-  sqlite3_stmt* s = m.by_key[m.ki(k)].get();
+  sqlite3_stmt* s = m.use(m.by_key[m.ki(k)]);
+  if (!s) {
+    m.read = {};
+    return false;
+  }
   const std::string kb = Impl::T::key(k, buf);
   sqlite3_bind_blob(s, 1, kb.data(), static_cast<int>(kb.size()), SQLITE_STATIC);
   return m.read_one(s, buf);
@@ -1188,7 +1232,11 @@ template <class R>
 bool IndexedFile<R>::get(std::int32_t recno, R& buf) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
-  sqlite3_stmt* s = m.by_rowid.get();
+  sqlite3_stmt* s = m.use(m.by_rowid);
+  if (!s) {
+    m.read = {};
+    return false;
+  }
   sqlite3_bind_int64(s, 1, recno);
   return m.read_one(s, buf);
 }
@@ -1207,7 +1255,8 @@ template <class R>
 bool IndexedFile<R>::add(const R& buf) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
-  sqlite3_stmt* s = m.insert.get();
+  sqlite3_stmt* s = m.use(m.insert);
+  if (!s) return false;
   if (const int rc = m.bind_record(s, buf); rc != SQLITE_OK) {
     sqlite3_clear_bindings(s);
     return m.fail_sqlite(rc);
@@ -1231,7 +1280,8 @@ bool IndexedFile<R>::put(const R& buf, const Seen& seen) {
   bool keys_move = false;
   for (std::size_t k = 0; k < Impl::nkeys && !keys_move; ++k)
     keys_move = Impl::T::key(static_cast<Key>(k), buf) != Impl::T::key(static_cast<Key>(k), seen.stored);
-  sqlite3_stmt* s = keys_move ? m.update.get() : m.update_fields.get();
+  sqlite3_stmt* s = m.use(keys_move ? m.update : m.update_fields);
+  if (!s) return false;
   if (const int rc = m.bind_record(s, buf, keys_move); rc != SQLITE_OK) {
     sqlite3_clear_bindings(s);
     return m.fail_sqlite(rc);
@@ -1253,7 +1303,8 @@ bool IndexedFile<R>::remove(const Seen& seen) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
   if (seen.recno == 0) return m.fail(FileError::NoCurrentRecord);
-  sqlite3_stmt* s = m.erase.get();
+  sqlite3_stmt* s = m.use(m.erase);
+  if (!s) return false;
   sqlite3_bind_int64(s, 1, seen.recno);
   if (!m.write(s, &seen)) return false;
   if (m.read.recno == seen.recno) m.read = {};

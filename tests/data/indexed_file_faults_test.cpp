@@ -135,6 +135,32 @@ TYPED_TEST(TwoProgramsOnOneFile, AFormKeepsWhatItReadAcrossOtherReadsOfTheFile) 
 }
 
 // A list pages through the file while another program adds and deletes between two pages.
+// The statements of reads are prepared at their first use, after the open: a column another
+// program took away meanwhile is the file's error there, never a crash or an end of the list.
+TEST(ListBesideAnotherProgram, AColumnTakenAwayAfterTheOpenIsAnErrorOfTheFirstReadThatNeedsIt) {
+  TempDir dir;
+  const auto p = dir / "NAMES.FIL";
+  std::string err;
+  ASSERT_TRUE(NamesFile::create(p, err)) << err;
+  NamesFile list;
+  ASSERT_TRUE(list.open(p));
+  ASSERT_TRUE(list.add(sample<NameRecord>(1)));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "ALTER TABLE names DROP COLUMN NAM_CITY", nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(other);
+  sqlite3_close(other);
+  NameRecord r;
+  EXPECT_FALSE(list.get(1, r));
+  EXPECT_EQ(list.error(), FileError::Storage);
+  EXPECT_NE(list.error_text().find("NAM_CITY"), std::string::npos) << list.error_text();
+  list.set_before_first(NameKey::Name);
+  EXPECT_FALSE(list.next(r));
+  EXPECT_EQ(list.error(), FileError::Storage) << list.error_text();
+  EXPECT_FALSE(list.add(sample<NameRecord>(2)));
+  EXPECT_EQ(list.error(), FileError::Storage) << list.error_text();
+}
+
 TEST(ListBesideAnotherProgram, SeesWhatAnotherWroteOnItsNextPageAndHoldsNoSnapshotMeanwhile) {
   TempDir dir;
   const auto p = dir / "NAMES.FIL";
