@@ -103,8 +103,8 @@ struct IndexedFile<R>::Impl {
   std::string undo_what, undo_began;
   bool undo_registered = false;
   Stmt undo_log, undo_unlog;
-  Stmt uid_insert, uid_lookup;  // prepared with their first use
-  bool uid_table = false;       // the UID table is known to be there
+  Stmt uid_insert, uid_lookup;   // prepared with their first use
+  bool uid_table = false;        // the UID table is known to be there
   std::int64_t added_rowid = 0;  // of the last insert, before a log row is written after it
 
   // After a failed open: closes what was opened, keeping the error and the path.
@@ -1115,8 +1115,8 @@ bool IndexedFile<R>::set_uid(std::int32_t recno, std::string_view uid, std::stri
   }
   if (!m.uid_insert) {
     // A UID that moves to another record leaves the old one.
-    m.uid_insert =
-        m.prepare("INSERT OR REPLACE INTO " + UidTable<R>::name() + " (recno, uid, href) VALUES (?1, ?2, ?3)", rc);
+    m.uid_insert = m.prepare(
+        "INSERT OR REPLACE INTO " + UidTable<R>::name() + " (recno, uid, href) VALUES (?1, ?2, ?3)", rc);
     if (rc != SQLITE_OK) return m.fail_sqlite(rc);
   }
   sqlite3_stmt* q = m.uid_insert.get();

@@ -147,7 +147,8 @@ TEST(ListBesideAnotherProgram, AColumnTakenAwayAfterTheOpenIsAnErrorOfTheFirstRe
   ASSERT_TRUE(list.add(sample<NameRecord>(1)));
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(p.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "ALTER TABLE names DROP COLUMN NAM_CITY", nullptr, nullptr, nullptr), SQLITE_OK)
+  ASSERT_EQ(sqlite3_exec(other, "ALTER TABLE names DROP COLUMN NAM_CITY", nullptr, nullptr, nullptr),
+            SQLITE_OK)
       << sqlite3_errmsg(other);
   sqlite3_close(other);
   NameRecord r;
