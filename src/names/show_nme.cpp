@@ -8,6 +8,7 @@
 #include <string>
 
 #include "procedures/catalogue.hpp"
+#include "procedures/name_lists.hpp"
 #include "rules/name_rules.hpp"
 #include "screen/form.hpp"
 #include "screen/list_engine.hpp"
@@ -127,12 +128,12 @@ std::string count_text(App& app) {
 
 // The list's records, form and own keys: the names buffer, UPDT_NME, the range marks (F2, F3),
 // the order (F7), the selection (F9) and the dialler (F10).
-class NameList final : public RecordListHandler {
+class NameList final : public NameListHandler {
  public:
   // start_shown and stop_shown: the legend's texts of the marked start and stop names.
   NameList(App& app, Form& form, ListEngine& list, int mode, NameOrder& order, Text<23>& start_shown,
            Text<23>& stop_shown)
-      : app_(app),
+      : NameListHandler(app),
         form_(form),
         list_(list),
         mode_(mode),
@@ -140,14 +141,6 @@ class NameList final : public RecordListHandler {
         start_shown_(start_shown),
         stop_shown_(stop_shown) {}
 
-  // The name with the key copies blanked.
-  ReadResult fetch(std::int32_t recno) override {
-    const ReadResult r = fetch_record(app_.screen, app_.names_file, recno, app_.nam);
-    if (r == ReadResult::Ok) undo_substitutions(app_.nam);
-    return r;
-  }
-  void clear() override { NamesFile::clear(app_.nam); }
-  void form() override { UPDT_NME(app_); }
   // A page from the name whose key fields are in the buffer.
   PageEntry saved(std::int32_t recno) override { return entry_for(name_keys(app_.nam, recno)); }
   void before_wait() override { form_.refresh_displays(); }
@@ -159,33 +152,21 @@ class NameList final : public RecordListHandler {
       case key::ShiftEnter:
         return chooser ? ListStep::Leave : ListStep::Stay;
       case key::F2:
-        if (mode_ == NAME_LIST_START_STOP) {
+        if (mode_ == NAME_LIST_START_STOP)
           mark(true);
-        } else if (!chooser && fetch_highlighted(list_, *this)) {
-          app_.ENVELOPE_MODE = PRINT_ONE_NAME;
-          ENVELOPE(app_);
-        }
+        else if (!chooser && fetch_highlighted(list_, *this))
+          for_one_name(app_, e.key);
         break;
       case key::F3:
-        if (chooser) {
+        if (chooser)
           mark(false);
-        } else if (fetch_highlighted(list_, *this)) {
-          app_.LABEL_MODE = PRINT_ONE_NAME;
-          PRT_LBLS(app_);
-        }
-        break;
-      case key::F8:
-        if (fetch_highlighted(list_, *this)) {
-          app_.LABEL_MODE = PRINT_ONE_NAME;
-          ROLODEX(app_);
-        }
+        else if (fetch_highlighted(list_, *this))
+          for_one_name(app_, e.key);
         break;
       case key::F4:
       case key::F5:
-        if (fetch_highlighted(list_, *this)) {
-          app_.DATE_VIEW_MODE = e.key == key::F4 ? DATE_VIEW_NAME_NOTES : DATE_VIEW_NAME_DATES;
-          SHOW_DTE(app_);
-        }
+      case key::F8:
+        if (fetch_highlighted(list_, *this)) for_one_name(app_, e.key);
         break;
       case key::F10:
         if (fetch_highlighted(list_, *this)) AUTODIAL(app_);  // the page stays as it is
@@ -242,7 +223,6 @@ class NameList final : public RecordListHandler {
     app_.STATUS_MESSAGE.clear();
   }
 
-  App& app_;
   Form& form_;
   ListEngine& list_;
   int mode_;

@@ -92,8 +92,15 @@ void SETUP_3A(App& app);  // the custom printer codes of type 4, in memory (Setu
 
 // ---- views/ -------------------------------------------------------------------------------
 
-// The "Views" window: the selected names, their dates and notes, the calendar, the analysis.
+// The "Views" window: the selected names, their dates and notes, the calendar, the analysis
+// and the name scan.
 void VEW_MENU(App& app);
+// The scan definition: stores the SCAN_ variables; SCAN_ON is 1 when it was completed with a
+// place to look in. Clears SCAN_ON, SCAN_AFTER and STATUS_MESSAGE first.
+void SCAN_SET(App& app);
+// The names that pass the scan, the selection category and the changed-after date, a page at a
+// time; "No names found" in STATUS_MESSAGE when none does.
+void SCAN_NME(App& app);
 
 // ---- utilities/ ---------------------------------------------------------------------------
 

@@ -95,8 +95,8 @@ bool narrowing_key(App& app, KeyCode key) {
       SHOW_NME(app);
       return true;
     case key::F3:
-      // The scan definition: the one place both windows open it. Not built yet: a beep.
-      app.screen.beep();
+      // The scan definition: the one place both windows open it.
+      SCAN_SET(app);
       return true;
     case key::F5:
       app.NAME_LIST_MODE = NAME_LIST_DATE_NAME;

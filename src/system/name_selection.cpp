@@ -74,7 +74,8 @@ bool passes_selection(const SettingsRecord& settings, const SelectionVariables& 
   return in_selection(settings, nam) && nam.NAM_CHANGED > v.SCAN_AFTER && passes_scan(v, nam);
 }
 
-bool select_next_name(DataFiles& files, NameRecord& nam, SelectionVariables& v) {
+bool select_next_name(DataFiles& files, NameRecord& nam, SelectionVariables& v,
+                      const std::function<bool()>& go_on) {
   SelectionVariables::NameIteration& it = v.iteration;
   NamesFile& file = files.names_file;
 
@@ -112,10 +113,14 @@ bool select_next_name(DataFiles& files, NameRecord& nam, SelectionVariables& v) 
     place(file, it);
   }
 
-  for (;;) {
+  for (int passed_over = 0;; ++passed_over) {
     // The Stop name is the last name considered. Until the first read of the pass the buffer
     // may hold a name from before the pass, so the test waits for that read.
     if (has_stop(v.RANGE_STATE) && !it.start_of_pass && it.last_recno == v.STOP_NAME_PTR) {
+      report_end(v);
+      return true;
+    }
+    if (go_on && passed_over > 0 && passed_over % 64 == 0 && !go_on()) {
       report_end(v);
       return true;
     }
@@ -137,6 +142,17 @@ bool select_next_name(DataFiles& files, NameRecord& nam, SelectionVariables& v) 
     v.ITER_DONE = 0;
     return true;
   }
+}
+
+void resume_selection_at(SelectionVariables& v, const NameRecord& stored, std::int32_t recno) {
+  SelectionVariables::NameIteration& it = v.iteration;
+  it.from_first = false;
+  it.anchor = stored;
+  it.anchor_recno = recno;
+  it.done = false;
+  it.file_recno = -1;  // no record number: the next step positions the file there
+  // From there it is a pass of its own: names it met before are met again.
+  it.read.clear();
 }
 
 }  // namespace rostella

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "data/data_files.hpp"
@@ -70,6 +71,15 @@ bool passes_selection(const SettingsRecord& settings, const SelectionVariables& 
 // selection in `nam` with ITER_DONE 0, or sets ITER_DONE 1 at the end; calling again after the
 // end reports the end again. False when the names file failed on a read (the pass has ended):
 // files.names_file has the error.
-bool select_next_name(DataFiles& files, NameRecord& nam, SelectionVariables& v);
+// go_on, when given, is asked after every 64 names in a row that the selection passed over (so
+// a pass that finds few names asks it every few milliseconds): false ends the pass at once, as
+// its end does. The screens poll for Esc there.
+bool select_next_name(DataFiles& files, NameRecord& nam, SelectionVariables& v,
+                      const std::function<bool()>& go_on = {});
+
+// The pass goes on, in its key, from before the name with the key fields of `stored` (as
+// stored, key copies and all) and the record number recno: a list that shows the selected names
+// builds a page from a name of its choosing (the name just changed, a row read again).
+void resume_selection_at(SelectionVariables& v, const NameRecord& stored, std::int32_t recno);
 
 }  // namespace rostella

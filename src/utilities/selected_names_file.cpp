@@ -41,6 +41,8 @@ NamesWritten write_selected_names(App& app, std::string_view file_name,
     ++result.count;
     IO_SUB(app);
   }
+  // The pass itself may have been stopped, while it passed over many names.
+  if (app.QUIT_ANSWER == "Y") result.stopped = true;
   if (!out.commit()) return failed();
   result.ok = true;
   return result;

@@ -1,7 +1,7 @@
 // VEW_MENU: the "Views" window: the selected names, their dates and notes, and the calendar, on
-// the screen, and the category analysis. It shows the selection category and what the last
-// operation left in STATUS_MESSAGE, which it leaves as it is: a result stays on show until
-// something else changes it.
+// the screen, the category analysis and the name scan. It shows the selection category and what
+// the last operation left in STATUS_MESSAGE, which it leaves as it is: a result stays on show
+// until something else changes it.
 #include <string>
 
 #include "procedures/catalogue.hpp"
@@ -95,8 +95,12 @@ void VEW_MENU(App& app) {
       case kAnalyze:
         ANAL_CAT(app);
         break;
-      default:  // the name scan: a beep
-        f.beep();
+      case kScanNames:
+        SCAN_SET(app);
+        // A scan runs when a date or a place to look in was given.
+        if (app.SCAN_AFTER > 0 || app.SCAN_ON == 1) SCAN_NME(app);
+        break;
+      default:
         break;
     }
   }

@@ -84,5 +84,51 @@ TEST(NameSelection, SelectsNamesWithoutAScreen) {
   EXPECT_EQ(f.pass(v, nam), V{});
 }
 
+// The poll of a pass that passes over many names in a row: asked after each 64 of them, never
+// while names are delivered; false ends the pass. A pass resumed before a name goes on from it.
+TEST(NameSelection, PollWhilePassingOverNamesAndResumeAtAName) {
+  Folder f;
+  char last[16];
+  ASSERT_TRUE(f.files.names_file.begin_batch(1000));
+  for (int i = 0; i < 200; ++i) {
+    std::snprintf(last, sizeof last, "N%03d", i);
+    f.add(last, i == 150 ? "Springfield" : "Shelbyville", "");
+  }
+  ASSERT_TRUE(f.files.names_file.end_batch());
+  SelectionVariables v;
+  v.SCAN_ON = 1;
+  v.SCAN_IN_CITY = "Y";
+  v.SCAN_TERM1 = "SPRING";
+  NameRecord nam;
+  int asked = 0;
+  auto go_on = [&] { return ++asked < 100; };
+  v.ITER_ORDER = ITER_NAME_ORDER;
+  ASSERT_TRUE(select_next_name(f.files, nam, v, go_on));
+  EXPECT_EQ(v.ITER_DONE, 0);
+  EXPECT_EQ(nam.NAM_LAST.clipped(), "N150");
+  EXPECT_EQ(asked, 2);  // after 64 and 128 names passed over
+  ASSERT_TRUE(select_next_name(f.files, nam, v, go_on));
+  EXPECT_EQ(v.ITER_DONE, 1);
+  EXPECT_EQ(asked, 2);  // 49 more to the end
+
+  v.ITER_ORDER = ITER_NAME_ORDER;
+  asked = 98;  // the next question is the last
+  ASSERT_TRUE(select_next_name(f.files, nam, v, go_on));
+  EXPECT_EQ(v.ITER_DONE, 1);
+  EXPECT_EQ(asked, 100);
+
+  // Resumed before N120 (record 121) the pass delivers it; resumed after it, the next name.
+  v.SCAN_TERM1 = "SHELBY";
+  NameRecord at;
+  ASSERT_TRUE(f.files.names_file.get(121, at));
+  resume_selection_at(v, at, 121);
+  ASSERT_TRUE(select_next_name(f.files, nam, v));
+  EXPECT_EQ(v.ITER_DONE, 0);
+  EXPECT_EQ(nam.NAM_LAST.clipped(), "N120");
+  resume_selection_at(v, at, 122);
+  ASSERT_TRUE(select_next_name(f.files, nam, v));
+  EXPECT_EQ(nam.NAM_LAST.clipped(), "N121");
+}
+
 }  // namespace
 }  // namespace rostella

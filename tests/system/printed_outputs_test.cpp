@@ -502,6 +502,39 @@ TEST(PrintingMenu, AStartNameNarrowsOneOutputOnly) {
   EXPECT_NE(out.find("Diaz, Carl"), std::string::npos);
 }
 
+// F3 defines a scan; the next output prints the names that pass it, and no other after it.
+TEST(PrintingMenu, AScanNarrowsOneOutputOnly) {
+  Printed p;
+  App& app = p.t.app;
+  ASSERT_TRUE(app.setup_file.write(app.set));
+  HeadlessTerminal& term = p.t.term;
+  auto status = [&] { return term.text(2, 36, 30); };
+  stages(term, {
+                   [](HeadlessTerminal& t) { t.push_key(key::F3); },
+                   [](HeadlessTerminal& t) {
+                     // The city's flag (past name, company, address), then the first term.
+                     t.push_keys({key::Enter, key::Enter, key::Enter, 'y'});
+                     t.push_keys({key::Enter, key::Enter, key::Enter, key::Enter});
+                     t.push_text("tulsa");
+                     t.push_key(key::ShiftEnter);
+                   },
+                   [&](HeadlessTerminal& t) {
+                     EXPECT_EQ(status(), pad("   Scan Names", 30)) << t.dump();
+                     t.push_key(key::Enter);  // "Phone list"
+                   },
+                   [&](HeadlessTerminal& t) {
+                     EXPECT_EQ(status(), sp(30));
+                     EXPECT_EQ(app.SCAN_ON, 0);
+                     t.push_key(key::Esc);
+                   },
+               });
+  p.t.call(RPT_MENU);
+  const std::string out = p.output();
+  EXPECT_NE(out.find("Diaz, Carl"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Baker, Ann"), std::string::npos);
+  EXPECT_EQ(out.find("Acme Supply"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace rostella::testing
 

@@ -56,11 +56,13 @@ TEST(UtilitiesMenu, ARangeShowsUntilAnItemRuns) {
   u.term.push_key(key::Esc);
   u.call(UTL_MENU);
 
-  // A scan without a range: the window says so once, however often it is shown again.
+  // A scan (F3) without a range: the window says so once, however often it is shown again.
   TestApp v;
-  v.app.SCAN_ON = 1;
-  v.term.push_keys({key::F3, key::F3});
+  v.term.push_keys({key::F3, 'y'});
+  for (int i = 0; i < 7; ++i) v.term.push_key(key::Enter);
+  v.term.push_keys({'x', key::ShiftEnter, key::F9, key::ShiftEsc, key::F9, key::ShiftEsc});
   v.call(UTL_MENU, false);
+  EXPECT_EQ(v.app.SCAN_ON, 1);
   const std::string row = v.term.row_text(2);
   EXPECT_NE(row.find("Scan Names"), std::string::npos) << v.term.dump();
   EXPECT_EQ(row.find("Scan Names"), row.rfind("Scan Names")) << v.term.dump();
