@@ -23,9 +23,9 @@
 #include "data/indexed_file.hpp"
 #include "data/name_keys.hpp"
 #include "platform/clock.hpp"
+#include "procedures/catalogue.hpp"
 #include "screen/screen.hpp"
 #include "system/app.hpp"
-#include "procedures/catalogue.hpp"
 
 namespace fs = std::filesystem;
 using namespace rostella;

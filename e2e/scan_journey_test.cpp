@@ -64,7 +64,8 @@ TEST_F(ScanJourney, ScanTheCompaniesChangeOneAndAnalyze) {
   gone("Update Name");
   // Line 1 of the list filled again from the name.
   EXPECT_TRUE(tmux->wait_for([](const auto& s) {
-    return s[5].find("Evans, Robert") != std::string::npos && s[5].find("Best Evans Plumbing") != std::string::npos;
+    return s[5].find("Evans, Robert") != std::string::npos &&
+           s[5].find("Best Evans Plumbing") != std::string::npos;
   })) << tmux->dump();
 
   tmux->escape();

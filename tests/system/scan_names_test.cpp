@@ -13,9 +13,9 @@
 #include "data/name_keys.hpp"
 #include "dates_support.hpp"
 #include "names_support.hpp"
+#include "procedures/catalogue.hpp"
 #include "screen/update_protocol.hpp"
 #include "support/test_app.hpp"
-#include "procedures/catalogue.hpp"
 
 namespace rostella {
 namespace {
