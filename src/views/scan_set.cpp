@@ -89,7 +89,7 @@ void SCAN_SET(App& app) {
 
   const Entry flag = Entry().upper().overwrite().auto_exit();
   const Entry term = Entry().upper().overwrite();
-  f.stop();  // kFirst
+  f.numbered(kFirst).stop();
   f.entry(3, 47, app.SCAN_IN_NAME, flag);
   f.entry(3, 70, app.SCAN_IN_COMPANY, flag);
   f.entry(4, 47, app.SCAN_IN_ADDRESS, flag);
@@ -98,14 +98,14 @@ void SCAN_SET(App& app) {
   f.entry(5, 70, app.SCAN_IN_ZIP, flag);
   f.entry(6, 47, app.SCAN_IN_COUNTRY, flag);
   f.entry(6, 70, app.SCAN_IN_CATS, flag);
-  f.entry(8, 28, app.SCAN_TERM1, term);  // kTerm1
+  f.numbered(kTerm1).entry(8, 28, app.SCAN_TERM1, term);
   f.entry(8, 49, app.SCAN_TERM2, term);
   f.entry(10, 28, app.SCAN_TERM3, term);
   f.entry(10, 49, app.SCAN_TERM4, term);
   f.entry(14, 28, app.SCAN_TERM5, term);
   f.entry(14, 49, app.SCAN_TERM6, term);
   f.entry(18, 63, Binding::date(app.SCAN_AFTER), Entry().overwrite());
-  f.stop();  // kEnd
+  f.numbered(kEnd).stop();
   f.open();
 
   // The protocol on an ACTION and a message line of its own: the screen has no message line,
