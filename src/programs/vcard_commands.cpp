@@ -33,18 +33,6 @@ std::string lower_trimmed(std::string_view s) {
   return out;
 }
 
-// The lines of a card without their CR LF.
-std::vector<std::string_view> card_lines(std::string_view card) {
-  std::vector<std::string_view> lines;
-  for (std::size_t pos = 0; pos < card.size();) {
-    std::size_t end = card.find("\r\n", pos);
-    if (end == std::string_view::npos) end = card.size();
-    lines.push_back(card.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return lines;
-}
-
 // Whether two texts of one name's file say the same: a server may store the lines of a card in
 // another order and form.
 bool same_card(const std::string& a, const std::string& b) {
@@ -152,9 +140,9 @@ int export_vcard(App& app, const fs::path& file, const fs::path& vdir, std::ostr
     const std::string card = card_of_name(n, x);
     ++written;
     if (vdir.empty()) {
-      bool good = true;
-      for (std::string_view l : card_lines(card))
-        if (good) good = file.empty() ? static_cast<bool>(out << l << "\r\n") : whole.write_utf8_line(l);
+      // The card whole, its last line end the writer's own.
+      const std::string_view text = std::string_view(card).substr(0, card.size() - 2);
+      const bool good = file.empty() ? static_cast<bool>(out << card) : whole.write_utf8_line(text);
       if (!good) {
         err << "rostella: export: " << (file.empty() ? std::string("standard output") : whole.error_text())
             << "\n";

@@ -124,8 +124,17 @@ bool is_anniversary(const DateRecord& d) {
 }
 
 std::string card_of_name(const NameRecord& nam, const CardExtras& extras) {
-  std::string out = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
-  auto line = [&](const std::string& l) { out += vcard_fold(l); };
+  std::string out;
+  out.reserve(512);
+  out += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+  auto line = [&](const std::string& l) {
+    if (l.size() <= 75) {  // most lines: no folding to do
+      out += l;
+      out += "\r\n";
+    } else {
+      out += vcard_fold(l);
+    }
+  };
   const bool company_only = nam.NAM_LAST.blank();
   if (!extras.uid.empty()) line("UID:" + extras.uid);
   if (company_only) {
