@@ -87,7 +87,8 @@ class Terminal {
   virtual void beep() = 0;
   // Waits up to timeout_ms (negative: without limit) for the next event; nothing when the time ran out.
   virtual std::optional<InputEvent> read_event(int timeout_ms) = 0;
-  // Whether an event is ready to be read without waiting.
+  // Whether an event is ready to be read without waiting (a terminal may ask its input at most
+  // every few milliseconds: long runs call this once a record).
   virtual bool event_waiting() = 0;
 };
 

@@ -57,6 +57,7 @@ struct SignalState {
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t ending = 0;  // SIGTERM, SIGHUP or SIGINT asked the program to end
+  volatile sig_atomic_t woken = 0;   // the wake pipe holds a byte to drain
 };
 SignalState g;
 
@@ -104,6 +105,7 @@ void wake() {
   if (g.wake_write >= 0) {
     const char c = 0;
     [[maybe_unused]] const ssize_t w = ::write(g.wake_write, &c, 1);
+    g.woken = 1;
   }
 }
 
@@ -398,8 +400,13 @@ void VtTerminal::read_size() {
 void VtTerminal::handle_signals() {
   if (!started_) return;
   if (g.ending) throw TerminalSignal(g.ending);
-  char drain[64];
-  while (::read(g.wake_read, drain, sizeof drain) > 0) {
+  // Drained only after a signal: a long run asks for Esc once a record, and a read that finds
+  // the pipe empty is a system call each time.
+  if (g.woken) {
+    g.woken = 0;
+    char drain[64];
+    while (::read(g.wake_read, drain, sizeof drain) > 0) {
+    }
   }
   bool redraw = false;
   if (g.resized) {
@@ -603,13 +610,19 @@ std::optional<InputEvent> VtTerminal::read_event(int timeout_ms) {
 bool VtTerminal::event_waiting() {
   if (!started_) return false;
   handle_signals();
-  pollfd fd{in_fd_, POLLIN, 0};
-  if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) read_input();
+  // The terminal is asked at most every few milliseconds by the clock (which costs no system
+  // call): a long run asks once a record, and a key needs no faster answer than that.
+  const std::int64_t now = now_ms();
+  if (now - last_input_poll_ >= kInputPollMs) {
+    last_input_poll_ = now;
+    pollfd fd{in_fd_, POLLIN, 0};
+    if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) read_input();
+  }
   if (too_small()) {
-    next_event(now_ms());  // drops what was typed
+    next_event(now);  // drops what was typed
     return false;
   }
-  return decoder_.has_event(now_ms());
+  return decoder_.has_event(now);
 }
 
 }  // namespace rostella

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -114,6 +115,9 @@ class VtTerminal final : public Terminal {
   bool cursor_shown_ = false;
   CursorState shown_cursor_;  // where it is, while cursor_shown_
   bool resize_pending_ = false;
+  // When event_waiting() last asked the terminal for input (ms of the steady clock).
+  static constexpr std::int64_t kInputPollMs = 10;
+  std::int64_t last_input_poll_ = std::numeric_limits<std::int64_t>::min() / 2;
   std::vector<std::string> glyphs_;  // UTF-8 for each code page 437 byte
 };
 
