@@ -79,6 +79,9 @@ struct IndexedFile<R>::Impl {
   bool at_eof = false;
   bool at_bof = false;
   Seen read;  // the record last read, added or put
+  // The write transaction the record last read was read in (0: none); transactions are counted.
+  std::uint64_t read_txn = 0;
+  std::uint64_t txn_serial = 0;
 
   bool in_txn = false;
   bool snapshot = false;  // a read transaction held by hold_snapshot()
@@ -260,6 +263,7 @@ struct IndexedFile<R>::Impl {
   void note_read(std::int64_t rowid, const R& buf) {
     read.recno = static_cast<std::int32_t>(rowid);
     read.stored = buf;
+    read_txn = in_txn ? txn_serial : 0;
   }
 
   int bind_record(sqlite3_stmt* s, const R& buf, bool with_keys = true) {
@@ -432,6 +436,13 @@ struct IndexedFile<R>::Impl {
     return true;
   }
 
+  // Whether expected is the record last read, read inside the write transaction still open: then
+  // it is stored as read, since no other connection can write while this one holds the
+  // transaction (a bulk run deleting or rewriting what it reads saves reading it twice).
+  bool read_in_this_txn(const Seen& expected) const {
+    return in_txn && read_txn == txn_serial && expected.recno == read.recno && expected.stored == read.stored;
+  }
+
   // Inside the write transaction: is record expected.recno still stored as expected.stored?
   bool still_as_read(const Seen& expected) {
     sqlite3_stmt* s = use(by_rowid);
@@ -492,8 +503,11 @@ struct IndexedFile<R>::Impl {
     return good;
   }
 
-  bool write(sqlite3_stmt* s, const Seen* expected = nullptr) {
-    end_stream();
+  // keep_reads: the write deletes the record the run of reads stands on, inside the write
+  // transaction the run was read in; the run goes on past it without a new seek (a bulk delete
+  // walking a key). Any other write ends the run first.
+  bool write(sqlite3_stmt* s, const Seen* expected = nullptr, bool keep_reads = false) {
+    if (!keep_reads) end_stream();
     if (snapshot) {
       sqlite3_clear_bindings(s);
       return fail(FileError::Storage, "a read snapshot is held");
@@ -508,9 +522,10 @@ struct IndexedFile<R>::Impl {
         return false;
       }
       in_txn = true;
+      ++txn_serial;
       txn_began = std::chrono::steady_clock::now();
     }
-    if (expected && !still_as_read(*expected)) {
+    if (expected && !read_in_this_txn(*expected) && !still_as_read(*expected)) {
       sqlite3_clear_bindings(s);
       if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
       return false;
@@ -1263,6 +1278,7 @@ bool IndexedFile<R>::add(const R& buf) {
   }
   if (!m.write(s)) return false;
   m.read = {static_cast<std::int32_t>(m.added_rowid), buf};
+  m.read_txn = 0;
   return m.ok();
 }
 
@@ -1289,6 +1305,7 @@ bool IndexedFile<R>::put(const R& buf, const Seen& seen) {
   sqlite3_bind_int64(s, sqlite3_bind_parameter_count(s), seen.recno);
   if (!m.write(s, &seen)) return false;
   m.read = {seen.recno, buf};
+  m.read_txn = 0;
   return m.ok();
 }
 
@@ -1306,7 +1323,9 @@ bool IndexedFile<R>::remove(const Seen& seen) {
   sqlite3_stmt* s = m.use(m.erase);
   if (!s) return false;
   sqlite3_bind_int64(s, 1, seen.recno);
-  if (!m.write(s, &seen)) return false;
+  // A record already passed cannot come back to the run, so deleting it leaves the run whole.
+  const bool on_the_run = m.in_txn && m.stream != nullptr && seen.recno == m.read.recno;
+  if (!m.write(s, &seen, on_the_run)) return false;
   if (m.read.recno == seen.recno) m.read = {};
   return m.ok();
 }

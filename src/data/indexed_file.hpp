@@ -105,9 +105,10 @@ class IndexedFile {
   // A run of next() (or previous()) calls steps one SQLite statement, which holds a read
   // snapshot of the file while it runs. Positioning, a get, a write, a turn of direction and
   // end_reads() end the run, and the next read starts from the position again, seeing every
-  // commit made meanwhile. The program calls end_reads() on every file before it waits for a
-  // key, so a list never holds a snapshot (nor keeps the WAL from being checkpointed) while the
-  // user thinks.
+  // commit made meanwhile; only the delete of the record just read, in a batch whose transaction
+  // the run was read in, lets the run go on. The program calls end_reads() on every file
+  // before it waits for a key, so a list never holds a snapshot (nor keeps the WAL from being
+  // checkpointed) while the user thinks.
   void end_reads();
 
   // Reads every record in record-number order, for counts over the whole file, taking only the

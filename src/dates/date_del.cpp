@@ -12,6 +12,9 @@
 namespace rostella {
 namespace {
 
+// How often the running count is shown: each time is a screen update.
+constexpr std::int64_t kProgressEvery = 256;
+
 // Whether the record in the date buffer is one of the run's: tied to the chosen name, or, with
 // a selection category, to a name that can be read and carries it. Reads the name into the
 // name buffer.
@@ -36,7 +39,10 @@ bool delete_pass(App& app, BulkRun& run, const Text<1>& kind, const DeletePass& 
     if (d.DAT_KIND != kind || d.DAT_MONTH.view() > pass.to_month.view()) return true;
     if (d.DAT_YEAR != pass.year || !candidate(app, d)) continue;
     if (run.stop_asked()) return false;
-    if (d.DAT_MASSDEL == "Y" && !run.remove_date()) return false;
+    if (d.DAT_MASSDEL != "Y") continue;
+    if (!run.remove_date()) return false;
+    if (app.show_progress && run.written() % kProgressEvery == 0)
+      app.show_progress("Working... " + std::to_string(run.written()));
   }
   read_failed = file.failed();  // a read that failed is no end of the pass
   return !read_failed;

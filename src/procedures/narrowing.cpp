@@ -67,7 +67,20 @@ void run_narrowing_window(App& app, Form& f, int menu, std::string& description,
     // What the item leaves in STATUS_MESSAGE is its result.
     if (w.shows_result) app.STATUS_MESSAGE.clear();
     if (item.mode) app.*item.mode = item.value;
-    item.call(app);
+    {
+      // An item at work may say how far it has got, in place of "Working...".
+      struct Progress {
+        App& app;
+        ~Progress() { app.show_progress = nullptr; }
+      } progress{app};
+      if (item.working)
+        app.show_progress = [&](std::string_view text) {
+          status = status_text(w, text);
+          f.refresh_displays();
+          app.screen.present();
+        };
+      item.call(app);
+    }
     end_narrowing(app);
   }
 }

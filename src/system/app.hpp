@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "data/data_files.hpp"
 #include "data/day_serial.hpp"
@@ -87,6 +89,10 @@ struct App : DataFiles, SelectionVariables {
   std::unique_ptr<OutputDevice> kept_device;
   std::string kept_device_name;
   std::string kept_device_notice;
+
+  // While a window's item runs without a screen of its own (the date deletes): shows how far it
+  // has got where the window says it is at work. Empty when nothing shows it.
+  std::function<void(std::string_view)> show_progress;
 };
 
 }  // namespace rostella

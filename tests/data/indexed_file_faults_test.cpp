@@ -134,6 +134,28 @@ TYPED_TEST(TwoProgramsOnOneFile, AFormKeepsWhatItReadAcrossOtherReadsOfTheFile) 
   EXPECT_EQ(this->one.count(), 2);
 }
 
+// A bulk writer reads and writes inside its batch's transaction, where no other program can
+// write; once that transaction is committed (before a question, say), a record read in it is
+// checked again, and another program's change since is refused as anywhere else.
+TYPED_TEST(TwoProgramsOnOneFile, ABatchTrustsOnlyWhatItReadInTheTransactionStillOpen) {
+  using R = TypeParam;
+  R r;
+  ASSERT_TRUE(this->other.begin_batch());
+  ASSERT_TRUE(this->other.add(sample<R>(4)));  // the batch's transaction is open
+  ASSERT_TRUE(this->other.get(1, r));
+  ASSERT_TRUE(this->other.remove()) << this->other.error_text();  // read in it: as stored
+  ASSERT_TRUE(this->other.get(2, r));
+  this->other.commit_batch();  // the transaction ends; the read of record 2 was in it
+  R theirs;
+  ASSERT_TRUE(this->one.get(2, theirs));
+  ASSERT_TRUE(this->one.put(sample<R>(10))) << this->one.error_text();
+  EXPECT_FALSE(this->other.remove());
+  EXPECT_EQ(this->other.error(), FileError::ChangedElsewhere);
+  ASSERT_TRUE(this->other.end_batch()) << this->other.error_text();
+  EXPECT_EQ(this->stored(2), sample<R>(10));
+  EXPECT_EQ(this->one.count(), 3);
+}
+
 // A list pages through the file while another program adds and deletes between two pages.
 // The statements of reads are prepared at their first use, after the open: a column another
 // program took away meanwhile is the file's error there, never a crash or an end of the list.

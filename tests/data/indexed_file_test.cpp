@@ -651,3 +651,57 @@ TEST(IndexedFileSnapshot, ReadsSeeOneMomentAndWritesWait) {
 
 }  // namespace
 }  // namespace rostella
+
+namespace rostella {
+namespace {
+
+// A bulk delete walks the date key deleting what it reads, in a batch whose commits by size come
+// every few writes (so some deletes start a transaction, others run on inside one): every
+// record is read exactly once, in key order, equal keys included, and exactly the ones deleted
+// are gone.
+TEST(DeletingWhileReading, EveryRecordReadOnceAndTheDeletedOnesGone) {
+  TempDir dir;
+  const auto p = dir / "DATES.FIL";
+  std::string err;
+  ASSERT_TRUE(DatesFile::create(p, err)) << err;
+  DatesFile f;
+  ASSERT_TRUE(f.open(p)) << f.error_text();
+  std::vector<int> order;  // the records by their line text, in date key order
+  for (int i = 0; i < 300; ++i) {
+    DateRecord d;
+    d.DAT_KIND = "D";
+    d.DAT_MONTH = i < 200 ? "03" : "04";  // 200 equal keys, then 100 more
+    d.DAT_DAY = i < 200 ? "15" : (i % 2 ? "01" : "02");
+    d.DAT_LINE1 = std::to_string(i);
+    ASSERT_TRUE(f.add(d)) << f.error_text();
+  }
+  DateRecord d;
+  f.set_before_first(DateKey::Date);
+  while (f.next(d)) order.push_back(std::stoi(d.DAT_LINE1.clipped()));
+  ASSERT_EQ(order.size(), 300u);
+
+  ASSERT_TRUE(f.begin_batch(7));
+  std::vector<int> seen;
+  std::vector<int> kept;
+  f.set_before_first(DateKey::Date);
+  while (f.next(d)) {
+    const int i = std::stoi(d.DAT_LINE1.clipped());
+    seen.push_back(i);
+    if (i % 3 == 0) {
+      kept.push_back(i);
+      continue;
+    }
+    ASSERT_TRUE(f.remove()) << f.error_text();
+  }
+  ASSERT_FALSE(f.failed()) << f.error_text();
+  ASSERT_TRUE(f.end_batch()) << f.error_text();
+  EXPECT_EQ(seen, order);
+  std::vector<int> left;
+  f.set_before_first(DateKey::Date);
+  while (f.next(d)) left.push_back(std::stoi(d.DAT_LINE1.clipped()));
+  EXPECT_EQ(left, kept);
+  EXPECT_EQ(f.count(), static_cast<std::int64_t>(kept.size()));
+}
+
+}  // namespace
+}  // namespace rostella
