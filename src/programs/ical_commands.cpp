@@ -209,6 +209,22 @@ void lines_from(icalcomponent* c, DateRecord& d) {
   d.DAT_LINE2 = cut < text.size() ? text.substr(text[cut] == ' ' ? cut + 1 : cut) : std::string();
 }
 
+// A UID as kept: without control characters (a stray CR of a broken line) or blanks at its ends.
+std::string uid_text(const char* raw) {
+  std::string out;
+  for (const char* p = raw ? raw : ""; *p; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7F) out += *p;
+  const std::size_t a = out.find_first_not_of(' ');
+  return a == std::string::npos ? std::string() : out.substr(a, out.find_last_not_of(' ') - a + 1);
+}
+
+// Whether a start is a day a date can be on: a month 1 to 12, a day 1 to 31 (libical passes
+// "20263135" through as it stands).
+bool usable_start(const icaltimetype& start) {
+  return !ical().icaltime_is_null_time(start) && start.month >= 1 && start.month <= 12 && start.day >= 1 &&
+         start.day <= 31 && start.year >= 1;
+}
+
 // The date or note of an event or journal entry (the tied name's UID apart); kind, month, day
 // and year from its start, the two lines, a note's time and text.
 DateRecord record_of(icalcomponent* c, std::string& name_uid) {
@@ -218,9 +234,15 @@ DateRecord record_of(icalcomponent* c, std::string& name_uid) {
   d.DAT_KIND = note ? "N" : "D";
   d.DAT_MONTH = two_digits(start.month);
   d.DAT_DAY = two_digits(start.day);
+  // The record's own day that no month has (02/30), while the start is still the day it falls
+  // on: a start moved elsewhere (in another program) is the date.
   if (const std::string md = x_value(c, "X-ROSTELLA-MONTH-DAY"); md.size() == 4) {
-    d.DAT_MONTH = md.substr(0, 2);
-    d.DAT_DAY = md.substr(2, 2);
+    const int mm = two_digit_value(Text<2>(md.substr(0, 2))), dd = two_digit_value(Text<2>(md.substr(2, 2)));
+    const YearMonthDay falls = date_from_serial(day_serial(start.year, mm, dd));
+    if (mm >= 1 && mm <= 12 && dd >= 1 && dd <= 31 && falls.month == start.month && falls.day == start.day) {
+      d.DAT_MONTH = md.substr(0, 2);
+      d.DAT_DAY = md.substr(2, 2);
+    }
   }
   bool yearly = false;
   x_value(c, "X-ROSTELLA-YEARLY", &yearly);
@@ -239,7 +261,7 @@ DateRecord record_of(icalcomponent* c, std::string& name_uid) {
       rest = nl == std::string::npos ? std::string() : rest.substr(nl + 1);
     }
   }
-  name_uid = x_value(c, "X-ROSTELLA-NAME");
+  name_uid = uid_text(x_value(c, "X-ROSTELLA-NAME").c_str());
   return d;
 }
 
@@ -265,6 +287,45 @@ bool same_record(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+bool read_ical_items(std::string_view text, std::vector<IcalItem>& items, std::string& error) {
+  items.clear();
+  if (!ical().error.empty()) {
+    error = ical().error;
+    return false;
+  }
+  const std::string whole(text.substr(0, text.find('\0')));  // libical reads a C string
+  Component cal(ical().icalparser_parse_string(whole.c_str()));
+  if (!cal) {
+    error = "not an iCalendar file";
+    return false;
+  }
+  std::vector<icalcomponent*> found;
+  const icalcomponent_kind top = ical().icalcomponent_isa(cal.get());
+  if (top == ICAL_VEVENT_COMPONENT || top == ICAL_VJOURNAL_COMPONENT) found.push_back(cal.get());
+  for (icalcomponent_kind kind : {ICAL_VEVENT_COMPONENT, ICAL_VJOURNAL_COMPONENT})
+    for (icalcomponent* c = ical().icalcomponent_get_first_component(cal.get(), kind); c;
+         c = ical().icalcomponent_get_next_component(cal.get(), kind))
+      found.push_back(c);
+  for (icalcomponent* c : found) {
+    const icaltimetype start = ical().icalcomponent_get_dtstart(c);
+    if (!usable_start(start)) continue;
+    IcalItem item;
+    item.record = record_of(c, item.name_uid);
+    item.uid = uid_text(ical().icalcomponent_get_uid(c));
+    items.push_back(std::move(item));
+  }
+  return true;
+}
+
+std::string ical_text_of(const IcalItem& item, int current_year) {
+  if (!ical().error.empty()) return {};
+  Component cal = calendar();
+  const icaltimetype stamp = ical().icaltime_current_time_with_zone(ical().icaltimezone_get_utc_timezone());
+  ical().icalcomponent_add_component(
+      cal.get(), component_of(item.record, item.uid, {}, item.name_uid, current_year, stamp));
+  return text_of(cal.get());
+}
 
 int export_ical(App& app, const fs::path& file, const fs::path& vdir, std::ostream& out, std::ostream& err) {
   if (!ical().error.empty()) {
@@ -404,11 +465,10 @@ int import_ical(App& app, const fs::path& file, const fs::path& vdir, std::ostre
         items.push_back(c);
     for (icalcomponent* c : items) {
       const icaltimetype start = ical().icalcomponent_get_dtstart(c);
-      const char* uid_text = ical().icalcomponent_get_uid(c);
-      const std::string uid = uid_text ? uid_text : "";
+      const std::string uid = uid_text(ical().icalcomponent_get_uid(c));
       const std::string what = src.path.string() + (uid.empty() ? "" : " (" + uid + ")");
-      if (ical().icaltime_is_null_time(start) || start.month < 1) {
-        err << "rostella: " << what << ": no start date, skipped\n";
+      if (!usable_start(start)) {
+        err << "rostella: " << what << ": no start date it can be on, skipped\n";
         ++skipped;
         continue;
       }

@@ -18,10 +18,23 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "system/app.hpp"
 
 namespace rostella {
+
+// The records of an iCalendar text as the import reads them (a date or note, its UID, the tied
+// name's UID), and one written back as the export writes it; for the fuzz target's property and
+// its corpus. false (and why) when libical cannot be loaded or the text is no calendar.
+struct IcalItem {
+  DateRecord record;
+  std::string uid, name_uid;
+};
+bool read_ical_items(std::string_view text, std::vector<IcalItem>& items, std::string& error);
+std::string ical_text_of(const IcalItem& item, int current_year);
 
 int export_ical(App& app, const std::filesystem::path& file, const std::filesystem::path& vdir,
                 std::ostream& out, std::ostream& err);
