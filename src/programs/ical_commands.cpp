@@ -415,13 +415,7 @@ int export_ical(App& app, const fs::path& file, const fs::path& vdir, std::ostre
     out << "Exported " << written << " date(s) and note(s) to " << file.string() << "\n";
     return kExitDone;
   }
-  std::int64_t removed = 0;
-  for (const auto& [recno, u] : uid_of) {
-    if (present.count(recno) || u.uid.empty()) continue;
-    fs::remove(vdir / vdir_href(u.uid, u.href, ".ics"), ec);
-    dates.forget_uid(u.uid);
-    ++removed;
-  }
+  const std::int64_t removed = remove_gone_files(dates, uid_of, present, vdir, ".ics");
   out << "Exported " << written << " date(s) and note(s) to " << vdir.string() << ": " << rewritten
       << " file(s) written, " << removed << " removed\n";
   return kExitDone;

@@ -172,13 +172,7 @@ int export_vcard(App& app, const fs::path& file, const fs::path& vdir, std::ostr
     return kExitDone;
   }
   // The cards of names deleted since: their files go, and their UIDs.
-  std::int64_t removed = 0;
-  for (const auto& [recno, u] : uid_of) {
-    if (present.count(recno) || u.uid.empty()) continue;
-    fs::remove(vdir / vdir_href(u.uid, u.href, ".vcf"), ec);
-    names.forget_uid(u.uid);
-    ++removed;
-  }
+  const std::int64_t removed = remove_gone_files(names, uid_of, present, vdir, ".vcf");
   out << "Exported " << written << " name(s) to " << vdir.string() << ": " << rewritten
       << " file(s) written, " << removed << " removed\n";
   return kExitDone;

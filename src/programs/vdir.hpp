@@ -2,6 +2,7 @@
 // vdirsyncer keeps one for a CardDAV or CalDAV collection), its file names, and whole files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -19,6 +20,23 @@ bool read_whole_file(const std::filesystem::path& p, std::string& bytes);
 // Writes text (lines ended by CR LF) as the file target, beside it first and renamed over it
 // when whole; false with the reason in error.
 bool write_whole_file(const std::filesystem::path& target, std::string_view text, std::string& error);
+
+// After an export into a vdir: the files of the records gone since (their UIDs kept by `file`,
+// `uid_of` from record number, `present` the records the export met) removed, and their UIDs
+// forgotten. How many went.
+template <class File, class UidMap, class RecordSet>
+std::int64_t remove_gone_files(File& file, const UidMap& uid_of, const RecordSet& present,
+                               const std::filesystem::path& vdir, std::string_view ext) {
+  std::int64_t removed = 0;
+  std::error_code ec;
+  for (const auto& [recno, u] : uid_of) {
+    if (present.count(recno) || u.uid.empty()) continue;
+    std::filesystem::remove(vdir / vdir_href(u.uid, u.href, ext), ec);
+    file.forget_uid(u.uid);
+    ++removed;
+  }
+  return removed;
+}
 
 // The files to read: `file` alone, or every ext file of the folder vdir (not the hidden ones),
 // in name order, each with its name in the folder (href; empty for `file`).
