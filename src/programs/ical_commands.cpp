@@ -345,17 +345,13 @@ int export_ical(App& app, const fs::path& file, const fs::path& vdir, std::ostre
   const int year = app.current_year();
   icaltimetype stamp = ical().icaltime_current_time_with_zone(ical().icaltimezone_get_utc_timezone());
 
-  std::error_code ec;
-  if (!vdir.empty()) {
-    fs::create_directories(vdir, ec);
-    if (ec) {
-      err << "rostella: export: " << vdir.string() << ": " << ec.message() << "\n";
-      return kExitFailed;
-    }
+  std::string error;
+  if (!vdir.empty() && !make_vdir(vdir, error)) {
+    err << "rostella: export: " << error << "\n";
+    return kExitFailed;
   }
   Component whole = calendar();
   std::int64_t written = 0, rewritten = 0;
-  std::string error;
   std::map<std::int32_t, std::string> name_line_of;
   DateRecord d;
   dates.set_before_first(DateKey::Date);
@@ -390,13 +386,12 @@ int export_ical(App& app, const fs::path& file, const fs::path& vdir, std::ostre
     ical().icalcomponent_add_component(one.get(), c);
     const fs::path target = vdir / vdir_href(uid_of[recno].uid, uid_of[recno].href, ".ics");
     const std::string text = text_of(one.get());
-    std::string before;
-    if (read_whole_file(target, before) && same_record(before, text)) continue;
-    if (!write_whole_file(target, text, error)) {
+    const VdirWrite w = write_if_changed(target, text, same_record, error);
+    if (w == VdirWrite::Failed) {
       err << "rostella: export: " << error << "\n";
       return kExitFailed;
     }
-    ++rewritten;
+    if (w == VdirWrite::Written) ++rewritten;
   }
   if (dates.failed()) {
     err << "rostella: export: " << dates.error_message() << "\n";

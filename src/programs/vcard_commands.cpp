@@ -102,13 +102,10 @@ int export_vcard(App& app, const fs::path& file, const fs::path& vdir, std::ostr
     }
   }
 
-  std::error_code ec;
-  if (!vdir.empty()) {
-    fs::create_directories(vdir, ec);
-    if (ec) {
-      err << "rostella: export: " << vdir.string() << ": " << ec.message() << "\n";
-      return kExitFailed;
-    }
+  std::string error;
+  if (!vdir.empty() && !make_vdir(vdir, error)) {
+    err << "rostella: export: " << error << "\n";
+    return kExitFailed;
   }
   TextFileWriter whole;
   if (vdir.empty() && !file.empty() && !whole.create(file)) {
@@ -116,7 +113,6 @@ int export_vcard(App& app, const fs::path& file, const fs::path& vdir, std::ostr
     return kExitFailed;
   }
   std::int64_t written = 0, rewritten = 0;
-  std::string error;
   NameRecord n;
   names.set_before_first(NameKey::Name);
   std::unordered_set<std::int32_t> present;  // the names on file, for the cards of those gone
@@ -151,13 +147,12 @@ int export_vcard(App& app, const fs::path& file, const fs::path& vdir, std::ostr
       continue;
     }
     const fs::path target = vdir / vdir_href(x.uid, uid_of[recno].href, ".vcf");
-    std::string before;
-    if (read_whole_file(target, before) && same_card(before, card)) continue;  // unchanged: left alone
-    if (!write_whole_file(target, card, error)) {
+    const VdirWrite w = write_if_changed(target, card, same_card, error);
+    if (w == VdirWrite::Failed) {
       err << "rostella: export: " << error << "\n";
       return kExitFailed;
     }
-    ++rewritten;
+    if (w == VdirWrite::Written) ++rewritten;
   }
   if (names.failed()) {
     err << "rostella: export: " << names.error_message() << "\n";

@@ -19,6 +19,13 @@ std::string vdir_href(const std::string& uid, const std::string& href, std::stri
   return name + std::string(ext);
 }
 
+bool make_vdir(const fs::path& vdir, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(vdir, ec);
+  if (ec) error = vdir.string() + ": " + ec.message();
+  return !ec;
+}
+
 bool read_whole_file(const fs::path& p, std::string& bytes) {
   std::ifstream in(p, std::ios::binary);
   if (!in) return false;

@@ -21,6 +21,20 @@ bool read_whole_file(const std::filesystem::path& p, std::string& bytes);
 // when whole; false with the reason in error.
 bool write_whole_file(const std::filesystem::path& target, std::string_view text, std::string& error);
 
+// The vdir of an export, made when missing; false with the reason in error.
+bool make_vdir(const std::filesystem::path& vdir, std::string& error);
+
+// One record's file of a vdir written only when what it says changed (`same` compares the file
+// there with text, as the format reads them): Unchanged, Written, or Failed (the reason in error).
+enum class VdirWrite { Unchanged, Written, Failed };
+template <class Same>
+VdirWrite write_if_changed(const std::filesystem::path& target, const std::string& text, Same same,
+                           std::string& error) {
+  std::string before;
+  if (read_whole_file(target, before) && same(before, text)) return VdirWrite::Unchanged;
+  return write_whole_file(target, text, error) ? VdirWrite::Written : VdirWrite::Failed;
+}
+
 // After an export into a vdir: the files of the records gone since (their UIDs kept by `file`,
 // `uid_of` from record number, `present` the records the export met) removed, and their UIDs
 // forgotten. How many went.
