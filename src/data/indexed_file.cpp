@@ -48,6 +48,28 @@ int exec(sqlite3* db, const std::string& sql) {
 
 }  // namespace
 
+std::string StoreSettings::connection_sql() {
+  // The WAL is cut back to its limit after each checkpoint, so a bulk run leaves no large file;
+  // statement journals (deletes, with the count's trigger) stay in memory.
+  return "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -" +
+         std::to_string(cache_kib) +
+         "; PRAGMA temp_store = MEMORY; PRAGMA journal_size_limit = 67108864; PRAGMA mmap_size = " +
+         std::to_string(mmap_bytes) +
+         "; PRAGMA wal_autocheckpoint = " + std::to_string(autocheckpoint_pages) + ";";
+}
+
+// Fewer, larger checkpoints while a bulk run commits batch after batch, and a page cache that
+// holds the indexes of a large file, so that random key inserts do not spill.
+std::string StoreSettings::batch_sql() {
+  return "PRAGMA wal_autocheckpoint = " + std::to_string(batch_autocheckpoint_pages) +
+         "; PRAGMA cache_size = -" + std::to_string(batch_cache_kib) + ";";
+}
+
+std::string StoreSettings::after_batch_sql() {
+  return "PRAGMA wal_autocheckpoint = " + std::to_string(autocheckpoint_pages) + "; PRAGMA cache_size = -" +
+         std::to_string(cache_kib) + ";";
+}
+
 // ---- the implementation -------------------------------------------------------------------
 
 template <class R>
@@ -109,6 +131,8 @@ struct IndexedFile<R>::Impl {
   Stmt uid_insert, uid_lookup;   // prepared with their first use
   bool uid_table = false;        // the UID table is known to be there
   std::int64_t added_rowid = 0;  // of the last insert, before a log row is written after it
+  // The key bytes of the record being written, built into the same buffers for every write.
+  std::array<std::string, nkeys> key_buf;
 
   // After a failed open: closes what was opened, keeping the error and the path.
   bool abandon() {
@@ -244,12 +268,12 @@ struct IndexedFile<R>::Impl {
                " UNION ALL SELECT * FROM (" + sel + " WHERE " + k + " < ?1 ORDER BY " + k +
                " DESC, rowid DESC)";
       };
-      p(next[i], two_branch("rowid, " + k + fields, true));
-      p(prev[i], two_branch("rowid, " + k + fields, false));
+      const std::string cols = read_columns(static_cast<Key>(i));
+      p(next[i], two_branch(cols, true));
+      p(prev[i], two_branch(cols, false));
       p(next_pos[i], two_branch("rowid, " + k, true));
       p(prev_pos[i], two_branch("rowid, " + k, false));
-      p(by_key[i],
-        "SELECT rowid, " + k + fields + " FROM " + t + " WHERE " + k + " = ?1 ORDER BY rowid LIMIT 1");
+      p(by_key[i], "SELECT " + cols + " FROM " + t + " WHERE " + k + " = ?1 ORDER BY rowid LIMIT 1");
     }
     return first_failure;
   }
@@ -266,6 +290,8 @@ struct IndexedFile<R>::Impl {
     read_txn = in_txn ? txn_serial : 0;
   }
 
+  // Binds every field of buf (and its keys) to s, which is stepped before buf or the key
+  // buffers change: the plain texts and the keys are bound where they are, not copied.
   int bind_record(sqlite3_stmt* s, const R& buf, bool with_keys = true) {
     int i = 1;
     int rc = SQLITE_OK;
@@ -274,8 +300,9 @@ struct IndexedFile<R>::Impl {
       if (r != SQLITE_OK) rc = r;
     });
     for (std::size_t k = 0; with_keys && k < nkeys; ++k) {
-      const std::string kb = T::key(static_cast<Key>(k), buf);
-      const int r = sqlite3_bind_blob(s, i++, kb.data(), static_cast<int>(kb.size()), SQLITE_TRANSIENT);
+      std::string& kb = key_buf[k];
+      T::key_into(kb, static_cast<Key>(k), buf);
+      const int r = sqlite3_bind_blob(s, i++, kb.data(), static_cast<int>(kb.size()), SQLITE_STATIC);
       if (r != SQLITE_OK) rc = r;
     }
     return rc;
@@ -687,13 +714,7 @@ bool IndexedFile<R>::open(const std::filesystem::path& path) {
       m.fail_sqlite(rc, failure_text);
     return m.abandon();
   }
-  // The WAL is cut back to its limit after each checkpoint, so a bulk run leaves no large file;
-  // statement journals (deletes, with the count's trigger) stay in memory.
-  rc = exec(m.db.get(),
-            "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -" +
-                std::to_string(StoreSettings::cache_kib) +
-                "; PRAGMA temp_store = MEMORY; PRAGMA journal_size_limit = 67108864; PRAGMA mmap_size = " +
-                std::to_string(StoreSettings::mmap_bytes) + ";");
+  rc = exec(m.db.get(), StoreSettings::connection_sql());
   if (rc != SQLITE_OK) {
     m.fail_sqlite(rc);
     return m.abandon();
@@ -740,13 +761,13 @@ void IndexedFile<R>::set_after_last(Key k) {
 
 template <class R>
 void IndexedFile<R>::set_position(Key k, const R& buf) {
-  impl_->set(k, Impl::T::key(k, buf), 0);
+  impl_->set(k, record_key(k, buf), 0);
   impl_->ok();
 }
 
 template <class R>
 void IndexedFile<R>::set_position_at(Key k, const R& buf, std::int32_t recno) {
-  impl_->set(k, Impl::T::key(k, buf), recno);
+  impl_->set(k, record_key(k, buf), recno);
   impl_->ok();
 }
 
@@ -1238,7 +1259,7 @@ bool IndexedFile<R>::get(Key k, R& buf) {
     m.read = {};
     return false;
   }
-  const std::string kb = Impl::T::key(k, buf);
+  const std::string kb = record_key(k, buf);
   sqlite3_bind_blob(s, 1, kb.data(), static_cast<int>(kb.size()), SQLITE_STATIC);
   return m.read_one(s, buf);
 }
@@ -1295,7 +1316,7 @@ bool IndexedFile<R>::put(const R& buf, const Seen& seen) {
   if (seen.recno == 0) return m.fail(FileError::NoCurrentRecord);
   bool keys_move = false;
   for (std::size_t k = 0; k < Impl::nkeys && !keys_move; ++k)
-    keys_move = Impl::T::key(static_cast<Key>(k), buf) != Impl::T::key(static_cast<Key>(k), seen.stored);
+    keys_move = record_key(static_cast<Key>(k), buf) != record_key(static_cast<Key>(k), seen.stored);
   sqlite3_stmt* s = m.use(keys_move ? m.update : m.update_fields);
   if (!s) return false;
   if (const int rc = m.bind_record(s, buf, keys_move); rc != SQLITE_OK) {
@@ -1385,7 +1406,7 @@ bool IndexedFile<R>::build_key(Key k) {
   R buf;
   while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
     m.read_row(all.get(), buf);
-    const std::string kb = Impl::T::key(k, buf);
+    const std::string kb = record_key(k, buf);
     const auto* old = static_cast<const char*>(sqlite3_column_blob(all.get(), 1));
     const auto old_size = static_cast<std::size_t>(sqlite3_column_bytes(all.get(), 1));
     if (old_size == kb.size() && old && std::memcmp(old, kb.data(), kb.size()) == 0) continue;
@@ -1418,10 +1439,7 @@ bool IndexedFile<R>::begin_batch(BatchLimits limits) {
   if (!m.db) return m.fail(FileError::NotOpen);
   m.batching = true;
   m.limits = limits;
-  // Fewer, larger checkpoints while a bulk run commits batch after batch, and a page cache
-  // that holds the indexes of a large file, so that random key inserts do not spill.
-  sqlite3_wal_autocheckpoint(m.db.get(), StoreSettings::batch_autocheckpoint_pages);
-  exec(m.db.get(), "PRAGMA cache_size = -" + std::to_string(StoreSettings::batch_cache_kib));
+  exec(m.db.get(), StoreSettings::batch_sql());
   return m.ok();
 }
 
@@ -1431,8 +1449,7 @@ bool IndexedFile<R>::end_batch() {
   m.batching = false;
   if (!m.db) return m.fail(FileError::NotOpen);
   const bool committed = m.batch_broken ? m.report_broken_batch() : m.commit_now();
-  sqlite3_wal_autocheckpoint(m.db.get(), 1000);
-  exec(m.db.get(), "PRAGMA cache_size = -" + std::to_string(StoreSettings::cache_kib));
+  exec(m.db.get(), StoreSettings::after_batch_sql());
   return committed ? m.ok() : false;
 }
 
@@ -1468,7 +1485,12 @@ std::string IndexedFile<R>::error_message() const {
 
 template <class R>
 std::string IndexedFile<R>::key_bytes(Key k, const R& buf) {
-  return Impl::T::key(k, buf);
+  return record_key(k, buf);
+}
+
+template <class R>
+std::string IndexedFile<R>::read_columns(Key k) {
+  return std::string("rowid, ") + Impl::T::key_columns[static_cast<std::size_t>(k)] + field_list<R>();
 }
 
 template class IndexedFile<NameRecord>;

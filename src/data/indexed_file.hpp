@@ -55,12 +55,21 @@ struct BatchLimits {
 };
 
 // The connection settings of every file: the page cache, the cache of a bulk writer, the
-// memory map (the benchmarks' SQLite floor uses the same).
+// memory map. The SQL texts below are the one place they are applied: the store runs them, and
+// the benchmarks' SQLite floors run the same texts, so a floor always has the program's settings.
 struct StoreSettings {
   static constexpr int cache_kib = 32 * 1024;
   static constexpr int batch_cache_kib = 256 * 1024;
   static constexpr std::int64_t mmap_bytes = std::int64_t{256} << 20;
   static constexpr int batch_autocheckpoint_pages = 16384;
+  static constexpr int autocheckpoint_pages = 1000;  // SQLite's own default
+
+  // What every connection runs once its file is open (WAL, durable commits, page cache, memory
+  // map, temporary tables in memory, the WAL cut back after each checkpoint).
+  static std::string connection_sql();
+  // What begin_batch() changes for a bulk writer, and what end_batch() puts back.
+  static std::string batch_sql();
+  static std::string after_batch_sql();
 };
 
 template <class R>
@@ -260,6 +269,9 @@ class IndexedFile {
   // The bytes stored in key k's column for buf (components cut, padded, letters upper-cased,
   // blanks lowest). Keys compare as these bytes do.
   static std::string key_bytes(Key k, const R& buf);
+  // The columns a read in key k's order takes, as a SELECT lists them ("rowid, <key>, <every
+  // field>"): what next(), previous() and get() read a record with.
+  static std::string read_columns(Key k);
 
   struct Impl;
 

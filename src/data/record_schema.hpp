@@ -56,9 +56,10 @@ struct RecordSchema<NameRecord> {
     f("NAM_CHANGED", r.NAM_CHANGED);
   }
 
-  // The bytes of key k for r (see key_bytes.hpp).
-  static std::string key(NameKey k, const NameRecord& r) {
-    std::string out;
+  // The bytes of key k for r (see key_bytes.hpp), into out (its old bytes replaced, its
+  // capacity kept: a writer builds every row's keys in the same buffers).
+  static void key_into(std::string& out, NameKey k, const NameRecord& r) {
+    out.clear();
     switch (k) {
       case NameKey::Name:
         append_key_text(out, r.NAM_LAST.view(), 15);
@@ -73,7 +74,6 @@ struct RecordSchema<NameRecord> {
         append_key_text(out, r.NAM_LAST.view(), 5);
         break;
     }
-    return out;
   }
 };
 
@@ -91,10 +91,9 @@ struct RecordSchema<CatRecord> {
     f("CAT_DESC", r.CAT_DESC);
   }
 
-  static std::string key(CatKey, const CatRecord& r) {
-    std::string out;
+  static void key_into(std::string& out, CatKey, const CatRecord& r) {
+    out.clear();
     append_key_text(out, r.CAT_CODE.view(), 4);
-    return out;
   }
 };
 
@@ -122,16 +121,23 @@ struct RecordSchema<DateRecord> {
     f("DAT_NOTES", r.DAT_NOTES);  // the eight note lines, one column
   }
 
-  static std::string key(DateKey k, const DateRecord& r) {
-    std::string out;
+  static void key_into(std::string& out, DateKey k, const DateRecord& r) {
+    out.clear();
     if (k == DateKey::Name) append_key_int(out, r.DAT_NAMEPTR);
     append_key_text(out, r.DAT_KIND.view(), 1);
     append_key_text(out, r.DAT_MONTH.view(), 2);
     append_key_text(out, r.DAT_DAY.view(), 2);
     append_key_text(out, r.DAT_YEAR.view(), 2);
     append_key_int(out, r.DAT_TIME);
-    return out;
   }
 };
+
+// The bytes of key k for r, as a new string.
+template <class R>
+std::string record_key(typename RecordSchema<R>::Key k, const R& r) {
+  std::string out;
+  RecordSchema<R>::key_into(out, k, r);
+  return out;
+}
 
 }  // namespace rostella

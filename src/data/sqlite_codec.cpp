@@ -45,7 +45,7 @@ void set_from_utf8(char* out, std::size_t width, std::string_view u) {
 
 int bind_text_field(sqlite3_stmt* s, int i, std::string_view cp437) {
   const std::string_view v = without_trailing_blanks(cp437);
-  if (plain_ascii(v)) return sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  if (plain_ascii(v)) return sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
   const std::string u = cp437_to_utf8(v);
   return sqlite3_bind_text(s, i, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
 }

@@ -19,7 +19,8 @@ namespace rostella {
 
 using NoteLines = std::array<Text<63>, 8>;
 
-// Binds field values to parameter i of s; SQLite's result code.
+// Binds field values to parameter i of s; SQLite's result code. A text of plain ASCII is bound
+// where it is, without a copy: the field must stay as it is until s has been stepped.
 int bind_text_field(sqlite3_stmt* s, int i, std::string_view cp437);
 template <std::size_t N>
 int bind_field(sqlite3_stmt* s, int i, const Text<N>& t) {
