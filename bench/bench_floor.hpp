@@ -1,9 +1,14 @@
-// What the benchmarks measured beside plain SQLite share: the floor program (bench/sqlite_floor.c,
-// built beside them) run with its arguments and no shell, the min and median of alternating
-// rounds, and a figure printed beside the floor's with their ratios.
+// What the benchmarks measured beside plain SQLite share: the floor's connection settings (the
+// store's own, from StoreSettings), a floor connection opened with them, the floor program
+// (bench/sqlite_floor.c, built beside them) run with its arguments and no shell, the min and
+// median of alternating rounds, and a figure printed beside the floor's with their ratios.
+//
+// A floor is fair: it runs warm (an untimed pass first), reads the columns the program reads,
+// with the program's connection settings, in the best of the plain query forms.
 #pragma once
 
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,9 +82,20 @@ inline std::string run_floor(const std::vector<std::string>& args) {
   return line;
 }
 
-// The cache and memory map arguments of the floor: the store's own settings.
-inline std::vector<std::string> cache_args(int cache_kib) {
-  return {std::to_string(cache_kib), std::to_string(StoreSettings::mmap_bytes)};
+// The SQL a floor connection runs: the store's settings of every connection, and with bulk
+// those its bulk writers add (begin_batch()).
+inline std::string floor_settings(bool bulk = false) {
+  return StoreSettings::connection_sql() + (bulk ? " " + StoreSettings::batch_sql() : std::string());
+}
+
+// A floor's connection to a data file, read and write as the store opens it, with floor_settings().
+inline sqlite3* open_floor(const std::filesystem::path& file, bool bulk = false) {
+  sqlite3* db = nullptr;
+  must(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK, "open floor",
+       file.string());
+  must(sqlite3_exec(db, floor_settings(bulk).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK,
+       "floor settings", sqlite3_errmsg(db));
+  return db;
 }
 
 }  // namespace rostella::bench

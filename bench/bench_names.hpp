@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_files.hpp"
+#include "bench_floor.hpp"
 #include "bench_terminal.hpp"
 #include "data/data_files.hpp"
 #include "data/indexed_file.hpp"
@@ -80,18 +81,18 @@ inline bool prepare(const fs::path& dir, std::size_t n) {
 }
 
 // The given columns of every name in name order, one line of quoted values a name, written to
-// a file: the plain SQLite form, with the data layer's page cache and memory map, each value
-// written as SQLite hands it over.
+// a file: the plain SQLite form, with the store's connection settings, each value written as
+// SQLite hands it over; after an untimed pass of the same statement.
 inline double sqlite_select_to_file(const fs::path& names, const fs::path& out, const std::string& columns) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(names.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  const std::string settings = "PRAGMA cache_size = -" + std::to_string(StoreSettings::cache_kib) +
-                               "; PRAGMA mmap_size = " + std::to_string(StoreSettings::mmap_bytes);
-  sqlite3_exec(db, settings.c_str(), nullptr, nullptr, nullptr);
+  sqlite3* db = open_floor(names);
   sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, ("SELECT " + columns + " FROM names ORDER BY NAM_NAMEKEY, rowid").c_str(), -1, &s,
-                     nullptr);
+  must(sqlite3_prepare_v2(db, ("SELECT " + columns + " FROM names ORDER BY NAM_NAMEKEY, rowid").c_str(), -1,
+                          &s, nullptr) == SQLITE_OK,
+       "SELECT to file", sqlite3_errmsg(db));
   const int cols = sqlite3_column_count(s);
+  while (sqlite3_step(s) == SQLITE_ROW)
+    for (int c = 0; c < cols; ++c) sqlite3_column_text(s, c);
+  sqlite3_reset(s);
   const auto t0 = Steady::now();
   FILE* f = std::fopen(out.c_str(), "wb");
   while (sqlite3_step(s) == SQLITE_ROW) {

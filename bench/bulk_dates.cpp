@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_files.hpp"
+#include "bench_floor.hpp"
 #include "bench_terminal.hpp"
 #include "data/data_files.hpp"
 #include "data/day_serial.hpp"
@@ -117,20 +118,6 @@ struct Bench {
   App app;
 };
 
-// SQLite on the same file with the connection settings of a bulk run.
-sqlite3* open_floor(const fs::path& file) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return nullptr;
-  const std::string sql =
-      "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA temp_store = MEMORY; "
-      "PRAGMA cache_size = -" +
-      std::to_string(StoreSettings::batch_cache_kib) +
-      "; PRAGMA mmap_size = " + std::to_string(StoreSettings::mmap_bytes) + ";";
-  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-  sqlite3_wal_autocheckpoint(db, StoreSettings::batch_autocheckpoint_pages);
-  return db;
-}
-
 bool exec(sqlite3* db, const char* sql) {
   char* err = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK) return true;
@@ -152,7 +139,7 @@ double ours_delete(const fs::path& work, int dates) {
 
 // The same dates: the yearly dates of every month, flagged Y.
 double floor_delete(const fs::path& work, int dates) {
-  sqlite3* db = open_floor(work / "DATES.FIL");
+  sqlite3* db = bench::open_floor(work / "DATES.FIL", true);
   const auto t0 = Steady::now();
   exec(db,
        "BEGIN IMMEDIATE; DELETE FROM dates WHERE DAT_KIND = 'D' AND DAT_MONTH BETWEEN '01' AND '12' AND "
@@ -211,7 +198,7 @@ double floor_add(const fs::path& work) {
     d.DAT_CHANGED = day_serial(2026, 6, 15);
     rows.push_back(d);
   }
-  sqlite3* db = open_floor(work / "DATES.FIL");
+  sqlite3* db = bench::open_floor(work / "DATES.FIL", true);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(
       db,

@@ -133,7 +133,8 @@ Ours run_ours(const fs::path& work, void (*procedure)(App&), const char* categor
   return o;
 }
 
-// The floor's statement on a copy, without our kept count's triggers (as the store's floor).
+// The floor's statement on a copy, without our kept count's triggers (as the store's floor),
+// with a bulk writer's connection settings, after an untimed read of every row.
 double run_floor(const fs::path& work, const std::string& sql, long long expected_rows) {
   sqlite3* db = nullptr;
   sqlite3_open((work / "NAMES.FIL").c_str(), &db);
@@ -141,10 +142,8 @@ double run_floor(const fs::path& work, const std::string& sql, long long expecte
                     nullptr) == SQLITE_OK,
        "drop triggers", sqlite3_errmsg(db));
   sqlite3_close(db);
-  std::vector<std::string> args{"exec", (work / "NAMES.FIL").string()};
-  for (std::string& a : bench::cache_args(StoreSettings::batch_cache_kib)) args.push_back(std::move(a));
-  args.push_back(std::to_string(StoreSettings::batch_autocheckpoint_pages));
-  args.push_back(sql);
+  const std::vector<std::string> args{"exec", (work / "NAMES.FIL").string(), bench::floor_settings(true),
+                                      "SELECT * FROM names", sql};
   double seconds = 0;
   long long rows = 0;
   std::sscanf(bench::run_floor(args).c_str(), "%lf %lld", &seconds, &rows);

@@ -1,8 +1,10 @@
 // The indexed store at 100,000 and 1,000,000 names, each figure beside the SQLite floor
-// (bench/sqlite_floor.c: plain SQLite in C on the same file with the same settings), measured
-// in the same run in alternating rounds, min and median: filling the file (ours in batches,
-// the floor in one transaction), positioning on a key with the next and the previous 12 records
-// (a list page) in three keys and inside a long run of equal keys. Then ours alone: the kept
+// (bench/sqlite_floor.c: plain SQLite in C on the same file with the store's own connection
+// settings), measured in the same run in alternating rounds, min and median: filling the file,
+// ours in a batch and the floor committing on the same policy (every 5 s or 64 MB of records),
+// and both in one transaction; positioning on a key with the next and the previous 12 records
+// (a list page) in three keys and inside a long run of equal keys, the floor reading the columns
+// ours reads in the best of its plain forms after an untimed pass. Then ours alone: the kept
 // count, get by record number, adding one name (its own durable commit), a zip key rebuild.
 // Prints the figures; docs/benchmarks.md keeps them.
 //   bench_data_store [--quick] [--rounds N] [DIR]   (--quick: 100,000 names only)
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,7 +32,7 @@
 
 namespace fs = std::filesystem;
 using namespace rostella;
-using bench::cache_args;
+using bench::floor_settings;
 using bench::must;
 using bench::print_row;
 using bench::run_floor;
@@ -127,9 +130,10 @@ void write_rows(const fs::path& p, std::size_t n) {
   }
 }
 
-// A fill of n names through IndexedFile in one batch (committed by its time and size limits),
-// the records made beforehand as the floor's rows are; also the largest size the WAL reached.
-double fill_ours(const fs::path& p, std::size_t n, std::int64_t& largest_wal) {
+// A fill of n names through IndexedFile in one batch committed by limits (the store's default:
+// every 5 s or 64 MB of records), the records made beforehand as the floor's rows are; also the
+// largest size the WAL reached.
+double fill_ours(const fs::path& p, std::size_t n, BatchLimits limits, std::int64_t& largest_wal) {
   std::vector<NameRecord> recs;
   recs.reserve(n);
   for (std::size_t i = 0; i < n; ++i) recs.push_back(generated(i));
@@ -138,7 +142,7 @@ double fill_ours(const fs::path& p, std::size_t n, std::int64_t& largest_wal) {
   const fs::path wal = p.string() + "-wal";
   largest_wal = 0;
   const auto t0 = Clock::now();
-  must(f.begin_batch(), "begin batch", f.error_text());
+  must(f.begin_batch(limits), "begin batch", f.error_text());
   std::int64_t last_commits = 0;
   for (const NameRecord& r : recs) {
     must(f.add(r), "add", f.error_text());
@@ -153,16 +157,28 @@ double fill_ours(const fs::path& p, std::size_t n, std::int64_t& largest_wal) {
   return seconds_since(t0);
 }
 
-// The floor fills a file of the same table and indexes (without our kept count's triggers).
-double fill_floor(const fs::path& p, const fs::path& rows) {
+// One transaction: no limit a fill reaches.
+constexpr BatchLimits kOneTransaction{1e9, std::int64_t{1} << 62, 0};
+
+// The floor fills a file of the same table and indexes (without our kept count's triggers), with
+// a bulk writer's settings, committing on the same limits as ours: the time, the bytes counted as
+// ours counts them (a record's size a row); one transaction when limits is kOneTransaction.
+double fill_floor(const fs::path& p, const fs::path& rows, BatchLimits limits) {
   sqlite3* db = nullptr;
   sqlite3_open(p.c_str(), &db);
   must(sqlite3_exec(db, "DROP TRIGGER names_counted_add; DROP TRIGGER names_counted_remove", nullptr, nullptr,
                     nullptr) == SQLITE_OK,
        "drop triggers", sqlite3_errmsg(db));
   sqlite3_close(db);
-  std::vector<std::string> args{"fill", p.string(), rows.string()};
-  for (std::string& a : cache_args(StoreSettings::batch_cache_kib)) args.push_back(std::move(a));
+  const bool one = limits.seconds == kOneTransaction.seconds;
+  const std::int64_t max_rows = one ? 0 : limits.bytes / static_cast<std::int64_t>(sizeof(NameRecord));
+  must(limits.writes == 0, "fill floor", "a limit by writes");
+  const std::vector<std::string> args{"fill",
+                                      p.string(),
+                                      rows.string(),
+                                      floor_settings(true),
+                                      one ? "0" : std::to_string(limits.seconds),
+                                      std::to_string(max_rows)};
   return std::stod(run_floor(args));
 }
 
@@ -208,19 +224,33 @@ void compare_pages(const fs::path& p, const fs::path& dir, const char* what, Nam
   write_probes(probe_file, k, probes);
   const char* col = RecordSchema<NameRecord>::key_columns[static_cast<std::size_t>(k)];
   Spread ours_next, ours_prev, floor_next, floor_prev;
+  std::map<std::string, int> forms_next, forms_prev;
+  std::string last_line;
+  (void)pages_ours(p, k, probes);  // untimed, as the floor's first pass
   for (int r = 0; r < rounds; ++r) {
     const auto o = pages_ours(p, k, probes);
     ours_next.add(o[0]);
     ours_prev.add(o[1]);
     double fn = 0, fp = 0;
-    std::vector<std::string> args{"pages", p.string(), probe_file.string(), col};
-    for (std::string& a : cache_args(StoreSettings::cache_kib)) args.push_back(std::move(a));
-    std::sscanf(run_floor(args).c_str(), "%lf %lf", &fn, &fp);
+    char form_next[32] = "", form_prev[32] = "";
+    const std::string line = run_floor(
+        {"pages", p.string(), probe_file.string(), col, floor_settings(), NamesFile::read_columns(k)});
+    std::sscanf(line.c_str(), "%lf %lf %31s %31s", &fn, &fp, form_next, form_prev);
     floor_next.add(fn);
     floor_prev.add(fp);
+    ++forms_next[form_next];
+    ++forms_prev[form_prev];
+    last_line = line;
   }
+  auto forms = [](const std::map<std::string, int>& m) {
+    std::string s;
+    for (const auto& [name, n] : m) s += (s.empty() ? "" : ", ") + name + " " + std::to_string(n);
+    return s;
+  };
   print_row((std::string(what) + " + 12 next").c_str(), ours_next, floor_next, "us");
   print_row((std::string(what) + " + 12 previous").c_str(), ours_prev, floor_prev, "us");
+  std::printf("   the floor's best form (rounds): next %s; previous %s\n   last round: %s\n",
+              forms(forms_next).c_str(), forms(forms_prev).c_str(), last_line.c_str());
   fs::remove(probe_file);
 }
 
@@ -230,23 +260,27 @@ void run(const fs::path& dir, std::size_t n, int rounds, std::mt19937& rng) {
   const fs::path rows = dir / "ROWS.BIN";
   write_rows(rows, n);
   const fs::path p = dir / ("BENCH" + std::to_string(n) + ".FIL");
-  Spread ours_fill, floor_fill;
+  Spread ours_fill, floor_fill, ours_one, floor_one;
   std::int64_t largest_wal = 0;
   const int fill_rounds = n >= 1000000 ? 2 : rounds;
+  const fs::path floor_file = dir / "FLOOR.FIL";
   for (int r = 0; r < fill_rounds; ++r) {
     std::int64_t wal = 0;
-    fresh_names_file(dir, "FLOOR.FIL");
-    floor_fill.add(fill_floor(dir / "FLOOR.FIL", rows));
+    fresh_names_file(dir, floor_file.filename().string());
+    floor_fill.add(fill_floor(floor_file, rows, BatchLimits{}));
     fresh_names_file(dir, p.filename().string());
-    ours_fill.add(fill_ours(p, n, wal));
+    ours_fill.add(fill_ours(p, n, BatchLimits{}, wal));
     largest_wal = std::max(largest_wal, wal);
+    fresh_names_file(dir, floor_file.filename().string());
+    floor_one.add(fill_floor(floor_file, rows, kOneTransaction));
+    fresh_names_file(dir, p.filename().string());
+    ours_one.add(fill_ours(p, n, kOneTransaction, wal));
   }
-  fs::remove(dir / "FLOOR.FIL");
-  fs::remove(dir / "FLOOR.FIL-wal");
-  fs::remove(dir / "FLOOR.FIL-shm");
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(floor_file.string() + suffix);
   fs::remove(rows);
-  print_row("fill (ours batched, the floor one transaction)", ours_fill, floor_fill, "s ");
-  std::printf("largest WAL during our fill                  %9.1f MB\n",
+  print_row("fill, both committing every 5 s or 64 MB", ours_fill, floor_fill, "s ");
+  print_row("fill, both in one transaction", ours_one, floor_one, "s ");
+  std::printf("largest WAL during our batched fill          %9.1f MB\n",
               static_cast<double>(largest_wal) / 1e6);
 
   std::vector<Probe> locators(2000);

@@ -122,14 +122,7 @@ std::vector<Row> rows_of_import(const fs::path& import_file, std::int32_t today)
 
 // The floor of the import: the rows inserted in one transaction by one prepared statement.
 double sqlite_insert(const fs::path& names, const std::vector<Row>& rows, bool with_triggers) {
-  sqlite3* db = nullptr;
-  must(sqlite3_open_v2(names.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK, "open floor");
-  const std::string settings =
-      "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -" +
-      std::to_string(StoreSettings::batch_cache_kib) +
-      "; PRAGMA mmap_size = " + std::to_string(StoreSettings::mmap_bytes) +
-      "; PRAGMA wal_autocheckpoint = " + std::to_string(StoreSettings::batch_autocheckpoint_pages) + ";";
-  must(sqlite3_exec(db, settings.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
+  sqlite3* db = bench::open_floor(names, true);
   // The plainest form: without the triggers that keep our record count.
   if (!with_triggers)
     must(sqlite3_exec(db, "DROP TRIGGER names_counted_add; DROP TRIGGER names_counted_remove", nullptr,

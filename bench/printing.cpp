@@ -46,14 +46,21 @@ const std::string kLabelColumns =
     "NAM_TITLE, NAM_FIRST, NAM_LAST, NAM_COMPANY, NAM_ADDR1, NAM_ADDR2, NAM_CITY, NAM_STATE, NAM_ZIP, "
     "NAM_COUNTRY";
 
-// SQLite's own ordered scan of the name key: every column of every row read, as IO_SUB's
-// reads fetch them, with the connection settings of the data layer.
+// SQLite's own ordered scan of the name key: the columns the store's read in name order takes
+// (NamesFile::read_columns) from every row, with the store's connection settings, after an
+// untimed pass of the same statement.
 double sqlite_ordered_scan(const fs::path& names, std::size_t& rows) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(names.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+  sqlite3* db = bench::open_floor(names);
   sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "SELECT * FROM names ORDER BY NAM_NAMEKEY, rowid", -1, &s, nullptr);
+  bench::must(sqlite3_prepare_v2(db,
+                                 ("SELECT " + NamesFile::read_columns(NameKey::Name) +
+                                  " FROM names ORDER BY NAM_NAMEKEY, rowid")
+                                     .c_str(),
+                                 -1, &s, nullptr) == SQLITE_OK,
+              "ordered scan", sqlite3_errmsg(db));
+  while (sqlite3_step(s) == SQLITE_ROW) {
+  }
+  sqlite3_reset(s);
   const auto t0 = Steady::now();
   rows = 0;
   std::size_t bytes = 0;
@@ -88,6 +95,7 @@ void run_size(std::size_t n, const fs::path& base, bool labels) {
 
   Stats ours, floor, zip_start;
   const int runs = n >= 1000000 ? 3 : 5;
+  (void)pass(ITER_NAME_ORDER);  // untimed, as the floor's first pass
   for (int i = 0; i < runs; ++i) {
     ours.v.push_back(pass(ITER_NAME_ORDER));
     std::size_t rows = 0;

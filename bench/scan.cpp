@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_files.hpp"
+#include "bench_floor.hpp"
 #include "bench_terminal.hpp"
 #include "data/data_files.hpp"
 #include "data/indexed_file.hpp"
@@ -95,18 +96,6 @@ bool prepare(const fs::path& dir, std::size_t n) {
     }
   bench::must(files.names_file.end_batch(), "end_batch", files.names_file.error_text());
   return true;
-}
-
-// A read-only connection with the data layer's settings (page cache, memory map, temporary
-// tables in memory).
-sqlite3* open_floor(const fs::path& names) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(names.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  const std::string pragmas =
-      "PRAGMA cache_size = -" + std::to_string(StoreSettings::cache_kib) +
-      "; PRAGMA temp_store = MEMORY; PRAGMA mmap_size = " + std::to_string(StoreSettings::mmap_bytes) + ";";
-  sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
-  return db;
 }
 
 std::string plan(sqlite3* db, const std::string& sql) {
@@ -213,7 +202,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "open: %s\n", r.message().c_str());
     return 1;
   }
-  sqlite3* db = open_floor(dir / "NAMES.FIL");
+  sqlite3* db = bench::open_floor(dir / "NAMES.FIL");
   std::printf("SQLite's scan: %s\n", plan(db, kScanSql).c_str());
 
   // The scan: every place flagged, a term no name holds.
