@@ -470,6 +470,23 @@ struct IndexedFile<R>::Impl {
     return in_txn && read_txn == txn_serial && expected.recno == read.recno && expected.stored == read.stored;
   }
 
+  // Record recno as stored into buf: false when there is none, or when the read failed (rc its
+  // code, else SQLITE_OK).
+  bool read_stored(std::int64_t recno, R& buf, int& rc) {
+    sqlite3_stmt* s = use(by_rowid);
+    if (!s) {
+      rc = SQLITE_ERROR;
+      return false;
+    }
+    ResetOnExit reset{s};
+    sqlite3_bind_int64(s, 1, recno);
+    const int step = sqlite3_step(s);
+    rc = step == SQLITE_ROW || step == SQLITE_DONE ? SQLITE_OK : step;
+    if (step != SQLITE_ROW) return false;
+    read_row(s, buf);
+    return true;
+  }
+
   // Inside the write transaction: is record expected.recno still stored as expected.stored?
   bool still_as_read(const Seen& expected) {
     sqlite3_stmt* s = use(by_rowid);
@@ -491,6 +508,7 @@ struct IndexedFile<R>::Impl {
   bool register_undo_run() {
     int rc = exec(db.get(), undo_create_sql<R>());
     if (rc != SQLITE_OK) return fail_sqlite(rc);
+    if (!undo_sum_column()) return false;
     Stmt add_run = prepare("INSERT OR IGNORE INTO undo_runs (run, began, what) VALUES (?1, ?2, ?3)", rc);
     if (rc != SQLITE_OK) return fail_sqlite(rc);
     sqlite3_bind_int64(add_run.get(), 1, undo_run);
@@ -507,13 +525,30 @@ struct IndexedFile<R>::Impl {
     return true;
   }
 
-  // The stored record `recno` into the log as `image`.
-  bool log_image(std::int64_t recno, const char* image) {
+  // The log's table has after_sum, given to it when a program from before it made the table;
+  // false (and the error) when that fails. A file without a log is left as it is.
+  bool undo_sum_column() {
+    int rc = SQLITE_OK;
+    Stmt probe = prepare(undo_probe_sum_sql<R>(), rc);
+    if (rc == SQLITE_OK) return true;
+    probe = prepare("SELECT seq FROM " + undo_table<R>() + " LIMIT 0", rc);
+    if (rc != SQLITE_OK) return true;  // no log at all
+    rc = exec(db.get(), undo_add_sum_sql<R>());
+    return rc == SQLITE_OK ? true : fail_sqlite(rc);
+  }
+
+  // The stored record `recno` into the log as `image`; for a rewrite, with the sum of the
+  // record it becomes (after).
+  bool log_image(std::int64_t recno, const char* image, const R* after = nullptr) {
     if (!undo_registered && !register_undo_run()) return false;
     sqlite3_stmt* l = undo_log.get();
     sqlite3_bind_int64(l, 1, undo_run);
     sqlite3_bind_text(l, 2, image, -1, SQLITE_STATIC);
     sqlite3_bind_int64(l, 3, recno);
+    if (after)
+      sqlite3_bind_int64(l, 4, record_sum(*after));
+    else
+      sqlite3_bind_null(l, 4);
     return run(l);
   }
 
@@ -530,10 +565,13 @@ struct IndexedFile<R>::Impl {
     return good;
   }
 
-  // keep_reads: the write deletes the record the run of reads stands on, inside the write
-  // transaction the run was read in; the run goes on past it without a new seek (a bulk delete
-  // walking a key). Any other write ends the run first.
-  bool write(sqlite3_stmt* s, const Seen* expected = nullptr, bool keep_reads = false) {
+  // keep_reads: the write deletes the record the run of reads stands on, or rewrites it with
+  // every key as it was, inside the write transaction the run was read in; the run goes on past
+  // it without a new seek (a bulk delete or change walking a key). Any other write ends the run
+  // first.
+  // rewritten_to: for a rewrite, the record it becomes (its sum goes into the log).
+  bool write(sqlite3_stmt* s, const Seen* expected = nullptr, bool keep_reads = false,
+             const R* rewritten_to = nullptr) {
     if (!keep_reads) end_stream();
     if (snapshot) {
       sqlite3_clear_bindings(s);
@@ -558,11 +596,13 @@ struct IndexedFile<R>::Impl {
       return false;
     }
     const bool adding = s == insert.stmt.get();
-    // A logged write and its log rows stand or fall together. The record as it was goes into
-    // the log first; when the write then fails, that row is taken out again.
+    // A logged write and its log row stand or fall together. The record as it was goes into
+    // the log first (a rewrite with the sum of what it becomes); when the write then fails,
+    // that row is taken out again.
     std::int64_t logged_before = 0;
     if (undo_run != 0 && !adding) {
-      if (!log_image(expected->recno, s == erase.stmt.get() ? "deleted" : "before")) {
+      const bool erasing = s == erase.stmt.get();
+      if (!log_image(expected->recno, erasing ? "deleted" : "rewritten", erasing ? nullptr : rewritten_to)) {
         sqlite3_clear_bindings(s);
         if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
         return false;
@@ -581,13 +621,14 @@ struct IndexedFile<R>::Impl {
       if (!batching || sqlite3_get_autocommit(db.get()) || !unlogged) roll_back();
       return false;
     }
-    if (adding) added_rowid = sqlite3_last_insert_rowid(db.get());
-    // The record as the write left it; a write whose log cannot follow it is not kept (nor,
-    // then, the batch it was part of).
-    if (undo_run != 0 && s != erase.stmt.get() &&
-        !log_image(adding ? added_rowid : expected->recno, adding ? "added" : "after")) {
-      roll_back();
-      return false;
+    // The record as added; an add whose log cannot follow it is not kept (nor, then, the batch
+    // it was part of).
+    if (adding) {
+      added_rowid = sqlite3_last_insert_rowid(db.get());
+      if (undo_run != 0 && !log_image(added_rowid, "added")) {
+        roll_back();
+        return false;
+      }
     }
     ++pending;
     pending_bytes += static_cast<std::int64_t>(sizeof(R));
@@ -995,13 +1036,14 @@ bool IndexedFile<R>::restore_run(std::int64_t run, UndoResult& result) {
   result = {};
   if (!m.db) return m.fail(FileError::NotOpen);
   if (!m.commit_now()) return false;
+  if (!m.undo_sum_column()) return false;
   int rc = SQLITE_OK;
   auto prepared = [&](const std::string& sql) {
     Stmt st = rc == SQLITE_OK ? m.prepare(sql, rc) : Stmt();
     return st;
   };
-  Stmt rows =
-      prepared("SELECT seq, image, recno FROM " + undo_table<R>() + " WHERE run = ?1 ORDER BY seq DESC");
+  Stmt rows = prepared("SELECT seq, image, recno, after_sum FROM " + undo_table<R>() +
+                       " WHERE run = ?1 ORDER BY seq DESC");
   Stmt same = prepared(undo_same_sql<R>());
   Stmt exists = prepared(undo_exists_sql<R>());
   Stmt insert_back = prepared(undo_insert_sql<R>());
@@ -1036,7 +1078,14 @@ bool IndexedFile<R>::restore_run(std::int64_t run, UndoResult& result) {
         continue;
       }
       bool back = false;
-      if (image == "before") {
+      if (image == "rewritten") {
+        // Taken back when the record is still as the run left it.
+        R now;
+        if (m.read_stored(recno, now, rc) && record_sum(now) == sqlite3_column_int64(rows.get(), 3)) {
+          one(update_back, seq, recno);
+          back = true;
+        }
+      } else if (image == "before") {
         if (after_seq != 0 && one(same, after_seq) == 1) {
           one(update_back, seq, recno);
           back = true;
@@ -1324,7 +1373,11 @@ bool IndexedFile<R>::put(const R& buf, const Seen& seen) {
     return m.fail_sqlite(rc);
   }
   sqlite3_bind_int64(s, sqlite3_bind_parameter_count(s), seen.recno);
-  if (!m.write(s, &seen)) return false;
+  // Rewriting the record a run of reads stands on, with every key as it was, changes no entry of
+  // the key the run walks: the run goes on past it without a new seek (a bulk change walking the
+  // names). A rewrite that moves a key ends the run, and the next read seeks from the position.
+  const bool on_the_run = !keys_move && m.in_txn && m.stream != nullptr && seen.recno == m.read.recno;
+  if (!m.write(s, &seen, on_the_run, &buf)) return false;
   m.read = {seen.recno, buf};
   m.read_txn = 0;
   return m.ok();

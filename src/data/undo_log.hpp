@@ -4,16 +4,22 @@
 //     run's number (higher is newer, the same in every file one run wrote), `began` when it began
 //     ("2026-12-25 07:30"), `what` its name, `whole` 1 once it ended having done all it set out
 //     to do, `restored` 1 once it was taken back.
-//   undo_<table> (seq, run, image, recno, the record's columns): what each write of a run
-//     changed, written in the transaction of the write: "added" (the record as added),
-//     "deleted" (as it was before), "before" and "after" (a rewrite: the record as it was and as
-//     the run left it, in that order).
+//   undo_<table> (seq, run, image, recno, after_sum, the record's columns): what each write of a
+//     run changed, written in the transaction of the write: "added" (the record as added),
+//     "deleted" (as it was before), "rewritten" (the record as it was, with after_sum the
+//     record_sum() of the fields the run left, by which a restore knows whether it was changed
+//     since). A log written before after_sum came keeps a rewrite as two rows, "before" and
+//     "after" (the record as the run left it), in that order; a restore takes both forms.
 //
 // The last ten runs are kept; an older run's rows go when a new run begins. Pure SQL texts here;
 // IndexedFile writes and reads them.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "data/record_schema.hpp"
 #include "data/sqlite_codec.hpp"
@@ -21,6 +27,41 @@
 namespace rostella {
 
 inline constexpr int kUndoRunsKept = 10;
+
+// A 64-bit FNV-1a sum of a record's fields (every byte of each text, each number in eight bytes,
+// least significant first): the same on every machine for the same fields.
+namespace undo_detail {
+inline void sum_bytes(std::uint64_t& h, std::string_view bytes) {
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
+  }
+}
+template <std::size_t N>
+void sum_field(std::uint64_t& h, const Text<N>& t) {
+  sum_bytes(h, t.view());
+}
+template <class T, std::size_t N>
+void sum_field(std::uint64_t& h, const std::array<T, N>& a) {
+  for (const T& t : a) sum_field(h, t);
+}
+template <class I>
+requires std::is_integral_v<I>
+void sum_field(std::uint64_t& h, I v) {
+  auto u = static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
+  for (int i = 0; i < 8; ++i, u >>= 8) {
+    h ^= u & 0xFF;
+    h *= 0x100000001b3ULL;
+  }
+}
+}  // namespace undo_detail
+
+template <class R>
+std::int64_t record_sum(const R& rec) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  RecordSchema<R>::visit(rec, [&](const char*, const auto& field) { undo_detail::sum_field(h, field); });
+  return static_cast<std::int64_t>(h);
+}
 
 template <class R>
 std::string undo_table() {
@@ -43,7 +84,8 @@ std::string undo_create_sql() {
          "whole INTEGER NOT NULL DEFAULT 0, restored INTEGER NOT NULL DEFAULT 0);\n"
          "CREATE TABLE IF NOT EXISTS " +
          undo_table<R>() +
-         " (seq INTEGER PRIMARY KEY, run INTEGER NOT NULL, image TEXT NOT NULL, recno INTEGER NOT NULL, " +
+         " (seq INTEGER PRIMARY KEY, run INTEGER NOT NULL, image TEXT NOT NULL, recno INTEGER NOT NULL, "
+         "after_sum INTEGER, " +
          undo_columns<R>() + ");\nCREATE INDEX IF NOT EXISTS " + undo_table<R>() + "_run ON " +
          undo_table<R>() + " (run, seq);\n";
 }
@@ -57,12 +99,24 @@ std::string undo_prune_sql() {
          ";\nDELETE FROM undo_runs WHERE run NOT IN " + kept + ";\n";
 }
 
-// ?1 run, ?2 image, ?3 record number: the record as it is stored now goes into the log.
+// A log of a program from before after_sum gets the column (NULL in its rows).
+template <class R>
+std::string undo_probe_sum_sql() {
+  return "SELECT after_sum FROM " + undo_table<R>() + " LIMIT 0";
+}
+template <class R>
+std::string undo_add_sum_sql() {
+  return "ALTER TABLE " + undo_table<R>() + " ADD COLUMN after_sum INTEGER";
+}
+
+// ?1 run, ?2 image, ?3 record number, ?4 after_sum (NULL but for a rewrite): the record as it
+// is stored now goes into the log, copied inside SQLite. No constraint of the log can fail on
+// these values, so OR ROLLBACK lets SQLite do without a statement journal for the copy.
 template <class R>
 std::string undo_log_sql() {
-  return "INSERT INTO " + undo_table<R>() + " (run, image, recno, " + undo_columns<R>() +
-         ") SELECT ?1, ?2, rowid, " + undo_columns<R>() + " FROM " + RecordSchema<R>::table +
-         " WHERE rowid = ?3";
+  return "INSERT OR ROLLBACK INTO " + undo_table<R>() + " (run, image, recno, after_sum, " +
+         undo_columns<R>() + ") SELECT ?1, ?2, rowid, ?4, " + undo_columns<R>() + " FROM " +
+         RecordSchema<R>::table + " WHERE rowid = ?3";
 }
 
 // ?1 seq: 1 when the stored record of the logged record number is as the log row has it.

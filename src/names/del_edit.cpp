@@ -6,22 +6,24 @@ namespace rostella {
 
 bool DEL_EDIT(App& app) {
   const std::int32_t recno = app.names_file.record_number();
-  for (std::string_view kind : {"N", "D"}) {
-    app.dat.DAT_NAMEPTR = recno;
-    app.dat.DAT_KIND = kind;
-    app.dat.DAT_MONTH = "00";
-    app.dat.DAT_DAY = "00";
-    app.dat.DAT_YEAR.clear();
-    app.dat.DAT_TIME = 0;
-    app.dates_file.set_position(DateKey::Name, app.dat);
-    const bool found = app.dates_file.next(app.dat);
-    // A dates file that cannot be read cannot say the name is free of them: it is kept.
-    if (!found && stop_if_failed(app.screen, app.dates_file)) return true;
-    if (found && app.dat.DAT_NAMEPTR == recno) {
-      app.screen.beep();
-      app.STATUS_MESSAGE = "Must delete DATES/NOTES first";
-      return true;
-    }
+  // One probe of the name key of the dates, counted on its index: the records of this name from
+  // its first date on (notes sort after dates), before the next name's first key.
+  DateRecord from, to;
+  from.DAT_NAMEPTR = recno;
+  from.DAT_KIND = "D";
+  from.DAT_MONTH = "00";
+  from.DAT_DAY = "00";
+  to.DAT_NAMEPTR = recno + 1;
+  const std::int64_t tied = app.dates_file.count_between(DateKey::Name, from, to);
+  // A dates file that cannot be read cannot say the name is free of them: it is kept.
+  if (tied < 0) {
+    stop_if_failed(app.screen, app.dates_file);
+    return true;
+  }
+  if (tied > 0) {
+    app.screen.beep();
+    app.STATUS_MESSAGE = "Must delete DATES/NOTES first";
+    return true;
   }
   return false;
 }

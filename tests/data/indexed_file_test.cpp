@@ -655,31 +655,38 @@ TEST(IndexedFileSnapshot, ReadsSeeOneMomentAndWritesWait) {
 namespace rostella {
 namespace {
 
-// A bulk delete walks the date key deleting what it reads, in a batch whose commits by size come
-// every few writes (so some deletes start a transaction, others run on inside one): every
-// record is read exactly once, in key order, equal keys included, and exactly the ones deleted
-// are gone.
-TEST(DeletingWhileReading, EveryRecordReadOnceAndTheDeletedOnesGone) {
-  TempDir dir;
+// 300 dates, the first 200 of one key, each with its number as its first line; the numbers in
+// date key order.
+std::vector<int> walk_fixture(TempDir& dir, DatesFile& f) {
   const auto p = dir / "DATES.FIL";
   std::string err;
-  ASSERT_TRUE(DatesFile::create(p, err)) << err;
-  DatesFile f;
-  ASSERT_TRUE(f.open(p)) << f.error_text();
-  std::vector<int> order;  // the records by their line text, in date key order
+  EXPECT_TRUE(DatesFile::create(p, err)) << err;
+  EXPECT_TRUE(f.open(p)) << f.error_text();
   for (int i = 0; i < 300; ++i) {
     DateRecord d;
     d.DAT_KIND = "D";
     d.DAT_MONTH = i < 200 ? "03" : "04";  // 200 equal keys, then 100 more
     d.DAT_DAY = i < 200 ? "15" : (i % 2 ? "01" : "02");
     d.DAT_LINE1 = std::to_string(i);
-    ASSERT_TRUE(f.add(d)) << f.error_text();
+    EXPECT_TRUE(f.add(d)) << f.error_text();
   }
+  std::vector<int> order;
   DateRecord d;
   f.set_before_first(DateKey::Date);
   while (f.next(d)) order.push_back(std::stoi(d.DAT_LINE1.clipped()));
-  ASSERT_EQ(order.size(), 300u);
+  return order;
+}
 
+// A bulk delete walks the date key deleting what it reads, in a batch whose commits by size come
+// every few writes (so some deletes start a transaction, others run on inside one): every
+// record is read exactly once, in key order, equal keys included, and exactly the ones deleted
+// are gone.
+TEST(DeletingWhileReading, EveryRecordReadOnceAndTheDeletedOnesGone) {
+  TempDir dir;
+  DatesFile f;
+  const std::vector<int> order = walk_fixture(dir, f);
+  ASSERT_EQ(order.size(), 300u);
+  DateRecord d;
   ASSERT_TRUE(f.begin_batch(7));
   std::vector<int> seen;
   std::vector<int> kept;
@@ -701,6 +708,38 @@ TEST(DeletingWhileReading, EveryRecordReadOnceAndTheDeletedOnesGone) {
   while (f.next(d)) left.push_back(std::stoi(d.DAT_LINE1.clipped()));
   EXPECT_EQ(left, kept);
   EXPECT_EQ(f.count(), static_cast<std::int64_t>(kept.size()));
+}
+
+// The same walk rewriting what it reads: a rewrite that moves no key lets the run of reads go on
+// without a new seek, one that moves the record to an earlier key ends it. Over a run of equal
+// keys, with commits every few writes, every record is still read once, in key order, and each
+// holds what its rewrite wrote.
+TEST(RewritingWhileReading, EveryRecordReadOnceAndEachRewriteKept) {
+  TempDir dir;
+  DatesFile f;
+  const std::vector<int> order = walk_fixture(dir, f);
+  ASSERT_EQ(order.size(), 300u);
+  DateRecord d;
+  ASSERT_TRUE(f.begin_batch(7));
+  std::vector<int> seen;
+  f.set_before_first(DateKey::Date);
+  while (f.next(d)) {
+    const int i = std::stoi(d.DAT_LINE1.clipped());
+    seen.push_back(i);
+    if (i % 3 == 0) continue;  // left as it is
+    d.DAT_LINE2 = "rewritten";
+    if (i % 5 == 0) d.DAT_MONTH = "01";  // moved to an earlier key, behind the walk
+    ASSERT_TRUE(f.put(d)) << f.error_text();
+  }
+  ASSERT_FALSE(f.failed()) << f.error_text();
+  ASSERT_TRUE(f.end_batch()) << f.error_text();
+  EXPECT_EQ(seen, order);
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(f.get(static_cast<std::int32_t>(i + 1), d));
+    EXPECT_EQ(d.DAT_LINE2.clipped(), i % 3 == 0 ? "" : "rewritten") << i;
+    const bool moved = i % 3 != 0 && i % 5 == 0;
+    EXPECT_EQ(d.DAT_MONTH.view(), moved ? "01" : (i < 200 ? "03" : "04")) << i;
+  }
 }
 
 }  // namespace

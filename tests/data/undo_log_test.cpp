@@ -1,5 +1,7 @@
 // The undo log of bulk runs: what each logged write changed, kept in its transaction, and the
 // run taken back record by record, numbers and fields as they were.
+#include "data/undo_log.hpp"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -171,6 +173,59 @@ TEST(UndoLog, AWriteThatFailsLeavesNoLogRowAndTheBatchGoesOn) {
   EXPECT_EQ(r.restored, 2);
   EXPECT_EQ(r.changed_since, 0);
   EXPECT_EQ(t.all(), before);
+}
+
+// A log written before rewrites kept the sum of what they left: a rewrite is two rows, "before"
+// and "after", and the table has no after_sum. Such a run is still taken back, a record changed
+// since it left as it is, and a new run on the same file is logged and taken back too.
+TEST(UndoLog, ALogOfTwoImagesARewriteIsTakenBackAndLoggedOn) {
+  Names t;
+  for (const char* last : {"Abbott", "Baxter", "Carter"}) ASSERT_TRUE(t.file.add(name(last, "A")));
+  const auto before = t.all();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((t.dir / "NAMES.FIL").c_str(), &db), SQLITE_OK);
+  auto sql = [&](const std::string& text) {
+    ASSERT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << text << ": " << sqlite3_errmsg(db);
+  };
+  const std::string cols = undo_columns<NameRecord>();
+  sql("CREATE TABLE undo_runs (run INTEGER PRIMARY KEY, began TEXT NOT NULL, what TEXT NOT NULL, "
+      "whole INTEGER NOT NULL DEFAULT 0, restored INTEGER NOT NULL DEFAULT 0)");
+  sql("CREATE TABLE undo_names (seq INTEGER PRIMARY KEY, run INTEGER NOT NULL, image TEXT NOT NULL, "
+      "recno INTEGER NOT NULL, " +
+      cols + ")");
+  sql("INSERT INTO undo_runs (run, began, what, whole) VALUES (5, 'when', 'Change categorys', 1)");
+  auto log = [&](int recno, const char* image) {
+    sql("INSERT INTO undo_names (run, image, recno, " + cols + ") SELECT 5, '" + image + "', rowid, " + cols +
+        " FROM names WHERE rowid = " + std::to_string(recno));
+  };
+  for (std::int32_t recno : {2, 3}) {
+    log(recno, "before");
+    ASSERT_TRUE(t.read(recno));
+    ASSERT_TRUE(t.file.put(name(recno == 2 ? "Baxter" : "Carter", "A", "FAM")));
+    log(recno, "after");
+  }
+  sqlite3_close(db);
+  ASSERT_TRUE(t.read(3));
+  ASSERT_TRUE(t.file.put(name("Carter", "Since", "FAM")));  // changed since the run
+
+  NamesFile::UndoResult r;
+  ASSERT_TRUE(t.file.restore_run(5, r)) << t.file.error_text();
+  EXPECT_EQ(r.restored, 1);
+  EXPECT_EQ(r.changed_since, 1);
+  auto now = t.all();
+  EXPECT_EQ(now[2], before.at(2));
+  EXPECT_EQ(now[3].NAM_FIRST.clipped(), "Since");
+
+  const auto before_new_run = t.all();
+  t.file.begin_undo_run(6, "Change categorys", "later");
+  ASSERT_TRUE(t.read(1));
+  ASSERT_TRUE(t.file.put(name("Abbott", "A", "NEW")));
+  ASSERT_TRUE(t.file.end_undo_run(true)) << t.file.error_text();
+  EXPECT_EQ(t.file.undo_runs().front().records, 1);
+  ASSERT_TRUE(t.file.restore_run(6, r)) << t.file.error_text();
+  EXPECT_EQ(r.restored, 1);
+  EXPECT_EQ(t.all(), before_new_run);
 }
 
 }  // namespace
