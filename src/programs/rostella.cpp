@@ -7,7 +7,8 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <iostream>
+#include <ostream>
+#include <streambuf>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,27 @@
 #include "system/app.hpp"
 
 namespace {
+
+// Standard output or error as a stream for the commands, through stdio's buffer. The standard
+// streams of <iostream> are left out of the program: their set-up (eight streams and their
+// locale) ran at every start, the screens' too, for a fifth of a millisecond.
+class StdioBuf final : public std::streambuf {
+ public:
+  explicit StdioBuf(std::FILE* f) : f_(f) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    return std::fputc(c, f_) == EOF ? traits_type::eof() : c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), f_));
+  }
+  int sync() override { return std::fflush(f_) == 0 ? 0 : -1; }
+
+ private:
+  std::FILE* f_;
+};
 
 std::filesystem::path program_dir(const char* argv0) {
   std::error_code ec;
@@ -43,7 +65,11 @@ int main(int argc, char** argv) {
     }
     if (cl->command != CommandLine::Command::Screens) {
       SystemClock clock;
-      return run_command(*cl, std::cout, std::cerr, clock);
+      StdioBuf out_buf(stdout), err_buf(stderr);
+      std::ostream out(&out_buf), err(&err_buf);
+      const int status = run_command(*cl, out, err, clock);
+      out.flush();
+      return status;
     }
     // The screens work in the data folder as their current folder, as a relative device name
     // and the help file are found there.
