@@ -201,9 +201,9 @@ void write_probes(const fs::path& p, NameKey k, const std::vector<Probe>& probes
   }
 }
 
-std::array<double, 2> pages_ours(const fs::path& p, NameKey k, const std::vector<Probe>& probes) {
-  NamesFile f;
-  must(f.open(p), "open", f.error_text());
+// On a file kept open from round to round, as the program keeps it (its memory map stays
+// mapped, as the floor's does through its untimed pass).
+std::array<double, 2> pages_ours(NamesFile& f, NameKey k, const std::vector<Probe>& probes) {
   NameRecord buf;
   std::array<double, 2> us{};
   for (int dir = 0; dir < 2; ++dir) {
@@ -226,9 +226,11 @@ void compare_pages(const fs::path& p, const fs::path& dir, const char* what, Nam
   Spread ours_next, ours_prev, floor_next, floor_prev;
   std::map<std::string, int> forms_next, forms_prev;
   std::string last_line;
-  (void)pages_ours(p, k, probes);  // untimed, as the floor's first pass
+  NamesFile f;
+  must(f.open(p), "open", f.error_text());
+  (void)pages_ours(f, k, probes);  // untimed, as the floor's first pass
   for (int r = 0; r < rounds; ++r) {
-    const auto o = pages_ours(p, k, probes);
+    const auto o = pages_ours(f, k, probes);
     ours_next.add(o[0]);
     ours_prev.add(o[1]);
     double fn = 0, fp = 0;
