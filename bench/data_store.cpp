@@ -7,7 +7,8 @@
 // ours reads in the best of its plain forms after an untimed pass. Then ours alone: the kept
 // count, get by record number, adding one name (its own durable commit), a zip key rebuild.
 // Prints the figures; docs/benchmarks.md keeps them.
-//   bench_data_store [--quick] [--rounds N] [DIR]   (--quick: 100,000 names only)
+//   bench_data_store [--quick] [--fill-only] [--rounds N] [DIR]   (--quick: 100,000 names only;
+//   --fill-only: the fills and no more)
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -256,7 +257,7 @@ void compare_pages(const fs::path& p, const fs::path& dir, const char* what, Nam
   fs::remove(probe_file);
 }
 
-void run(const fs::path& dir, std::size_t n, int rounds, std::mt19937& rng) {
+void run(const fs::path& dir, std::size_t n, int rounds, bool fill_only, std::mt19937& rng) {
   std::printf("\n-- %zu names (ours min / median, floor min / median, ratio of the mins / of the medians)\n",
               n);
   const fs::path rows = dir / "ROWS.BIN";
@@ -264,7 +265,7 @@ void run(const fs::path& dir, std::size_t n, int rounds, std::mt19937& rng) {
   const fs::path p = dir / ("BENCH" + std::to_string(n) + ".FIL");
   Spread ours_fill, floor_fill, ours_one, floor_one;
   std::int64_t largest_wal = 0;
-  const int fill_rounds = n >= 1000000 ? 2 : rounds;
+  const int fill_rounds = n >= 1000000 && !fill_only ? 2 : rounds;
   const fs::path floor_file = dir / "FLOOR.FIL";
   for (int r = 0; r < fill_rounds; ++r) {
     std::int64_t wal = 0;
@@ -284,6 +285,10 @@ void run(const fs::path& dir, std::size_t n, int rounds, std::mt19937& rng) {
   print_row("fill, both in one transaction", ours_one, floor_one, "s ");
   std::printf("largest WAL during our batched fill          %9.1f MB\n",
               static_cast<double>(largest_wal) / 1e6);
+  if (fill_only) {
+    fs::remove(p);
+    return;
+  }
 
   std::vector<Probe> locators(2000);
   for (Probe& pr : locators) {
@@ -349,12 +354,14 @@ void run(const fs::path& dir, std::size_t n, int rounds, std::mt19937& rng) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  bool quick = false;
+  bool quick = false, fill_only = false;
   int rounds = 5;
   fs::path dir = fs::temp_directory_path() / "rostella-bench-data";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0)
       quick = true;
+    else if (std::strcmp(argv[i], "--fill-only") == 0)
+      fill_only = true;
     else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
       rounds = std::atoi(argv[++i]);
     else
@@ -364,7 +371,7 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   std::printf("SQLite %s, files in %s\n", sqlite3_libversion(), dir.c_str());
   std::mt19937 rng(12345);
-  run(dir, 100000, rounds, rng);
-  if (!quick) run(dir, 1000000, rounds, rng);
+  run(dir, 100000, rounds, fill_only, rng);
+  if (!quick) run(dir, 1000000, rounds, fill_only, rng);
   return 0;
 }
