@@ -2,6 +2,7 @@
 #include "data/data_files.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <array>
@@ -38,6 +39,15 @@ OpenDataResult result_of(const FileNames& names, const F& file) {
 }
 
 }  // namespace
+
+void DataFiles::release_memory() {
+  names_file.release_memory();
+  cats_file.release_memory();
+  dates_file.release_memory();
+  // The pages were single blocks of the heap: freed, they go back to the system only once the
+  // heap is trimmed.
+  malloc_trim(0);
+}
 
 OpenDataResult open_data_files(DataFiles& files, const std::filesystem::path& dir) {
   files.data_dir = dir;

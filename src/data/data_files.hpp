@@ -46,6 +46,11 @@ struct DataFiles {
     cats_file.commit_batch();
     dates_file.commit_batch();
   }
+
+  // The memory of the three files' page caches given back to the system (the heap trimmed as
+  // well), so that the program holds little after a run over many records. Later reads come
+  // from the files again, through the system's cache of them.
+  void release_memory();
 };
 
 // Outcome of opening the data files: on failure, which file (its short name, "NAMES", "CATS",

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "data/file_identity.hpp"
@@ -14,6 +16,27 @@
 #include "data/undo_log.hpp"
 
 namespace rostella {
+
+std::int64_t store_setting(const char* name, std::int64_t fallback) {
+  const char* list = std::getenv("ROSTELLA_STORE");
+  if (!list) return fallback;
+  const std::string_view all(list);
+  const std::string_view want(name);
+  for (std::size_t at = 0; at <= all.size();) {
+    std::size_t end = all.find(',', at);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view item = all.substr(at, end - at);
+    at = end + 1;
+    if (item.size() <= want.size() || item.substr(0, want.size()) != want || item[want.size()] != '=')
+      continue;
+    const std::string_view digits = item.substr(want.size() + 1);
+    std::int64_t v = 0;
+    const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (ec == std::errc() && p == digits.data() + digits.size() && v >= 0) return v;
+  }
+  return fallback;
+}
+
 namespace {
 
 struct DbClose {
@@ -58,8 +81,9 @@ std::string StoreSettings::connection_sql() {
          "; PRAGMA wal_autocheckpoint = " + std::to_string(autocheckpoint_pages) + ";";
 }
 
-// Fewer, larger checkpoints while a bulk run commits batch after batch, and a page cache that
-// holds the indexes of a large file, so that random key inserts do not spill.
+// Fewer, larger checkpoints while a bulk run commits batch after batch, and a somewhat larger
+// page cache for the index pages that random key inserts touch (small all the same: it bounds
+// the memory of a run over 1,000,000 names).
 std::string StoreSettings::batch_sql() {
   return "PRAGMA wal_autocheckpoint = " + std::to_string(batch_autocheckpoint_pages) +
          "; PRAGMA cache_size = -" + std::to_string(batch_cache_kib) + ";";
@@ -1504,6 +1528,17 @@ bool IndexedFile<R>::end_batch() {
   const bool committed = m.batch_broken ? m.report_broken_batch() : m.commit_now();
   exec(m.db.get(), StoreSettings::after_batch_sql());
   return committed ? m.ok() : false;
+}
+
+template <class R>
+void IndexedFile<R>::release_memory() {
+  Impl& m = *impl_;
+  if (!m.db) return;
+  sqlite3_db_release_memory(m.db.get());
+  // A memory map's pages stay resident while it is mapped: it is mapped again, empty.
+  if (StoreSettings::mmap_bytes > 0)
+    exec(m.db.get(),
+         "PRAGMA mmap_size = 0; PRAGMA mmap_size = " + std::to_string(StoreSettings::mmap_bytes) + ";");
 }
 
 template <class R>

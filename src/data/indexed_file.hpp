@@ -54,15 +54,30 @@ struct BatchLimits {
   int writes = 0;
 };
 
+// A value of the environment variable ROSTELLA_STORE, a list of name=value ("cache_kib=8192,
+// mmap_bytes=0"), or fallback when it names none (or a value that is not a number >= 0). It lets
+// the benchmarks compare other connection settings in the same program.
+std::int64_t store_setting(const char* name, std::int64_t fallback);
+
 // The connection settings of every file: the page cache, the cache of a bulk writer, the
 // memory map. The SQL texts below are the one place they are applied: the store runs them, and
 // the benchmarks' SQLite floors run the same texts, so a floor always has the program's settings.
+// The values are read once, at start.
+// The caches are small and there is no memory map, so that the program stays small however
+// large the files are: a pass over every name goes through the system's own cache of the file
+// (a read a page), and a file that another program cuts short during a long read is an error
+// of that read (with a map it was a SIGBUS). docs/benchmarks.md ("Memory after use") has the
+// figures of the choice.
 struct StoreSettings {
-  static constexpr int cache_kib = 32 * 1024;
-  static constexpr int batch_cache_kib = 256 * 1024;
-  static constexpr std::int64_t mmap_bytes = std::int64_t{256} << 20;
-  static constexpr int batch_autocheckpoint_pages = 16384;
+  static inline const int cache_kib = static_cast<int>(store_setting("cache_kib", 4 * 1024));
+  static inline const int batch_cache_kib = static_cast<int>(store_setting("batch_cache_kib", 6 * 1024));
+  static inline const std::int64_t mmap_bytes = store_setting("mmap_bytes", 0);
+  static inline const int batch_autocheckpoint_pages =
+      static_cast<int>(store_setting("batch_autocheckpoint_pages", 16384));
   static constexpr int autocheckpoint_pages = 1000;  // SQLite's own default
+  // Whether the main menu gives the page caches' memory back each time it is back on screen
+  // (DataFiles::release_memory()).
+  static inline const bool release_at_menu = store_setting("release_at_menu", 1) != 0;
 
   // What every connection runs once its file is open (WAL, durable commits, page cache, memory
   // map, temporary tables in memory, the WAL cut back after each checkpoint).
@@ -254,6 +269,11 @@ class IndexedFile {
   // next write (or end_batch()).
   void commit_batch();
   std::int64_t committed_writes() const;
+
+  // Gives the memory of the page cache back (SQLite's pages of this file that no read holds,
+  // and the pages of a memory map, when there is one); what is read later comes again from the
+  // file, through the system's own cache of it.
+  void release_memory();
 
   int error_code() const { return static_cast<int>(error()); }
   FileError error() const;

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <streambuf>
-#include <optional>
 #include <string>
 
 #include "data/file_error.hpp"

@@ -87,6 +87,9 @@ void MENU(App& app) {
     // What a visit to a menu item may have set up for one operation ends with it.
     end_narrowing(app);
     app.STATUS_MESSAGE.clear();
+    // Back from a list or an output that went through many records: what the files cached for
+    // it goes back to the system while the menu waits.
+    if (StoreSettings::release_at_menu) app.release_memory();
 
     f.take_keys({key::ShiftEsc, key::Esc, key::F5, key::F6, key::F9});
     const Accepted a = f.accept();

@@ -287,6 +287,25 @@ TEST(DamagedFile, ATruncatedFileSaysWhatIsWrongWithIt) {
   EXPECT_FALSE(f.is_open());
 }
 
+// Another program cuts the file short while a run of reads is under way (a long print): the
+// run stops on the file's error, never in a crash, and the file is still there to close.
+TEST(DamagedFile, AFileCutShortDuringARunOfReadsStopsTheRunOnTheError) {
+  TempDir dir;
+  const auto p = names_file_of(dir, 3000);
+  NamesFile f;
+  ASSERT_TRUE(f.open(p)) << f.error_text();
+  NameRecord r;
+  f.set_before_first(NameKey::Name);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(f.next(r)) << f.error_text();
+  std::filesystem::resize_file(p, 4 * 4096);
+  int read = 10;
+  while (f.next(r)) ++read;
+  EXPECT_LT(read, 3000);
+  EXPECT_TRUE(f.failed());
+  EXPECT_EQ(f.error_message(), "NAMES File System Error (database disk image is malformed)");
+  f.close();
+}
+
 // ---- a full disk -------------------------------------------------------------------------
 
 // While one of these lives, files opened are on a disk that fills up when full() is set: every
