@@ -12,7 +12,8 @@
 //   memory map); both timed up to their commit;
 // - the resident memory (as top shows it, and the program's own part of it) while 1,000,000
 //   names are exported and while 1,000,000 lines are imported, each in a new process.
-//   bench_exchange [--quick] [DIR]   (--quick: 100,000 names only; DIR keeps the files)
+//   bench_exchange [--quick] [--import] [DIR]   (--quick: 100,000 names only; --import: the
+//   imports alone; DIR keeps the files)
 //   (bench_exchange --memory export|import DIR is the memory run it starts itself)
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -314,11 +316,16 @@ void run_memory(const char* which, const fs::path& dir) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--memory") == 0) return memory_run(argv[2], argv[3]);
-  const auto [quick, given_dir] = bench::bench_args(argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  const auto only =
+      std::find_if(args.begin(), args.end(), [](const char* a) { return std::strcmp(a, "--import") == 0; });
+  const bool imports_only = only != args.end();
+  if (imports_only) args.erase(only);
+  const auto [quick, given_dir] = bench::bench_args(static_cast<int>(args.size()), args.data());
   fs::path dir = given_dir;
   if (dir.empty()) dir = fs::temp_directory_path() / "rostella-bench-exchange";
   fs::create_directories(dir / "scratch");
-  {
+  if (!imports_only) {
     BenchApp hundred(dir, 100'000);
     exports(hundred, 100'000, true);
   }
@@ -329,10 +336,10 @@ int main(int argc, char** argv) {
   if (quick) return 0;
   {
     BenchApp million(dir, 1'000'000);
-    exports(million, 1'000'000, false);
+    if (!imports_only) exports(million, 1'000'000, false);
     import_beside_floor("IMPORT of 100000 lines, 1000000 names", million.dir, dir / "scratch", 100'000, 3);
   }
-  run_memory("export", dir);
+  if (!imports_only) run_memory("export", dir);
   write_import_file(dir / "scratch" / "IMPORT.MILLION", 5'000'000, 1'000'000);
   copy_folder(dir / "0", dir / "scratch" / "ours");
   fs::copy_file(dir / "scratch" / "IMPORT.MILLION", dir / "scratch" / "ours" / "IMPORT.FIL");

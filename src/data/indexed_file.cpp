@@ -151,12 +151,21 @@ struct IndexedFile<R>::Impl {
   std::int64_t undo_run = 0;
   std::string undo_what, undo_began;
   bool undo_registered = false;
-  Stmt undo_log, undo_unlog;
+  Stmt undo_log, undo_unlog, undo_log_added;
+  // The records a batch added and has not logged yet, first and last number: a batch's adds
+  // are logged by one statement, before its next write of another kind and before its commit,
+  // so the log keeps the order of the writes. Nothing else can add to the file while the
+  // batch's transaction holds it, so every record between the two is one of them.
+  std::int64_t unlogged_first = 0, unlogged_last = 0;
   Stmt uid_insert, uid_lookup;   // prepared with their first use
   bool uid_table = false;        // the UID table is known to be there
   std::int64_t added_rowid = 0;  // of the last insert, before a log row is written after it
   // The key bytes of the record being written, built into the same buffers for every write.
   std::array<std::string, nkeys> key_buf;
+
+  // The key indexes set aside in this transaction, built again before its commit
+  // (BatchLimits::keys_after_adds).
+  bool keys_set_aside = false;
 
   // After a failed open: closes what was opened, keeping the error and the path.
   bool abandon() {
@@ -468,15 +477,42 @@ struct IndexedFile<R>::Impl {
       sqlite3_step(rollback.get());
       sqlite3_reset(rollback.get());
     }
+    unlogged_first = unlogged_last = 0;
+    keys_set_aside = false;  // the rollback brought them back
     in_txn = false;
     pending = 0;
     pending_bytes = 0;
   }
 
+  // A keys_after_adds batch's transaction whose first write is an add: the key indexes are
+  // dropped when the file is nearly empty. false (the transaction to be rolled back) on a failure.
+  bool set_keys_aside() {
+    // A unique key refuses a duplicate at its add; built afterwards, it would refuse the batch.
+    if (std::find(T::key_unique.begin(), T::key_unique.end(), true) != T::key_unique.end()) return true;
+    const std::int64_t n = read_count(count.get());
+    if (n < 0) return false;
+    if (n > BatchLimits::kNearlyEmpty) return true;
+    std::string sql;
+    for (std::size_t i = 0; i < nkeys; ++i) sql += "DROP INDEX " + key_index_name<R>(i) + ";\n";
+    if (const int rc = exec(db.get(), sql); rc != SQLITE_OK) return fail_sqlite(rc);
+    keys_set_aside = true;
+    return true;
+  }
+
+  // The key indexes set aside built again, in the transaction.
+  bool build_keys_set_aside() {
+    if (!keys_set_aside) return true;
+    keys_set_aside = false;
+    std::string sql;
+    for (std::size_t i = 0; i < nkeys; ++i) sql += key_index_sql<R>(i) + ";\n";
+    const int rc = exec(db.get(), sql);
+    return rc == SQLITE_OK ? true : fail_sqlite(rc);
+  }
+
   bool commit_now() {
     end_stream();
     if (!in_txn) return true;
-    if (!run(commit.get())) {
+    if (!log_unlogged_adds() || !build_keys_set_aside() || !run(commit.get())) {
       roll_back();
       return false;
     }
@@ -545,6 +581,8 @@ struct IndexedFile<R>::Impl {
     if (rc != SQLITE_OK) return fail_sqlite(rc);
     undo_log = prepare(undo_log_sql<R>(), rc);
     if (rc != SQLITE_OK) return fail_sqlite(rc);
+    undo_log_added = prepare(undo_log_added_sql<R>(), rc);
+    if (rc != SQLITE_OK) return fail_sqlite(rc);
     undo_registered = true;
     return true;
   }
@@ -573,6 +611,17 @@ struct IndexedFile<R>::Impl {
       sqlite3_bind_int64(l, 4, record_sum(*after));
     else
       sqlite3_bind_null(l, 4);
+    return run(l);
+  }
+
+  // The batch's adds not logged yet into the log, in its transaction.
+  bool log_unlogged_adds() {
+    if (unlogged_first == 0) return true;
+    sqlite3_stmt* l = undo_log_added.get();
+    sqlite3_bind_int64(l, 1, undo_run);
+    sqlite3_bind_int64(l, 2, unlogged_first);
+    sqlite3_bind_int64(l, 3, unlogged_last);
+    unlogged_first = unlogged_last = 0;
     return run(l);
   }
 
@@ -613,6 +662,11 @@ struct IndexedFile<R>::Impl {
       in_txn = true;
       ++txn_serial;
       txn_began = std::chrono::steady_clock::now();
+      if (batching && limits.keys_after_adds && s == insert.stmt.get() && !set_keys_aside()) {
+        sqlite3_clear_bindings(s);
+        roll_back();
+        return false;
+      }
     }
     if (expected && !read_in_this_txn(*expected) && !still_as_read(*expected)) {
       sqlite3_clear_bindings(s);
@@ -620,6 +674,11 @@ struct IndexedFile<R>::Impl {
       return false;
     }
     const bool adding = s == insert.stmt.get();
+    if (undo_run != 0 && !adding && !log_unlogged_adds()) {
+      sqlite3_clear_bindings(s);
+      roll_back();
+      return false;
+    }
     // A logged write and its log row stand or fall together. The record as it was goes into
     // the log first (a rewrite with the sum of what it becomes); when the write then fails,
     // that row is taken out again.
@@ -646,10 +705,17 @@ struct IndexedFile<R>::Impl {
       return false;
     }
     // The record as added; an add whose log cannot follow it is not kept (nor, then, the batch
-    // it was part of).
+    // it was part of). In a batch, adds are logged together (log_unlogged_adds()).
     if (adding) {
       added_rowid = sqlite3_last_insert_rowid(db.get());
-      if (undo_run != 0 && !log_image(added_rowid, "added")) {
+      if (undo_run != 0 && batching) {
+        if (!undo_registered && !register_undo_run()) {
+          roll_back();
+          return false;
+        }
+        if (unlogged_first == 0) unlogged_first = added_rowid;
+        unlogged_last = added_rowid;
+      } else if (undo_run != 0 && !log_image(added_rowid, "added")) {
         roll_back();
         return false;
       }
@@ -982,6 +1048,13 @@ bool IndexedFile<R>::backup_to(const std::filesystem::path& dest) {
 template <class R>
 void IndexedFile<R>::begin_undo_run(std::int64_t run, std::string_view what, std::string_view began) {
   Impl& m = *impl_;
+  // Adds of a run not ended stay that run's; a failure is the batch's, said at its next write.
+  if (m.in_txn && !m.log_unlogged_adds() && !m.batch_broken) {
+    m.batch_broken = true;
+    m.broken_err = m.err;
+    m.broken_text = m.err_text;
+    m.roll_back();
+  }
   m.undo_run = run;
   m.undo_what = what;
   m.undo_began = began;
@@ -991,12 +1064,20 @@ void IndexedFile<R>::begin_undo_run(std::int64_t run, std::string_view what, std
 template <class R>
 bool IndexedFile<R>::end_undo_run(bool whole) {
   Impl& m = *impl_;
+  // The run's last adds into the log while it is still the run's.
+  if (m.in_txn && !m.log_unlogged_adds()) {
+    m.roll_back();
+    m.undo_run = 0;
+    m.undo_registered = false;
+    return false;
+  }
   const bool registered = m.undo_registered;
   const std::int64_t run = m.undo_run;
   m.undo_run = 0;
   m.undo_registered = false;
   m.undo_log.reset();
   m.undo_unlog.reset();
+  m.undo_log_added.reset();
   if (!registered || !whole) return m.ok();
   // In the transaction of the run's last batch when one is open, else on its own.
   int rc = SQLITE_OK;

@@ -48,10 +48,18 @@ namespace rostella {
 // costs about the index pages the batch touched, so a batch of random keys into a large file
 // must be large for its commit not to rewrite most of an index (docs/benchmarks.md has the
 // figures); the time bounds what a kill loses.
+//
+// keys_after_adds: the batch adds records and little else (an import). A transaction of it whose
+// first write is an add into a nearly empty file (kNearlyEmpty records or fewer) builds the key
+// indexes after its rows, in the same transaction, before its commit: SQLite sorts each key
+// once instead of placing every row in three indexes. No other connection ever sees the file
+// without them; a read by key in the batch meanwhile scans the table.
 struct BatchLimits {
   double seconds = 5.0;
   std::int64_t bytes = std::int64_t{64} << 20;
   int writes = 0;
+  bool keys_after_adds = false;
+  static constexpr std::int64_t kNearlyEmpty = 1000;
 };
 
 // A value of the environment variable ROSTELLA_STORE, a list of name=value ("cache_kib=8192,

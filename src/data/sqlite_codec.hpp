@@ -79,6 +79,18 @@ std::string count_sql() {
          trigger("_counted_remove", "DELETE", "- 1");
 }
 
+// The index of key i, as SQLite stores its text, and its name.
+template <class R>
+std::string key_index_name(std::size_t i) {
+  return std::string(RecordSchema<R>::table) + "_" + RecordSchema<R>::key_columns[i];
+}
+template <class R>
+std::string key_index_sql(std::size_t i) {
+  using S = RecordSchema<R>;
+  return std::string(S::key_unique[i] ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + key_index_name<R>(i) +
+         " ON " + S::table + "(" + S::key_columns[i] + ")";
+}
+
 // The table and key indexes of a new file of R. An index entry holds the record number after
 // the key, so an index on the key alone orders duplicates by record number and serves the seek
 // on (key, record number) as an index on both would.
@@ -94,11 +106,7 @@ std::string create_sql() {
   });
   for (const char* k : S::key_columns) sql += std::string(",\n  ") + k + " BLOB NOT NULL";
   sql += "\n);\n";
-  for (std::size_t i = 0; i < S::key_columns.size(); ++i) {
-    const std::string k = S::key_columns[i];
-    sql += std::string(S::key_unique[i] ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + S::table + "_" + k +
-           " ON " + S::table + "(" + k + ");\n";
-  }
+  for (std::size_t i = 0; i < S::key_columns.size(); ++i) sql += key_index_sql<R>(i) + ";\n";
   return sql + count_sql<R>();
 }
 

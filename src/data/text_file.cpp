@@ -28,6 +28,11 @@ std::string text_line_to_cp437(std::string_view bytes) {
 
 void text_line_to_cp437(std::string_view bytes, std::string& out) {
   out.clear();
+  // Plain ASCII, most lines, is the same bytes in both.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    out.assign(bytes);
+    return;
+  }
   if (!is_valid_utf8(bytes)) {
     out.assign(bytes);  // an older system's file: one byte is one code page 437 character
     return;

@@ -119,6 +119,15 @@ std::string undo_log_sql() {
          RecordSchema<R>::table + " WHERE rowid = ?3";
 }
 
+// ?1 run, ?2 first, ?3 last record number: the stored records of those numbers into the log as
+// "added", in record-number order (the adds of a batch, logged at once).
+template <class R>
+std::string undo_log_added_sql() {
+  return "INSERT OR ROLLBACK INTO " + undo_table<R>() + " (run, image, recno, " + undo_columns<R>() +
+         ") SELECT ?1, 'added', rowid, " + undo_columns<R>() + " FROM " + RecordSchema<R>::table +
+         " WHERE rowid BETWEEN ?2 AND ?3 ORDER BY rowid";
+}
+
 // ?1 seq: 1 when the stored record of the logged record number is as the log row has it.
 template <class R>
 std::string undo_same_sql() {

@@ -39,7 +39,7 @@ bool BulkRun::write(IndexedFile<R>& file, Write what, const R* rec) {
     batch.touched = true;
     batch.committed_before = file.committed_writes();
     if (!file.in_batch()) {
-      if (!file.begin_batch()) return fail(file);
+      if (!file.begin_batch(limits_)) return fail(file);
       batch.begun = true;
     }
     const std::int64_t number = undo_run_number();  // sets began_ too

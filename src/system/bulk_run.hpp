@@ -2,10 +2,10 @@
 // or delete of names, dates or notes, an import): the batches of the files it writes, its Esc
 // poll between records, and the one place every write of the run goes through.
 //
-// - The first write to a file begins that file's batch with the data layer's limits (a commit
-//   when the transaction is old or large enough, BatchLimits{}); finish() ends every batch begun,
-//   committing what is done. The destructor finishes a run not finished (a ProgramStop thrown
-//   by the stop dialog too).
+// - The first write to a file begins that file's batch with the run's limits (by default the
+//   data layer's: a commit when the transaction is old or large enough); finish() ends every
+//   batch begun, committing what is done. The destructor finishes a run not finished (a
+//   ProgramStop thrown by the stop dialog too).
 // - Every add, put and remove of the run goes through add(), put(), remove_name() and
 //   remove_date() here, each passing write(), and nowhere else, so that what a run changes is
 //   seen in one place.
@@ -36,8 +36,10 @@ namespace rostella {
 
 class BulkRun {
  public:
-  // `what` names the run in the undo log's list ("Name deletes", "Import", ...).
-  BulkRun(App& app, std::string_view what) : app_(app), what_(what) {}
+  // `what` names the run in the undo log's list ("Name deletes", "Import", ...); `limits` are
+  // the batches' (a run that only adds, an import, says so: BatchLimits::keys_after_adds).
+  BulkRun(App& app, std::string_view what, BatchLimits limits = {})
+      : app_(app), what_(what), limits_(limits) {}
   ~BulkRun() { finish(); }
   BulkRun(const BulkRun&) = delete;
   BulkRun& operator=(const BulkRun&) = delete;
@@ -91,6 +93,7 @@ class BulkRun {
 
   App& app_;
   std::string what_;
+  BatchLimits limits_;
   std::int64_t undo_run_ = 0;
   std::string began_;
   bool stopped_ = false;

@@ -18,7 +18,7 @@ void IMPORT(App& app) {
     app.STATUS_MESSAGE = "IMPORT.FIL not found";
     return;
   }
-  BulkRun run(app, "Import");
+  BulkRun run(app, "Import", BatchLimits{.keys_after_adds = true});
   std::string line;
   while (in.next_line(line)) {
     if (run.stop_asked()) break;

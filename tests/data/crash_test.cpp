@@ -38,6 +38,21 @@ using testing::TempDir;
   ::_exit(0);
 }
 
+// Runs writer(ack_fd) in a child process that ends with it; fds[0] is the read end of its pipe.
+// The child's id, or -1.
+template <class Writer>
+pid_t fork_writer(int (&fds)[2], Writer writer) {
+  if (::pipe(fds) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    writer(fds[1]);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  return child;
+}
+
 TEST(CrashSafety, KilledBulkWriterKeepsEveryAcknowledgedRecord) {
   TempDir dir;
   const auto file = dir / "NAMES.FIL";
@@ -45,14 +60,8 @@ TEST(CrashSafety, KilledBulkWriterKeepsEveryAcknowledgedRecord) {
   ASSERT_TRUE(NamesFile::create(file, err)) << err;
 
   int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  const pid_t child = ::fork();
+  const pid_t child = fork_writer(fds, [&](int ack_fd) { bulk_writer(file, ack_fd); });
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(fds[0]);
-    bulk_writer(file, fds[1]);
-  }
-  ::close(fds[1]);
 
   // Let it commit a good number of batches, then kill it wherever it is.
   std::int64_t acknowledged = 0;
@@ -100,6 +109,63 @@ TEST(CrashSafety, KilledBulkWriterKeepsEveryAcknowledgedRecord) {
   EXPECT_EQ(n, f.count());
   // And the file takes new records after the crash.
   EXPECT_TRUE(f.add(r)) << f.error_text();
+}
+
+// The same in a batch that builds the keys after its rows (an import into a new file), killed
+// while the second of its transactions has its key indexes set aside: the file has them, as
+// committed, and its kept count and its keys hold exactly the first transaction's records.
+TEST(CrashSafety, AKillWhileTheKeysAreSetAsideLeavesThemAndTheCountAsCommitted) {
+  TempDir dir;
+  const auto file = dir / "NAMES.FIL";
+  std::string err;
+  ASSERT_TRUE(NamesFile::create(file, err)) << err;
+  constexpr int kBatch = 400;  // both transactions begin at BatchLimits::kNearlyEmpty or fewer
+  static_assert(kBatch <= BatchLimits::kNearlyEmpty);
+  int fds[2];
+  const pid_t child = fork_writer(fds, [&](int ack_fd) {
+    NamesFile f;
+    if (!f.open(file) || !f.begin_batch(BatchLimits{.writes = kBatch, .keys_after_adds = true})) ::_exit(3);
+    for (int i = 0; i < kBatch + kBatch / 2; ++i) {
+      NameRecord n;
+      n.NAM_TITLE = std::to_string(i);
+      n.NAM_LAST = std::to_string((i * 7919) % 1000);
+      if (!f.add(n)) ::_exit(4);
+    }
+    const char done = 1;
+    if (::write(ack_fd, &done, 1) != 1) ::_exit(5);
+    ::pause();  // the second transaction stays open until the kill
+  });
+  ASSERT_GE(child, 0);
+  char done = 0;
+  ASSERT_EQ(::read(fds[0], &done, 1), 1) << "the writer stopped on its own";
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(fds[0]);
+
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  auto text = [&](const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(raw, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    return out;
+  };
+  EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(text("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'names'"), "3");
+  EXPECT_EQ(text("SELECT count(*) FROM names"), std::to_string(kBatch));
+  sqlite3_close(raw);
+
+  NamesFile f;
+  ASSERT_TRUE(f.open(file)) << f.error_text();
+  EXPECT_EQ(f.count(), kBatch);
+  std::int64_t n = 0;
+  NameRecord r;
+  f.set_before_first(NameKey::Name);
+  while (f.next(r)) ++n;
+  EXPECT_EQ(n, kBatch);
 }
 
 }  // namespace

@@ -422,6 +422,59 @@ TEST_F(NamesFileTest, ABatchCommitsByTimeAndBySize) {
   EXPECT_FALSE(f.in_batch());
 }
 
+// Another program's view of the file: the records counted, and every table, index and trigger
+// as SQLite keeps their text.
+struct SeenByAnother {
+  sqlite3* db = nullptr;
+  explicit SeenByAnother(const std::filesystem::path& p) { sqlite3_open(p.c_str(), &db); }
+  ~SeenByAnother() { sqlite3_close(db); }
+  std::int64_t one(const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    std::int64_t v = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return v;
+  }
+  std::int64_t counted() { return one("SELECT count(*) FROM names"); }
+  // The rows of a query of one text column (by default the schema, by name).
+  std::vector<std::string> schema(
+      const std::string& sql = "SELECT type || ' ' || name || ': ' || sql FROM sqlite_master ORDER BY name") {
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+  }
+};
+
+// Adds into a nearly empty file with the keys built after the rows: the file ends as a new one
+// is made, table, indexes and triggers, and every key reads in its order.
+TEST_F(NamesFileTest, KeysBuiltAfterTheAddsLeaveTheFileAsANewOneIs) {
+  TempDir fresh;
+  std::string err;
+  ASSERT_TRUE(NamesFile::create(fresh / "NAMES.FIL", err)) << err;
+  const std::vector<std::string> made = SeenByAnother(fresh / "NAMES.FIL").schema();
+
+  ASSERT_TRUE(f.begin_batch(BatchLimits{.writes = 4, .keys_after_adds = true}));
+  for (const char* id : {"e", "c", "a", "d", "b", "f"})
+    add(name(id, std::string("L") + id, "", std::string("C") + id));
+  NameRecord r = name("", "Lc");
+  ASSERT_TRUE(f.get(NameKey::Name, r));  // read while the second transaction's keys are aside
+  EXPECT_EQ(r.NAM_TITLE.clipped(), "c");
+  ASSERT_TRUE(f.end_batch()) << f.error_text();
+
+  SeenByAnother other(dir / "NAMES.FIL");
+  EXPECT_EQ(other.schema(), made);
+  EXPECT_EQ(other.schema(std::string("PRAGMA integrity_check")), (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(names_in(f, NameKey::Name), (Ids{"a", "b", "c", "d", "e", "f"}));
+  EXPECT_EQ(names_in(f, NameKey::Comp), (Ids{"a", "b", "c", "d", "e", "f"}));
+  EXPECT_EQ(f.count(), 6);
+  EXPECT_EQ(other.counted(), 6);
+}
+
 TEST_F(NamesFileTest, TextsAreStoredAsUtf8AndComeBackAsCodePage437) {
   NameRecord n = name("Herr", "M\x81ller", "J\x81rgen", "Caf\x82 \x11\xC4\xD9 \xE1");
   n.NAM_CATS[0] = "CUST";

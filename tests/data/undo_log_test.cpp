@@ -89,6 +89,33 @@ TEST(UndoLog, ARunOfAddsRewritesAndDeletesIsTakenBackWholeWithItsRecordNumbers) 
   EXPECT_EQ(t.file.record_number(), 4);
 }
 
+// A batch's adds are logged together, yet before any later write of the batch: a record added
+// and then rewritten or deleted in the same batch goes back to not being there at all.
+TEST(UndoLog, RecordsAddedThenRewrittenOrDeletedInOneBatchAreTakenBackToNothing) {
+  Names t;
+  for (const char* last : {"Abbott", "Baxter"}) ASSERT_TRUE(t.file.add(name(last, "A")));
+  const auto before = t.all();
+  t.file.begin_undo_run(3, "Import", "when");
+  ASSERT_TRUE(t.file.begin_batch());
+  for (const char* last : {"Carter", "Dubois", "Evans"}) ASSERT_TRUE(t.file.add(name(last, "B")));
+  ASSERT_TRUE(t.read(3));
+  ASSERT_TRUE(t.file.put(name("Carter", "Changed")));
+  ASSERT_TRUE(t.read(4));
+  ASSERT_TRUE(t.file.remove());
+  ASSERT_TRUE(t.file.add(name("Fisher", "B")));  // record 6, logged at the commit
+  ASSERT_TRUE(t.file.end_undo_run(true));
+  ASSERT_TRUE(t.file.end_batch());
+  EXPECT_EQ(t.file.count(), 5);
+  EXPECT_EQ(t.file.undo_runs()[0].records, 6);  // four adds, a rewrite, a delete
+
+  NamesFile::UndoResult r;
+  ASSERT_TRUE(t.file.restore_run(3, r)) << t.file.error_text();
+  EXPECT_EQ(r.restored, 6);
+  EXPECT_EQ(r.changed_since, 0);
+  EXPECT_EQ(t.all(), before);
+  EXPECT_EQ(t.file.count(), 2);
+}
+
 TEST(UndoLog, RecordsChangedSinceTheRunAreLeftAsTheyAreAndCounted) {
   Names t;
   for (const char* last : {"Abbott", "Baxter", "Carter"}) ASSERT_TRUE(t.file.add(name(last, "A")));
