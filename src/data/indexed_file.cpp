@@ -109,6 +109,12 @@ struct IndexedFile<R>::Impl {
   // the same value: in a bulk change of 1,000,000 names, most of its work).
   LazyStmt by_rowid, insert, update, update_fields, erase;
   std::array<LazyStmt, nkeys> next, prev, next_pos, prev_pos, by_key;
+  // The forward reads of some fields (next(buf, fields)), prepared for each set when first used.
+  struct PartRead {
+    std::uint64_t fields = 0;
+    LazyStmt stmt;
+  };
+  std::array<std::vector<PartRead>, nkeys> next_part;
   Stmt count, begin, commit, rollback;
   std::array<Stmt, nkeys> count_range;  // prepared when first used
   sqlite3_stmt* stream = nullptr;       // the statement a run of reads is stepping, if any
@@ -289,38 +295,68 @@ struct IndexedFile<R>::Impl {
     now(rollback, "ROLLBACK");
     for (std::size_t i = 0; i < nkeys && good; ++i) {
       const std::string k = T::key_columns[i];
-      // Keyset streams in two branches: the rest of the current key's duplicates, then the
-      // keys after it. One exact seek each; a row-value comparison would seek on the key alone
-      // and walk every duplicate before the position.
-      auto two_branch = [&](const std::string& cols, bool forward) {
-        const std::string sel = "SELECT " + cols + " FROM " + t;
-        if (forward)
-          return "SELECT * FROM (" + sel + " WHERE " + k + " = ?1 AND rowid >= ?2 ORDER BY rowid)" +
-                 " UNION ALL SELECT * FROM (" + sel + " WHERE " + k + " > ?1 ORDER BY " + k + ", rowid)";
-        return "SELECT * FROM (" + sel + " WHERE " + k + " = ?1 AND rowid < ?2 ORDER BY rowid DESC)" +
-               " UNION ALL SELECT * FROM (" + sel + " WHERE " + k + " < ?1 ORDER BY " + k +
-               " DESC, rowid DESC)";
-      };
       const std::string cols = read_columns(static_cast<Key>(i));
-      p(next[i], two_branch(cols, true));
-      p(prev[i], two_branch(cols, false));
-      p(next_pos[i], two_branch("rowid, " + k, true));
-      p(prev_pos[i], two_branch("rowid, " + k, false));
+      p(next[i], two_branch(i, cols, true));
+      p(prev[i], two_branch(i, cols, false));
+      p(next_pos[i], two_branch(i, "rowid, " + k, true));
+      p(prev_pos[i], two_branch(i, "rowid, " + k, false));
+      next_part[i].clear();
       p(by_key[i], "SELECT " + cols + " FROM " + t + " WHERE " + k + " = ?1 ORDER BY rowid LIMIT 1");
     }
     return first_failure;
+  }
+
+  // Keyset streams in two branches: the rest of the current key's duplicates, then the keys
+  // after it. One exact seek each; a row-value comparison would seek on the key alone and walk
+  // every duplicate before the position.
+  static std::string two_branch(std::size_t key, const std::string& cols, bool forward) {
+    const std::string k = T::key_columns[key];
+    const std::string sel = "SELECT " + cols + " FROM " + std::string(T::table);
+    if (forward)
+      return "SELECT * FROM (" + sel + " WHERE " + k + " = ?1 AND rowid >= ?2 ORDER BY rowid)" +
+             " UNION ALL SELECT * FROM (" + sel + " WHERE " + k + " > ?1 ORDER BY " + k + ", rowid)";
+    return "SELECT * FROM (" + sel + " WHERE " + k + " = ?1 AND rowid < ?2 ORDER BY rowid DESC)" +
+           " UNION ALL SELECT * FROM (" + sel + " WHERE " + k + " < ?1 ORDER BY " + k + " DESC, rowid DESC)";
+  }
+
+  // The forward read of key k taking only `fields`.
+  LazyStmt& part_read(std::size_t k, FieldSet fields) {
+    for (PartRead& r : next_part[k])
+      if (r.fields == fields.bits()) return r.stmt;
+    std::string cols = "rowid, " + std::string(T::key_columns[k]);
+    std::size_t i = 0;
+    R probe{};
+    T::visit(probe, [&](const char* name, const auto&) {
+      if (fields.has(i++)) cols += std::string(", ") + name;
+    });
+    next_part[k].push_back({fields.bits(), {two_branch(k, cols, true), nullptr}});
+    return next_part[k].back().stmt;
   }
 
   void read_row(sqlite3_stmt* s, R& buf) {
     int c = 2;
     T::visit(buf, [&](const char*, auto& field) { read_field(s, c++, field); });
   }
+  void read_row(sqlite3_stmt* s, R& buf, FieldSet fields) {
+    int c = 2;
+    std::size_t i = 0;
+    T::visit(buf, [&](const char*, auto& field) {
+      if (fields.has(i++)) read_field(s, c++, field);
+    });
+  }
 
   // Copied in place: a Seen built first and then assigned would copy the record twice a row.
   void note_read(std::int64_t rowid, const R& buf) {
     read.recno = static_cast<std::int32_t>(rowid);
     read.stored = buf;
+    read.whole = true;
     read_txn = in_txn ? txn_serial : 0;
+  }
+  // A read in part keeps nothing of the record: no write may be checked against it.
+  void note_part_read(std::int64_t rowid) {
+    read.recno = static_cast<std::int32_t>(rowid);
+    read.whole = false;
+    read_txn = 0;
   }
 
   // Binds every field of buf (and its keys) to s, which is stepped before buf or the key
@@ -370,8 +406,11 @@ struct IndexedFile<R>::Impl {
   // One step from the position; fills buf when given. 1 = read, 0 = none, -1 = error.
   // Consecutive steps in one direction step one statement, started at the position; any
   // other step, positioning, get or write ends it first (end_stream()).
-  int step(bool forward, R* buf) {
-    sqlite3_stmt* s = use(buf ? (forward ? next : prev)[ki(key)] : (forward ? next_pos : prev_pos)[ki(key)]);
+  int step(bool forward, R* buf, FieldSet fields = FieldSet::all()) {
+    LazyStmt& stmt = !buf              ? (forward ? next_pos : prev_pos)[ki(key)]
+                     : fields.is_all() ? (forward ? next : prev)[ki(key)]
+                                       : part_read(ki(key), fields);
+    sqlite3_stmt* s = use(stmt);
     if (!s) {
       end_stream();
       return -1;
@@ -395,9 +434,12 @@ struct IndexedFile<R>::Impl {
     const auto* kp = static_cast<const char*>(sqlite3_column_blob(s, 1));
     cur_key.assign(kp ? kp : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
     cur_rowid = forward ? rowid + 1 : rowid;
-    if (buf) {
+    if (buf && fields.is_all()) {
       read_row(s, *buf);
       note_read(rowid, *buf);
+    } else if (buf) {
+      read_row(s, *buf, fields);
+      note_part_read(rowid);
     }
     return 1;
   }
@@ -909,9 +951,14 @@ typename IndexedFile<R>::Key IndexedFile<R>::current_key() const {
 
 template <class R>
 bool IndexedFile<R>::next(R& buf) {
+  return next(buf, FieldSet::all());
+}
+
+template <class R>
+bool IndexedFile<R>::next(R& buf, FieldSet fields) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
-  const int r = m.step(true, &buf);
+  const int r = m.step(true, &buf, fields);
   if (r < 0) return false;
   if (r == 0) {
     m.at_eof = true;
@@ -1467,7 +1514,8 @@ template <class R>
 bool IndexedFile<R>::put(const R& buf, const Seen& seen) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
-  if (seen.recno == 0) return m.fail(FileError::NoCurrentRecord);
+  // A record read in part is no record to check a write against.
+  if (seen.recno == 0 || !seen.whole) return m.fail(FileError::NoCurrentRecord);
   bool keys_move = false;
   for (std::size_t k = 0; k < Impl::nkeys && !keys_move; ++k)
     keys_move = record_key(static_cast<Key>(k), buf) != record_key(static_cast<Key>(k), seen.stored);
@@ -1498,7 +1546,8 @@ template <class R>
 bool IndexedFile<R>::remove(const Seen& seen) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
-  if (seen.recno == 0) return m.fail(FileError::NoCurrentRecord);
+  // A record read in part is no record to check a write against.
+  if (seen.recno == 0 || !seen.whole) return m.fail(FileError::NoCurrentRecord);
   sqlite3_stmt* s = m.use(m.erase);
   if (!s) return false;
   sqlite3_bind_int64(s, 1, seen.recno);

@@ -131,6 +131,12 @@ class IndexedFile {
   // last record is never taken twice.
   [[nodiscard]] bool next(R& buf);
   [[nodiscard]] bool previous(R& buf);
+  // next() taking only `fields` (the other fields of buf keep their values), for a pass that
+  // only reads: the columns it does not use are not decoded, and nothing of the record is kept
+  // to check a write against. It is the record last read for record_number(), but seen() has
+  // none of its fields (whole is false), and a put or remove of it fails with NoCurrentRecord
+  // until it is read whole. The same run of reads as next()'s, for one set of fields.
+  [[nodiscard]] bool next(R& buf, FieldSet fields);
   bool eof() const;
   bool bof() const;
 
@@ -176,6 +182,7 @@ class IndexedFile {
   struct Seen {
     std::int32_t recno = 0;
     R stored{};
+    bool whole = true;  // false: read in part (stored is not the record); no write may rely on it
   };
   // The record last read (or added or put), as stored.
   const Seen& seen() const;

@@ -6,7 +6,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "data/key_bytes.hpp"
 #include "data/records.hpp"
@@ -139,5 +143,39 @@ std::string record_key(typename RecordSchema<R>::Key k, const R& r) {
   RecordSchema<R>::key_into(out, k, r);
   return out;
 }
+
+// Some of a record's fields, by their columns: what a read that needs only those takes (a
+// printed output, an export), so a pass over many records decodes no column it does not use.
+// A field is its place in the schema's visit order; all() is every field.
+class FieldSet {
+ public:
+  static constexpr FieldSet all() { return FieldSet(~std::uint64_t{0}); }
+  static constexpr FieldSet none() { return FieldSet(0); }
+  // The fields of these columns of R; a name that is no column of R is a fault of the caller.
+  template <class R>
+  static FieldSet of(std::initializer_list<std::string_view> columns) {
+    FieldSet set;
+    for (const std::string_view column : columns) {
+      std::size_t i = 0, at = 64;
+      R probe{};
+      RecordSchema<R>::visit(probe, [&](const char* name, const auto&) {
+        if (name == column) at = i;
+        ++i;
+      });
+      if (at == 64) throw std::logic_error("no column " + std::string(column));
+      set.bits_ |= std::uint64_t{1} << at;
+    }
+    return set;
+  }
+  bool has(std::size_t field) const { return (bits_ >> field) & 1; }
+  bool is_all() const { return bits_ == ~std::uint64_t{0}; }
+  FieldSet operator|(FieldSet other) const { return FieldSet(bits_ | other.bits_); }
+  bool operator==(const FieldSet&) const = default;
+  std::uint64_t bits() const { return bits_; }
+
+ private:
+  constexpr explicit FieldSet(std::uint64_t bits = 0) : bits_(bits) {}
+  std::uint64_t bits_ = 0;
+};
 
 }  // namespace rostella

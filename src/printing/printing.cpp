@@ -66,4 +66,9 @@ std::vector<std::string> phone_lines(const NameRecord& nam, std::string_view pre
   return lines;
 }
 
+FieldSet phone_fields() {
+  return FieldSet::of<NameRecord>({"NAM_LAST", "NAM_NOLAST", "NAM_COMPANY", "NAM_NOCOMP", "NAM_HOME",
+                                   "NAM_WORK", "NAM_EXT", "NAM_FAX", "NAM_OTHER"});
+}
+
 }  // namespace rostella

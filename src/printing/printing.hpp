@@ -45,4 +45,7 @@ std::string work_phone(const NameRecord& nam);
 // "(H) ...", "(F) ...", "(O) ...".
 std::vector<std::string> phone_lines(const NameRecord& nam, std::string_view prefix);
 
+// The fields sorting_letter(), work_phone() and phone_lines() read.
+FieldSet phone_fields();
+
 }  // namespace rostella

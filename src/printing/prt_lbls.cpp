@@ -6,6 +6,7 @@
 
 #include "printing/printing.hpp"
 #include "procedures/catalogue.hpp"
+#include "rules/address_block.hpp"
 #include "rules/line_group.hpp"
 #include "screen/form.hpp"
 #include "system/colours.hpp"
@@ -93,6 +94,7 @@ void PRT_LBLS(App& app) {
   std::int16_t copies = 1;
   app.LAYOUT_CODE = LAYOUT_LABEL;
   app.ITER_ORDER = app.set.SET_LABEL_SEQ;
+  app.pass_fields = address_block_fields();
   const int format =
       app.set.SET_LABEL_FORMAT >= 1 && app.set.SET_LABEL_FORMAT <= 10 ? app.set.SET_LABEL_FORMAT : 2;
   const bool one_name = app.LABEL_MODE == PRINT_ONE_NAME;

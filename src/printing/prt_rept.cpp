@@ -8,13 +8,21 @@
 #include "data/day_serial.hpp"
 #include "printing/printing.hpp"
 #include "procedures/catalogue.hpp"
+#include "rules/address_block.hpp"
 #include "rules/line_group.hpp"
+#include "rules/selection_rules.hpp"
 #include "screen/stop_dialog.hpp"
 #include "system/output_job.hpp"
 
 namespace rostella {
 
 namespace {
+
+// A report shows the address, the phones, the categories and the last change.
+FieldSet report_fields() {
+  return address_block_fields() | phone_fields() | category_fields() |
+         FieldSet::of<NameRecord>({"NAM_CHANGED"});
+}
 
 std::string right_aligned(std::string_view s, int width) {
   std::string out(s);
@@ -32,6 +40,7 @@ class NameReport {
     heading_ = name_report_heading(app_);
     const bool company_order = heading_.company_order;
     app_.ITER_ORDER = company_order ? ITER_COMPANY_ORDER : ITER_NAME_ORDER;
+    app_.pass_fields = report_fields();
     bool pending = next_name();
     char letter = pending ? sorting_letter(app_.nam, company_order) : 0;
 

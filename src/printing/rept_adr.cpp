@@ -7,7 +7,9 @@
 
 #include "printing/printing.hpp"
 #include "procedures/catalogue.hpp"
+#include "rules/address_block.hpp"
 #include "rules/line_group.hpp"
+#include "rules/name_rules.hpp"
 #include "system/output_job.hpp"
 
 namespace rostella {
@@ -32,6 +34,7 @@ class AddressReport {
     const bool company_order = heading_.company_order;
     int page = 1;
     app_.ITER_ORDER = company_order ? ITER_COMPANY_ORDER : ITER_NAME_ORDER;
+    app_.pass_fields = (address_list ? address_block_fields() : name_line_fields()) | phone_fields();
     previous_company_.clear();
     header(page);
     next_entry(company_order, address_list);

@@ -61,6 +61,11 @@ AddressBlock address_block(const NameRecord& nam, const SettingsRecord& set, std
   return block;
 }
 
+FieldSet address_block_fields() {
+  return name_line_fields() | FieldSet::of<NameRecord>({"NAM_COMPANY", "NAM_ADDR1", "NAM_ADDR2", "NAM_CITY",
+                                                        "NAM_STATE", "NAM_ZIP", "NAM_COUNTRY"});
+}
+
 std::string salutation(const NameRecord& nam, const SettingsRecord& set) {
   if (set.SET_SALUT_OVERRIDE == "Y" && !set.SET_DEF_SALUT.blank()) return set.SET_DEF_SALUT.str();
   if (!nam.NAM_TITLE.blank()) return nam.NAM_TITLE.clipped() + " " + nam.NAM_LAST.clipped() + ":";

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/record_schema.hpp"
 #include "data/records.hpp"
 #include "data/text.hpp"
 #include "rules/layout_code.hpp"
@@ -26,5 +27,8 @@ AddressBlock address_block(const NameRecord& nam, const SettingsRecord& set, std
 // The letter salutation: the default when it overrides, "Title Last:", the default, or
 // "Sir or Madam:".
 std::string salutation(const NameRecord& nam, const SettingsRecord& set);
+
+// The fields address_block() and salutation() read.
+FieldSet address_block_fields();
 
 }  // namespace rostella

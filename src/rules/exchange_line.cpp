@@ -78,6 +78,14 @@ std::string export_line(const NameRecord& nam) {
   return line;
 }
 
+FieldSet exchanged_fields() {
+  return FieldSet::of<NameRecord>({"NAM_TITLE", "NAM_FIRST", "NAM_LAST",  "NAM_COMPANY", "NAM_ADDR1",
+                                   "NAM_ADDR2", "NAM_CITY",  "NAM_STATE", "NAM_ZIP",     "NAM_COUNTRY",
+                                   "NAM_HOME",  "NAM_WORK",  "NAM_FAX",   "NAM_OTHER",   "NAM_EXT",
+                                   "NAM_CATS1", "NAM_CATS2", "NAM_CATS3", "NAM_CATS4",   "NAM_CATS5",
+                                   "NAM_CATS6", "NAM_CATS7", "NAM_CATS8"});
+}
+
 NameRecord name_of_import(const ExchangeValues& values, const Text<4>& selection_category) {
   NameRecord nam;
   std::size_t i = 0;

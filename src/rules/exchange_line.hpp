@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/record_schema.hpp"
 #include "data/records.hpp"
 #include "data/text.hpp"
 
@@ -32,6 +33,8 @@ ExchangeValues parse_import_line(std::string_view line);
 // The export line of a name (as the name iterator delivers it: its key copies blanked), without
 // its line end.
 std::string export_line(const NameRecord& nam);
+// The fields export_line() reads: the fifteen texts and the eight categories.
+FieldSet exchanged_fields();
 
 // The name an import line stands for: fields 1 to 15 cut or blank-filled to their widths, every
 // other field blank. The categories: with no selection category, the eight 4-character slots

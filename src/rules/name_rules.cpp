@@ -78,6 +78,10 @@ Text<33> name_line(const NameRecord& nam, std::uint8_t layout_code) {
   return Text<33>(line.view());
 }
 
+FieldSet name_line_fields() {
+  return FieldSet::of<NameRecord>({"NAM_TITLE", "NAM_FIRST", "NAM_LAST"});
+}
+
 const OrderTexts& order_texts(NameOrder order) {
   static const OrderTexts by_name{"Name Order", "By Company", "Company Only", "Name", "Company/Address"};
   static const OrderTexts by_company{"Company Order", "By Name", "No Company", "Company", "Name/Address"};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/name_keys.hpp"
+#include "data/record_schema.hpp"
 #include "data/records.hpp"
 #include "data/text.hpp"
 #include "rules/layout_code.hpp"
@@ -21,6 +22,8 @@ namespace rostella {
 // A list-style LAYOUT_CODE gives "Last, First" for lists and reports, the label style "Title
 // First Last" for addresses. The record must have its substitutions undone (a blank last name really blank).
 Text<33> name_line(const NameRecord& nam, std::uint8_t layout_code);
+// The fields name_line() reads.
+FieldSet name_line_fields();
 
 // fix_keys() and undo_substitutions(), the key substitution of a name: data/name_keys.hpp.
 

@@ -21,6 +21,11 @@ bool in_selection(const SettingsRecord& settings, const NameRecord& name) {
   return carries_category(name, settings.SET_CATEGORY);
 }
 
+FieldSet category_fields() {
+  return FieldSet::of<NameRecord>({"NAM_CATS1", "NAM_CATS2", "NAM_CATS3", "NAM_CATS4", "NAM_CATS5",
+                                   "NAM_CATS6", "NAM_CATS7", "NAM_CATS8"});
+}
+
 bool selection_month_valid(std::uint8_t month) {
   return month >= 1 && month <= 12;
 }

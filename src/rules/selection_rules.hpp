@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "data/record_schema.hpp"
 #include "data/records.hpp"
 
 namespace rostella {
@@ -28,6 +29,8 @@ bool carries_category(const NameRecord& name, const Text<4>& code);
 
 // The name belongs to the selection: SET_CATEGORY is blank, or the name carries it.
 bool in_selection(const SettingsRecord& settings, const NameRecord& name);
+// The eight category slots: what carries_category() and in_selection() read of a name.
+FieldSet category_fields();
 
 // A month of the selection's month range: 1 to 12.
 bool selection_month_valid(std::uint8_t month);

@@ -39,6 +39,19 @@ void report_end(SelectionVariables& v) {
   v.ITER_DONE = 1;
 }
 
+// What a pass reads: the fields its caller asked for and those the selection tests, or all.
+FieldSet fields_of_pass(const SettingsRecord& settings, const SelectionVariables& v, NameKey key) {
+  if (v.pass_fields.is_all() || v.SCAN_ON == 1) return FieldSet::all();
+  using F = FieldSet;
+  static const F own = F::of<NameRecord>({"NAM_NOLAST", "NAM_NOCOMP", "NAM_CHANGED"});
+  static const F of_key[] = {F::of<NameRecord>({"NAM_LAST", "NAM_FIRST"}),
+                             F::of<NameRecord>({"NAM_COMPANY", "NAM_LAST"}),
+                             F::of<NameRecord>({"NAM_ZIP", "NAM_LAST"})};
+  F fields = v.pass_fields | own | of_key[static_cast<std::size_t>(key)];
+  if (!settings.SET_CATEGORY.blank()) fields = fields | category_fields();
+  return fields;
+}
+
 // Positions the file where the pass stands: before the first name, or before (key, recno) of
 // the anchor record (the Start name at the start of a pass, else just after the name last read).
 void place(NamesFile& file, SelectionVariables::NameIteration& it) {
@@ -47,6 +60,9 @@ void place(NamesFile& file, SelectionVariables::NameIteration& it) {
   else
     file.set_position_at(it.key, it.anchor, it.anchor_recno);
   it.file_recno = file.record_number();
+  // A pass that reads in part reads into a blank record, so a field it does not read is blank
+  // in every name it delivers, never a field of another name.
+  if (!it.fields.is_all()) it.anchor = NameRecord{};
 }
 
 // Notes that the pass read record recno; false when it had read it already.
@@ -83,6 +99,8 @@ bool select_next_name(DataFiles& files, NameRecord& nam, SelectionVariables& v,
     it.start_of_pass = true;
     it.start_position = file.record_number();
     it.key = key_of_order(v.ITER_ORDER);
+    it.fields = fields_of_pass(files.set, v, it.key);
+    v.pass_fields = FieldSet::all();
     // The zip key, like every key, is kept current by every write of a name, so a pass in zip
     // order finds it in order without rebuilding it first.
     it.from_first = true;
@@ -125,7 +143,7 @@ bool select_next_name(DataFiles& files, NameRecord& nam, SelectionVariables& v,
       return true;
     }
     // The record as stored (key copies and all) is the anchor the pass goes on from.
-    if (!file.next(it.anchor)) {
+    if (!file.next(it.anchor, it.fields)) {
       report_end(v);
       return !file.failed();
     }

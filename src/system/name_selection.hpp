@@ -39,6 +39,12 @@ struct SelectionVariables {
   Text<1> SCAN_IN_ZIP;
   Text<1> SCAN_IN_COUNTRY;
   Text<1> SCAN_IN_CATS;
+  // The fields the next pass reads: every field, unless a caller that only reads (a printed
+  // output, an export) names the ones it uses, as it sets ITER_ORDER. The start of the pass
+  // takes them, with what the selection itself reads (the key's fields, the categories, the
+  // changed date, every field for a scan), and sets them back to every field, so a pass that
+  // writes what it reads reads whole records.
+  FieldSet pass_fields = FieldSet::all();
 
   // The pass: the start-of-pass flag and start position, the key of the pass, and the record it
   // read last (its stored key fields), so the pass finds its place again when the names file
@@ -48,9 +54,10 @@ struct SelectionVariables {
     bool done = true;
     std::int32_t start_position = 0;
     NameKey key = NameKey::Name;
-    std::int32_t last_recno = 0;  // the name the pass read last (0: none yet)
-    bool from_first = true;       // the pass goes on from the first name of the key,
-    NameRecord anchor;            // else before (anchor's key, anchor_recno)
+    FieldSet fields = FieldSet::all();  // what each read of the pass takes
+    std::int32_t last_recno = 0;        // the name the pass read last (0: none yet)
+    bool from_first = true;             // the pass goes on from the first name of the key,
+    NameRecord anchor;                  // else before (anchor's key, anchor_recno); the read buffer
     std::int32_t anchor_recno = 0;
     std::int32_t file_recno = 0;  // the file's record number when the pass left it
     // The names the pass has read, by record number: a name that a write of the caller moved

@@ -7,8 +7,9 @@
 namespace rostella {
 
 void EXPORT(App& app) {
-  const NamesWritten written = write_selected_names(
-      app, "EXPORT.FIL", [](App& a, TextFileWriter& out) { return out.write_line(export_line(a.nam)); });
+  const NamesWritten written =
+      write_selected_names(app, "EXPORT.FIL", exchanged_fields(),
+                           [](App& a, TextFileWriter& out) { return out.write_line(export_line(a.nam)); });
   if (!written.ok) return;
   app.STATUS_MESSAGE = written.stopped ? stopped_message(written.count) : std::string("EXPORT.FIL created");
 }

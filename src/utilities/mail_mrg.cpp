@@ -2,6 +2,7 @@
 // name in label style, five lines a name, and its salutation as a sixth when the settings ask
 // for it, so a merge program reads the file in fixed groups of lines.
 #include "procedures/catalogue.hpp"
+#include "rules/address_block.hpp"
 #include "rules/layout_code.hpp"
 #include "utilities/utilities.hpp"
 
@@ -10,8 +11,8 @@ namespace rostella {
 void MAIL_MRG(App& app) {
   app.LAYOUT_CODE = LAYOUT_LABEL;
   const bool salutation = app.set.SET_MRG_SALUT == "Y";
-  const NamesWritten written =
-      write_selected_names(app, "MERGE.FIL", [salutation](App& a, TextFileWriter& out) {
+  const NamesWritten written = write_selected_names(
+      app, "MERGE.FIL", address_block_fields(), [salutation](App& a, TextFileWriter& out) {
         FMT_LABL(a);
         for (const Text<33>& line : a.ADDR_LINES)
           if (!out.write_line(line.view().substr(0, line.clipped_length()))) return false;

@@ -20,10 +20,11 @@ std::string stopped_message(std::int64_t count) {
   return "Stopped after " + std::to_string(count) + " Name(s)";
 }
 
-NamesWritten write_selected_names(App& app, std::string_view file_name,
+NamesWritten write_selected_names(App& app, std::string_view file_name, FieldSet fields,
                                   const std::function<bool(App&, TextFileWriter&)>& write_name) {
   NamesWritten result;
   app.ITER_ORDER = ITER_NAME_ORDER;
+  app.pass_fields = fields;
   IO_SUB(app);
   TextFileWriter out;
   auto failed = [&] {

@@ -27,7 +27,8 @@ struct NamesWritten {
   bool stopped = false;
   std::int64_t count = 0;
 };
-NamesWritten write_selected_names(App& app, std::string_view file_name,
+// `fields` are the fields write_name uses (the pass reads no other).
+NamesWritten write_selected_names(App& app, std::string_view file_name, FieldSet fields,
                                   const std::function<bool(App&, TextFileWriter&)>& write_name);
 
 // The message of a run stopped with Esc and Y: how many names it wrote ("Stopped after 42

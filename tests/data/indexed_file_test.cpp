@@ -309,6 +309,46 @@ TEST_F(NamesFileTest, RecordOrderScanReadsTheNamedColumnsOnly) {
   EXPECT_TRUE(f.failed());
 }
 
+// A read of some fields: in key order like next(), the other fields of the buffer untouched,
+// one run of reads with a whole read after it; a record read in part is no record to write.
+TEST_F(NamesFileTest, AReadOfSomeFieldsTakesOnlyThoseAndIsNoRecordToWrite) {
+  const char* lasts[] = {"Zed", "Abel", "Moss", "Bell"};
+  for (int i = 0; i < 4; ++i) {
+    NameRecord n = name(std::to_string(i + 1), lasts[i]);
+    n.NAM_CITY = std::string("City") + lasts[i];
+    n.NAM_CHANGED = 100 + i;
+    add(n);
+  }
+  const FieldSet some = FieldSet::of<NameRecord>({"NAM_LAST", "NAM_CHANGED"});
+  NameRecord buf;
+  buf.NAM_CITY = "kept";
+  std::vector<std::string> seen;
+  f.set_before_first(NameKey::Name);
+  ASSERT_TRUE(f.next(buf, some));
+  seen.push_back(buf.NAM_LAST.clipped() + std::to_string(buf.NAM_CHANGED) + buf.NAM_CITY.clipped() +
+                 buf.NAM_TITLE.clipped());
+  EXPECT_EQ(f.record_number(), 2);
+  EXPECT_FALSE(f.seen().whole);
+  EXPECT_FALSE(f.put(buf));
+  EXPECT_EQ(f.error(), FileError::NoCurrentRecord);
+  EXPECT_FALSE(f.remove());
+  EXPECT_EQ(f.error(), FileError::NoCurrentRecord);
+  EXPECT_FALSE(f.put(buf, f.seen()));
+  // After the refused writes the run goes on from where it stood, whole reads and reads in part
+  // taking turns.
+  ASSERT_TRUE(f.next(buf));
+  seen.push_back(buf.NAM_LAST.clipped() + buf.NAM_CITY.clipped());
+  while (f.next(buf, some)) seen.push_back(buf.NAM_LAST.clipped() + std::to_string(buf.NAM_CHANGED));
+  EXPECT_EQ(f.error(), FileError::EndOfFile);
+  EXPECT_EQ(seen, (Ids{"Abel101kept", "BellCityBell", "Moss102", "Zed100"}));
+  EXPECT_EQ(f.count(), 4);  // nothing was written
+
+  // A whole read makes it a record to write again.
+  ASSERT_TRUE(f.get(2, buf));
+  buf.NAM_FIRST = "Ann";
+  EXPECT_TRUE(f.put(buf)) << f.error_text();
+}
+
 TEST_F(NamesFileTest, PutAndDeleteNeedARecordReadAndKeepTheKeysCurrent) {
   NameRecord r = name("x", "Zeta");
   EXPECT_FALSE(f.put(r));

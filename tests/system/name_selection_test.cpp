@@ -130,5 +130,66 @@ TEST(NameSelection, PollWhilePassingOverNamesAndResumeAtAName) {
   EXPECT_EQ(nam.NAM_LAST.clipped(), "N121");
 }
 
+// A pass that names its fields: the same names in every key and from a Start name, each with
+// the fields asked for and the rest blank (never a field of the Start name or of another
+// name); the pass after it, which names none, reads whole records.
+TEST(NameSelection, APassOfSomeFieldsSelectsTheSameNamesWithOnlyThoseFields) {
+  Folder f;
+  f.add("Adams", "Springfield", "A");
+  const std::int32_t baker = f.add("Baker", "Shelbyville", "A");
+  f.add("Clark", "Springfield", "B");
+  f.add("Davis", "Ogdenville", "A");
+  NameRecord r;
+  r.NAM_COMPANY = "Acme";  // a company alone: its last name is the company's copy
+  r.NAM_CITY = "Capital City";
+  r.NAM_CATS[0] = "A";
+  r.NAM_CHANGED = 1000;
+  fix_keys(r);
+  ASSERT_TRUE(f.files.names_file.add(r));
+  for (std::int32_t recno = 1; recno <= 5; ++recno) {
+    NameRecord n;
+    ASSERT_TRUE(f.files.names_file.get(recno, n));
+    n.NAM_ZIP = std::to_string(90000 - recno);
+    n.NAM_ADDR1 = "Street " + std::to_string(recno);
+    ASSERT_TRUE(f.files.names_file.put(n));
+  }
+  const FieldSet city = FieldSet::of<NameRecord>({"NAM_CITY"});
+  f.files.set.SET_CATEGORY = "A";
+  using V = std::vector<std::string>;
+  auto pass = [&](std::uint8_t order, SelectionVariables& v, NameRecord& nam) {
+    V got;
+    v.ITER_ORDER = order;
+    v.pass_fields = city;
+    for (;;) {
+      EXPECT_TRUE(select_next_name(f.files, nam, v));
+      if (v.ITER_DONE == 1) break;
+      got.push_back(nam.NAM_LAST.clipped() + "/" + nam.NAM_COMPANY.clipped() + "/" + nam.NAM_CITY.clipped() +
+                    "/" + nam.NAM_ADDR1.clipped());
+    }
+    EXPECT_TRUE(v.pass_fields.is_all());
+    return got;
+  };
+  SelectionVariables v;
+  NameRecord nam;
+  // The company is read in company order only, where it is the key.
+  EXPECT_EQ(pass(ITER_NAME_ORDER, v, nam),
+            (V{"//Capital City/", "Adams//Springfield/", "Baker//Shelbyville/", "Davis//Ogdenville/"}));
+  EXPECT_EQ(pass(ITER_ZIP_ORDER, v, nam),
+            (V{"//Capital City/", "Davis//Ogdenville/", "Baker//Shelbyville/", "Adams//Springfield/"}));
+  EXPECT_EQ(pass(ITER_COMPANY_ORDER, v, nam),
+            (V{"/Acme/Capital City/", "Adams//Springfield/", "Baker//Shelbyville/", "Davis//Ogdenville/"}));
+  ASSERT_TRUE(f.files.names_file.get(baker, nam));
+  v.RANGE_STATE = RANGE_START;
+  EXPECT_EQ(pass(ITER_NAME_ORDER, v, nam), (V{"Baker//Shelbyville/", "Davis//Ogdenville/"}));
+  v.RANGE_STATE = RANGE_NONE;
+
+  // The next pass asks for no fields: every field comes whole, and the record read may be
+  // written.
+  v.ITER_ORDER = ITER_NAME_ORDER;
+  ASSERT_TRUE(select_next_name(f.files, nam, v));
+  EXPECT_EQ(nam.NAM_ADDR1.clipped(), "Street 5");
+  EXPECT_TRUE(f.files.names_file.seen().whole);
+}
+
 }  // namespace
 }  // namespace rostella
