@@ -7,6 +7,7 @@ namespace rostella {
 Screen::Screen(Terminal& terminal, Clock& clock) : terminal_(terminal), clock_(clock) {}
 
 void Screen::put_text(int row, int col, std::string_view cp437, Attr attr) {
+  changed_ = true;
   if (row < 1 || row > cells_.rows()) return;
   for (std::size_t i = 0; i < cp437.size(); ++i) {
     const int c = col + static_cast<int>(i);
@@ -17,6 +18,7 @@ void Screen::put_text(int row, int col, std::string_view cp437, Attr attr) {
 }
 
 void Screen::put_chars(int row, int col, std::string_view cp437) {
+  changed_ = true;
   if (row < 1 || row > cells_.rows()) return;
   for (std::size_t i = 0; i < cp437.size(); ++i) {
     const int c = col + static_cast<int>(i);
@@ -27,17 +29,20 @@ void Screen::put_chars(int row, int col, std::string_view cp437) {
 }
 
 void Screen::set_attr(int row, int col, int len, Attr attr) {
+  changed_ = true;
   if (row < 1 || row > cells_.rows()) return;
   for (int c = std::max(col, 1); c < col + len && c <= cells_.cols(); ++c) cells_.at(row, c).attr = attr;
 }
 
 void Screen::fill(int top, int left, int rows, int cols, Cell cell) {
+  changed_ = true;
   for (int r = std::max(top, 1); r < top + rows && r <= cells_.rows(); ++r)
     for (int c = std::max(left, 1); c < left + cols && c <= cells_.cols(); ++c) cells_.at(r, c) = cell;
 }
 
 void Screen::scroll(int top, int left, int rows, int cols, int n, Attr attr) {
   if (rows <= 0 || cols <= 0 || n == 0) return;
+  changed_ = true;
   const Cell blank{' ', attr};
   if (n >= rows || -n >= rows) {
     fill(top, left, rows, cols, blank);
@@ -62,15 +67,18 @@ void Screen::clear(Attr attr) {
 }
 
 void Screen::place_cursor(int row, int col) {
+  changed_ = true;
   cursor_.row = std::clamp(row, 1, cells_.rows());
   cursor_.col = std::clamp(col, 1, cells_.cols());
   cursor_.visible = true;
 }
 
 void Screen::show_cursor() {
+  changed_ = true;
   cursor_.visible = true;
 }
 void Screen::hide_cursor() {
+  changed_ = true;
   cursor_.visible = false;
 }
 
@@ -85,10 +93,11 @@ void Screen::beep() {
 
 void Screen::present() {
   terminal_.present(cells_, cursor_);
+  changed_ = false;
 }
 
 bool Screen::key_waiting() {
-  present();
+  if (changed_) present();
   return terminal_.event_waiting();
 }
 

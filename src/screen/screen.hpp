@@ -57,8 +57,12 @@ class Screen {
   Terminal& terminal() { return terminal_; }
   Clock& clock() { return clock_; }
 
-  // The back buffer (absolute coordinates, 1..25 x 1..80).
-  CellGrid& cells() { return cells_; }
+  // The back buffer (absolute coordinates, 1..25 x 1..80). Taken to change, it is no longer
+  // the frame presented.
+  CellGrid& cells() {
+    changed_ = true;
+    return cells_;
+  }
   const CellGrid& cells() const { return cells_; }
   // Writes cp437 bytes from (row, col) in attr; cut at the right edge of the screen.
   void put_text(int row, int col, std::string_view cp437, Attr attr);
@@ -85,7 +89,10 @@ class Screen {
 
   // Input. Both reading calls present the buffer first. Resize events are handled here (a full
   // redraw) and never returned.
-  bool key_waiting();       // non-blocking: an event is ready
+  // non-blocking: an event is ready. The buffer is presented only when it changed since it was
+  // last: a long run polls once a record, and a frame compared cell by cell each time costs
+  // more than the poll.
+  bool key_waiting();
   InputEvent read_event();  // waits for a key or a paste
   // The event that is ready, taken without waiting (so without the before-wait step); nothing
   // when none is. A long run's poll takes a key this way, so that what the key asks for shows
@@ -112,6 +119,7 @@ class Screen {
   Clock& clock_;
   CellGrid cells_;
   CursorState cursor_;
+  bool changed_ = true;  // the buffer or the cursor changed since the last present()
   std::filesystem::path help_file_;
   int window_depth_ = 0;
   std::function<void()> before_wait_;

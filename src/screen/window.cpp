@@ -23,6 +23,7 @@ Window::~Window() {
   for (int r = top_; r < top_ + layout_.rows; ++r)
     for (int c = left_; c < left_ + layout_.cols; ++c) screen_.cells().at(r, c) = saved_.at(r, c);
   screen_.cursor_ = saved_cursor_;
+  screen_.changed_ = true;
   --screen_.window_depth_;
 }
 

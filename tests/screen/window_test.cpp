@@ -51,6 +51,32 @@ TEST(WindowTest, DrawingIsRelativeAndCutAtTheWindowEdge) {
   EXPECT_EQ(w.at(4, 1).ch, ' ');
 }
 
+// The poll of a long run presents what changed on the screen since it was last presented, and
+// nothing when nothing changed.
+TEST(ScreenTest, APollPresentsTheScreenOnlyWhenItChanged) {
+  Rig rig;
+  rig.screen.present();
+  const int frames = rig.term.frames();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(rig.screen.key_waiting());
+  EXPECT_EQ(rig.term.frames(), frames);
+
+  rig.screen.put_text(2, 3, "Working...", 0x1E);
+  EXPECT_FALSE(rig.screen.key_waiting());
+  EXPECT_EQ(rig.term.text(2, 3, 10), "Working...");
+  rig.screen.place_cursor(5, 6);
+  EXPECT_FALSE(rig.screen.key_waiting());
+  EXPECT_EQ(rig.term.cursor().row, 5);
+  {
+    Window w(rig.screen, {.rows = 5, .cols = 23, .attr = 0x4F, .frame = Frame::Single, .row = 1, .col = 1});
+    EXPECT_FALSE(rig.screen.key_waiting());
+    EXPECT_NE(rig.term.text(2, 3, 10), "Working...");
+  }
+  EXPECT_FALSE(rig.screen.key_waiting());
+  EXPECT_EQ(rig.term.text(2, 3, 10), "Working...");
+  EXPECT_EQ(rig.term.grid(), rig.screen.cells());
+  EXPECT_EQ(rig.term.frames(), frames + 4);
+}
+
 TEST(StopDialogTest, EnterGoesOnEscStopsOtherKeysBeep) {
   Rig rig;
   rig.term.push_keys({'x', key::CtrlEnter});
