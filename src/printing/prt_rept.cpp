@@ -24,12 +24,6 @@ FieldSet report_fields() {
          FieldSet::of<NameRecord>({"NAM_CHANGED"});
 }
 
-std::string right_aligned(std::string_view s, int width) {
-  std::string out(s);
-  if (static_cast<int>(out.size()) < width) out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
-  return out;
-}
-
 class NameReport {
  public:
   explicit NameReport(App& app) : app_(app), job_(app) {}
@@ -56,7 +50,7 @@ class NameReport {
       if (lines_ >= 59)
         new_page();
       else
-        print(LineBuilder().lf().cr().cr().build());
+        print(kBlankLine);
       pending = next_name();
       if (pending && app_.set.SET_NEWPAGE_LETTER == "Y") {
         const char l = sorting_letter(app_.nam, company_order);
@@ -83,6 +77,10 @@ class NameReport {
     job_.print(g);
     lines_ += g.lines();
   }
+  void print(const LineBuilder& b) {
+    job_.print(b);
+    lines_ += b.lines();
+  }
 
   void header() {
     LineBuilder b;
@@ -102,35 +100,36 @@ class NameReport {
     header();
   }
 
+  // Built into buffers kept from name to name.
   void name_block() {
     const NameRecord& n = app_.nam;
     auto phone = [](const Text<15>& number, std::string_view label) {
-      return number.blank() ? std::string() : std::string(label);
+      return number.blank() ? std::string_view() : label;
     };
-    const std::string work = n.NAM_WORK.blank() ? std::string() : work_phone(n);
-    std::string cats = n.NAM_CATS[0].str();
+    work_ = n.NAM_WORK.blank() ? std::string() : work_phone(n);
+    updated_ = mmddyy(n.NAM_CHANGED);
+    cats_.assign(n.NAM_CATS[0].view());
     for (std::size_t i = 1; i < n.NAM_CATS.size(); ++i) {
-      while (!cats.empty() && cats.back() == ' ') cats.pop_back();
-      cats += "  " + n.NAM_CATS[i].str();
+      while (!cats_.empty() && cats_.back() == ' ') cats_.pop_back();
+      cats_.append("  ").append(n.NAM_CATS[i].view());
     }
     bool any_category = false;
     for (const Text<4>& c : n.NAM_CATS) any_category = any_category || !c.blank();
 
-    const std::string labels[5] = {phone(n.NAM_HOME, "Home:"), phone(n.NAM_WORK, "Work:"),
-                                   phone(n.NAM_FAX, "Fax:"), phone(n.NAM_OTHER, "Other:"), "Updated:"};
-    const std::string values[5] = {n.NAM_HOME.str(), work, n.NAM_FAX.str(), n.NAM_OTHER.str(),
-                                   mmddyy(n.NAM_CHANGED)};
+    const std::string_view labels[5] = {phone(n.NAM_HOME, "Home:"), phone(n.NAM_WORK, "Work:"),
+                                        phone(n.NAM_FAX, "Fax:"), phone(n.NAM_OTHER, "Other:"), "Updated:"};
+    const std::string_view values[5] = {n.NAM_HOME.view(), work_, n.NAM_FAX.view(), n.NAM_OTHER.view(),
+                                        updated_};
     const int widths[5] = {15, 21, 15, 15, 8};
-    LineBuilder b;
+    LineBuilder& b = block_;
+    b.clear();
     for (std::size_t i = 0; i < 5; ++i) {
-      b.at(5, app_.ADDR_LINES[i].view(), 33)
-          .at(50, right_aligned(labels[i], 8), 8)
-          .at(59, values[i], widths[i])
-          .lf()
-          .cr();
+      // The label right-aligned in the 8 columns from 50.
+      b.at(5, app_.ADDR_LINES[i].view(), 33).pad_to(57 - static_cast<int>(labels[i].size())).text(labels[i]);
+      b.at(59, values[i], widths[i]).lf().cr();
     }
-    b.at(7, any_category ? "Categories:" : "", 11).at(19, cats, 46).lf().cr().cr();
-    print(b.build());
+    b.at(7, any_category ? "Categories:" : "", 11).at(19, cats_, 46).lf().cr().cr();
+    print(b);
   }
 
   // The notes ("N") or dates ("D") of the name, in the order of the name key of the dates.
@@ -161,8 +160,12 @@ class NameReport {
     stop_if_failed(app_.screen, app_.dates_file);  // a failed read ends them, but never silently
   }
 
+  static inline const LineGroup kBlankLine = LineBuilder().lf().cr().cr().build();
+
   App& app_;
   OutputJob job_;
+  LineBuilder block_;
+  std::string work_, updated_, cats_;
   bool page_numbers_ = true;
   int page_ = 0;
   int lines_ = 0;

@@ -41,7 +41,6 @@ class AddressReport {
     char letter = pending_ ? sorting_letter(app_.nam, company_order) : 0;
 
     while (pending_) {
-      for (auto& r : page_) r = {};
       bool new_page = false;
       if (!fill_column(0, letter, new_page, company_order, address_list)) return;
       if (pending_ && !new_page && !fill_column(1, letter, new_page, company_order, address_list)) return;
@@ -49,6 +48,8 @@ class AddressReport {
         if (job_.quit_requested()) return stop();
         job_.print(row(r[0], r[1]));
       }
+      for (auto& r : page_)
+        for (std::string& cell : r) cell.clear();
       job_.print(report_eject());
       if (pending_) header(++page);
     }
@@ -58,8 +59,10 @@ class AddressReport {
  private:
   using Row = std::array<std::string, 2>;
 
-  static LineGroup row(const std::string& left, const std::string& right) {
-    return LineBuilder().blanks(4).field(left, 35).blanks(3).field(right, 35).lf().cr().cr().build();
+  // Built into a builder kept from row to row.
+  const LineBuilder& row(const std::string& left, const std::string& right) {
+    row_.clear();
+    return row_.blanks(4).field(left, 35).blanks(3).field(right, 35).lf().cr().cr();
   }
 
   void header(int page) {
@@ -85,7 +88,8 @@ class AddressReport {
     pending_ = app_.ITER_DONE == 0;
     if (!pending_) return;
     FMT_LABL(app_);
-    entry_ = {};
+    entry_.continuation = false;
+    entry_.lines.clear();  // its storage is kept
     if (address_list) {
       for (const Text<33>& l : app_.ADDR_LINES)
         if (!l.blank()) entry_.lines.push_back(l.clipped());
@@ -120,8 +124,8 @@ class AddressReport {
       if (r + static_cast<int>(entry_.lines.size()) > kRows) return true;
       for (std::size_t i = 0; i < entry_.lines.size(); ++i) {
         const bool indent = entry_.continuation || i > 0;
-        page_[static_cast<std::size_t>(r++)][static_cast<std::size_t>(column)] =
-            (indent ? "  " : "") + entry_.lines[i];
+        std::string& cell = page_[static_cast<std::size_t>(r++)][static_cast<std::size_t>(column)];
+        cell.assign(indent ? "  " : "").append(entry_.lines[i]);
       }
       if (address_list) ++r;
       if (job_.quit_requested()) {
@@ -135,8 +139,9 @@ class AddressReport {
 
   App& app_;
   OutputJob job_;
-  std::array<Row, kRows> page_{};
+  std::array<Row, kRows> page_{};  // each cell's storage kept from page to page
   Entry entry_;
+  LineBuilder row_;
   bool pending_ = false;
   std::string previous_company_;
   NameReportHeading heading_;
