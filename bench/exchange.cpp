@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_abook.hpp"
 #include "bench_names.hpp"
 #include "data/indexed_file.hpp"
 #include "data/sqlite_codec.hpp"
@@ -208,47 +209,11 @@ void import_beside_floor(const char* what, const fs::path& base, const fs::path&
   fs::remove_all(scratch / "floor");
 }
 
-// The abook address book of the same names (its own file format: a section a contact).
-void write_abook_file(const fs::path& path, std::size_t n) {
-  std::ofstream out(path, std::ios::binary);
-  out << "# abook addressbook file\n\n[format]\nprogram=abook\nversion=0.6.1\n\n";
-  for (std::size_t i = 0; i < n; ++i) {
-    const NameRecord r = delivered(i);
-    out << "\n[" << i << "]\nname=" << cp437_to_utf8(r.NAM_FIRST.clipped()) << ' '
-        << cp437_to_utf8(r.NAM_LAST.clipped()) << "\naddress=" << cp437_to_utf8(r.NAM_ADDR1.clipped())
-        << "\ncity=" << r.NAM_CITY.clipped() << "\nstate=" << r.NAM_STATE.clipped()
-        << "\nzip=" << r.NAM_ZIP.clipped() << "\n";
-    if (!r.NAM_COMPANY.blank()) out << "nick=" << r.NAM_COMPANY.clipped() << "\n";
-  }
-}
-
-// abook's CSV export of its address book, as a user runs it (its "csv": name, e-mail addresses,
-// phone numbers and nickname; its "allcsv" of every field aborts in abook 0.6.1); the output to
-// a file through standard output (abook refuses an --outfile it would append to).
-double abook_convert(const fs::path& in, const fs::path& out) {
-  const std::string infile = in.string();
-  const char* argv[] = {"abook",       "--convert", "--informat", "abook", "--infile", infile.c_str(),
-                        "--outformat", "csv",       "--outfile",  "-",     nullptr};
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const auto t0 = Steady::now();
-  must(::posix_spawnp(&pid, "abook", &files, nullptr, const_cast<char**>(argv), environ) == 0,
-       "abook cannot be started (the abook package)");
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const double ms = ms_between(t0, Steady::now());
-  posix_spawn_file_actions_destroy(&files);
-  must(WIFEXITED(status) && WEXITSTATUS(status) == 0, "abook --convert failed");
-  return ms;
-}
-
 void exports(BenchApp& bench, std::size_t n, bool with_abook) {
   App& app = bench.app;
   const int rounds = n >= 1'000'000 ? 3 : 5;
   Stats exp, exp_floor, mrg, mrg_floor, abook;
-  if (with_abook) write_abook_file(bench.dir / "names.abook", n);
+  if (with_abook) bench::write_abook_file(bench.dir / "names.abook", n);
   for (int i = 0; i < rounds; ++i) {
     auto t0 = Steady::now();
     EXPORT(app);
@@ -261,7 +226,8 @@ void exports(BenchApp& bench, std::size_t n, bool with_abook) {
     mrg.v.push_back(ms_between(t0, Steady::now()));
     mrg_floor.v.push_back(
         bench::sqlite_select_to_file(bench.dir / "NAMES.FIL", bench.dir / "SELECT.TXT", kMergeColumns));
-    if (with_abook) abook.v.push_back(abook_convert(bench.dir / "names.abook", bench.dir / "ABOOK.CSV"));
+    if (with_abook)
+      abook.v.push_back(bench::abook_convert(bench.dir / "names.abook", bench.dir / "ABOOK.CSV"));
   }
   char what[64];
   std::snprintf(what, sizeof what, "EXPORT, %zu names", n);

@@ -1,11 +1,18 @@
-// Printing at 100,000 and 1,000,000 names: a whole IO_SUB pass in name order beside SQLite's own
-// ordered scan of the same key (the rows read with the same columns), the start of a pass in zip
-// order, and labels of 100,000 names to a file beside a plain SQLite SELECT of the label's
-// columns written to a file; laser labels of 10,000 names as PDF beside the same labels as the
-// printer's bytes, and the resident memory while the PDF of 100,000 names is made. Runs
-// alternate; min and median of each.
-//   bench_printing [--quick | --pdf] [DIR]   (--quick: 100,000 names only; --pdf: only the PDF
-//   figures; DIR keeps the files)
+// Printing at 100,000 and 1,000,000 names, each figure beside its floor in the same run, the
+// rounds alternating (one untimed round of each first, so every timed one is warm), min and
+// median:
+// - a whole IO_SUB pass in name order, every field of every name, beside SQLite's own ordered
+//   scan of the name key reading the same columns;
+// - labels (format 2), the phone list and the "Misc. + above" report of every name to a file,
+//   each beside a plain SQLite SELECT of the columns its pass reads, in name order, written to a
+//   file, and beside abook's CSV conversion of the same names (abook --convert);
+// - the start of a pass in zip order;
+// - laser labels of 10,000 names as PDF beside the same labels as the printer's bytes, and the
+//   resident memory while the PDF of 100,000 names is made.
+//   bench_printing [--quick | --pdf | --outputs] [DIR]   (--quick: 100,000 names only; --pdf: only
+//   the PDF figures; --outputs: only the figures of 100,000 names; DIR keeps the files)
+#include "printing/printing.hpp"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -19,12 +26,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench_abook.hpp"
 #include "bench_names.hpp"
 #include "bench_terminal.hpp"
 #include "data/data_files.hpp"
 #include "data/name_keys.hpp"
 #include "platform/clock.hpp"
 #include "procedures/catalogue.hpp"
+#include "rules/address_block.hpp"
+#include "rules/name_rules.hpp"
 #include "screen/screen.hpp"
 #include "system/app.hpp"
 
@@ -41,36 +51,39 @@ using bench::Steady;
 
 namespace {
 
-// The columns of a label, for the floor of the labels.
-const std::string kLabelColumns =
-    "NAM_TITLE, NAM_FIRST, NAM_LAST, NAM_COMPANY, NAM_ADDR1, NAM_ADDR2, NAM_CITY, NAM_STATE, NAM_ZIP, "
-    "NAM_COUNTRY";
+// The columns of a set of name fields, for a SELECT list.
+std::string columns_of(FieldSet fields) {
+  std::string cols;
+  std::size_t i = 0;
+  NameRecord probe;
+  RecordSchema<NameRecord>::visit(probe, [&](const char* name, const auto&) {
+    if (fields.has(i++)) cols += (cols.empty() ? "" : ", ") + std::string(name);
+  });
+  return cols;
+}
 
-// SQLite's own ordered scan of the name key: the columns the store's read in name order takes
-// (NamesFile::read_columns) from every row, with the store's connection settings, after an
-// untimed pass of the same statement.
-double sqlite_ordered_scan(const fs::path& names, std::size_t& rows) {
+// What a pass in name order reads besides its output's fields: the key's fields, the flags of
+// the key copies and the changed date the selection tests.
+FieldSet pass_own_fields() {
+  return FieldSet::of<NameRecord>({"NAM_LAST", "NAM_FIRST", "NAM_NOLAST", "NAM_NOCOMP", "NAM_CHANGED"});
+}
+
+// SQLite's own ordered scan of the name key: the columns read from every row (each value asked
+// for as it is stored, as the store's read asks for it), with the store's connection settings.
+double sqlite_ordered_scan(const fs::path& names, const std::string& columns) {
   sqlite3* db = bench::open_floor(names);
   sqlite3_stmt* s = nullptr;
-  bench::must(sqlite3_prepare_v2(db,
-                                 ("SELECT " + NamesFile::read_columns(NameKey::Name) +
-                                  " FROM names ORDER BY NAM_NAMEKEY, rowid")
-                                     .c_str(),
+  bench::must(sqlite3_prepare_v2(db, ("SELECT " + columns + " FROM names ORDER BY NAM_NAMEKEY, rowid").c_str(),
                                  -1, &s, nullptr) == SQLITE_OK,
               "ordered scan", sqlite3_errmsg(db));
-  while (sqlite3_step(s) == SQLITE_ROW) {
-  }
-  sqlite3_reset(s);
+  const int cols = sqlite3_column_count(s);
   const auto t0 = Steady::now();
-  rows = 0;
   std::size_t bytes = 0;
   while (sqlite3_step(s) == SQLITE_ROW) {
-    const int cols = sqlite3_column_count(s);
     for (int c = 0; c < cols; ++c) {
       sqlite3_column_blob(s, c);
       bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, c));
     }
-    ++rows;
   }
   const double ms = ms_between(t0, Steady::now());
   sqlite3_finalize(s);
@@ -78,10 +91,35 @@ double sqlite_ordered_scan(const fs::path& names, std::size_t& rows) {
   return bytes > 0 ? ms : -1;
 }
 
-void run_size(std::size_t n, const fs::path& base, bool labels) {
+// A printed output of every name to the file OUT.PRN, and the fields it reads.
+struct Output {
+  const char* what;
+  FieldSet fields;
+  void (*run)(App&);
+};
+
+void labels(App& app) {
+  app.set.SET_LABEL_FORMAT = 2;
+  app.set.SET_LABEL_SEQ = 1;
+  app.LABEL_MODE = PRINT_SELECTION;
+  PRT_LBLS(app);
+}
+void phone_list(App& app) {
+  app.LAYOUT_CODE = LAYOUT_PHONE_LIST;
+  REPT_ADR(app);
+}
+void misc_report(App& app) {
+  app.LAYOUT_CODE = LAYOUT_MISC_REPORT;
+  PRT_REPT(app);
+}
+
+void run_size(std::size_t n, const fs::path& base, bool abook) {
   BenchApp bench(base, n);
   App& app = bench.app;
   const fs::path& dir = bench.dir;
+  const fs::path names = dir / "NAMES.FIL";
+  const int runs = n >= 1000000 ? 3 : 5;
+  char what[80];
 
   auto pass = [&](std::uint8_t order) {
     app.ITER_ORDER = order;
@@ -92,44 +130,61 @@ void run_size(std::size_t n, const fs::path& base, bool labels) {
     if (got != n) std::fprintf(stderr, "pass delivered %zu of %zu names\n", got, n);
     return ms;
   };
-
-  Stats ours, floor, zip_start;
-  const int runs = n >= 1000000 ? 3 : 5;
-  (void)pass(ITER_NAME_ORDER);  // untimed, as the floor's first pass
-  for (int i = 0; i < runs; ++i) {
-    ours.v.push_back(pass(ITER_NAME_ORDER));
-    std::size_t rows = 0;
-    floor.v.push_back(sqlite_ordered_scan(dir / "NAMES.FIL", rows));
-    app.ITER_ORDER = ITER_ZIP_ORDER;
-    const auto t0 = Steady::now();
-    IO_SUB(app);
-    zip_start.v.push_back(ms_between(t0, Steady::now()));
+  {
+    const std::string every = NamesFile::read_columns(NameKey::Name);
+    Stats ours, floor, zip_start;
+    pass(ITER_NAME_ORDER);
+    sqlite_ordered_scan(names, every);
+    for (int i = 0; i < runs; ++i) {
+      ours.v.push_back(pass(ITER_NAME_ORDER));
+      floor.v.push_back(sqlite_ordered_scan(names, every));
+      app.ITER_ORDER = ITER_ZIP_ORDER;
+      const auto t0 = Steady::now();
+      IO_SUB(app);
+      zip_start.v.push_back(ms_between(t0, Steady::now()));
+    }
+    std::snprintf(what, sizeof what, "IO_SUB pass, name order, %zu names", n);
+    report(what, ours, floor, "SQLite ordered scan");
+    std::printf("%-44s min %9.2f ms median %9.2f ms\n",
+                ("zip-order pass: first name, " + std::to_string(n)).c_str(), zip_start.min(),
+                zip_start.median());
   }
-  char what[64];
-  std::snprintf(what, sizeof what, "IO_SUB pass, name order, %zu names", n);
-  report(what, ours, floor, "SQLite ordered scan");
-  std::printf("%-44s min %9.2f ms median %9.2f ms\n",
-              ("zip-order pass: first name, " + std::to_string(n)).c_str(), zip_start.min(),
-              zip_start.median());
 
-  if (!labels) return;
-  app.set.SET_DEVICE = "LABELS.PRN";
-  app.set.SET_LABEL_FORMAT = 2;
-  app.set.SET_LABEL_SEQ = 1;
-  app.LABEL_MODE = PRINT_SELECTION;
-  Stats lbl, sel;
-  for (int i = 0; i < 5; ++i) {
-    app.RANGE_STATE = RANGE_NONE;
-    const auto t0 = Steady::now();
-    PRT_LBLS(app);
-    lbl.v.push_back(ms_between(t0, Steady::now()));
-    sel.v.push_back(bench::sqlite_select_to_file(dir / "NAMES.FIL", dir / "SELECT.TXT", kLabelColumns));
+  if (abook) bench::write_abook_file(dir / "names.abook", n);
+  app.set.SET_DEVICE = "OUT.PRN";
+  app.set.SET_REPORT_SEQ = 1;
+  const Output outputs[] = {
+      {"labels", address_block_fields(), labels},
+      {"phone list", name_line_fields() | phone_fields(), phone_list},
+      {"Misc. + above report", FieldSet::all(), misc_report},
+  };
+  for (const Output& o : outputs) {
+    const std::string columns = columns_of(o.fields | pass_own_fields());
+    auto ours_ms = [&] {
+      app.RANGE_STATE = RANGE_NONE;
+      const auto t0 = Steady::now();
+      o.run(app);
+      return ms_between(t0, Steady::now());
+    };
+    Stats ours, floor, converted, alone;
+    ours_ms();
+    bench::sqlite_select_to_file(names, dir / "SELECT.TXT", columns);
+    for (int i = 0; i < runs; ++i) {
+      ours.v.push_back(ours_ms());
+      floor.v.push_back(bench::sqlite_select_to_file(names, dir / "SELECT.TXT", columns));
+      if (abook) converted.v.push_back(bench::abook_convert(dir / "names.abook", dir / "ABOOK.CSV"));
+      app.pass_fields = o.fields;
+      alone.v.push_back(pass(ITER_NAME_ORDER));
+    }
+    std::snprintf(what, sizeof what, "%s to a file, %zu names", o.what, n);
+    report(what, ours, floor, "SQLite SELECT to file");
+    if (abook) report("", ours, converted, "abook --convert csv");
+    std::printf("%-44s the pass of its fields alone min %9.2f ms median %9.2f ms\n", "", alone.min(),
+                alone.median());
+    std::printf("%-44s %ju bytes of output, %ju bytes of SELECT text; columns %s\n", "",
+                static_cast<std::uintmax_t>(fs::file_size(dir / "OUT.PRN")),
+                static_cast<std::uintmax_t>(fs::file_size(dir / "SELECT.TXT")), columns.c_str());
   }
-  std::snprintf(what, sizeof what, "labels to a file, %zu names", n);
-  report(what, lbl, sel, "SQLite SELECT to file");
-  std::printf("%-44s %ju bytes of labels, %ju bytes of SELECT text\n", "",
-              static_cast<std::uintmax_t>(fs::file_size(dir / "LABELS.PRN")),
-              static_cast<std::uintmax_t>(fs::file_size(dir / "SELECT.TXT")));
 }
 
 // Laser labels (format 7, three across, ten rows a sheet; LaserJet) of every name, to device.
@@ -182,12 +237,15 @@ void pdf_labels(const fs::path& base) {
 int main(int argc, char** argv) {
   bool quick = false;
   bool pdf_only = false;
+  bool outputs_only = false;
   fs::path dir;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0)
       quick = true;
     else if (std::strcmp(argv[i], "--pdf") == 0)
       pdf_only = true;
+    else if (std::strcmp(argv[i], "--outputs") == 0)
+      outputs_only = true;
     else
       dir = argv[i];
   }
@@ -197,7 +255,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   run_size(100000, dir, true);
+  if (outputs_only) return 0;
   pdf_labels(dir);
-  if (!quick) run_size(1000000, dir, false);
+  if (!quick) run_size(1000000, dir, true);
   return 0;
 }

@@ -3,15 +3,18 @@
 # what is missing. Runs apt-get as root, or through sudo when there is one (a user without sudo
 # runs it once as root: `su -c scripts/install-deps.sh`).
 #
-#   scripts/install-deps.sh            everything: the program, its tests and benchmarks
+#   scripts/install-deps.sh            the program, its tests and the building of its benchmarks
 #   scripts/install-deps.sh --program  only what building and running the program needs
+#   scripts/install-deps.sh --bench    all that, and the programs the benchmarks run beside
+#                                      ours (scripts/run-benchmarks.sh calls it)
 set -euo pipefail
 
 mode=all
 case "${1:-}" in
   "") ;;
   --program) mode=program ;;
-  *) echo "usage: scripts/install-deps.sh [--program]" >&2; exit 2 ;;
+  --bench) mode=bench ;;
+  *) echo "usage: scripts/install-deps.sh [--program | --bench]" >&2; exit 2 ;;
 esac
 
 have_cmd() { command -v "$1" >/dev/null 2>&1; }
@@ -44,7 +47,7 @@ want fonts-dejavu-core
 # iCalendar export and import go through libical.
 want libical-dev
 
-if [ "$mode" = all ]; then
+if [ "$mode" != program ]; then
   # The tests: GoogleTest, the real binary driven in tmux, a fixed clock, a CUPS scheduler of
   # their own (cupsd, lpadmin), and sqlite3 to look into the files the program wrote.
   want libgtest-dev
@@ -70,6 +73,12 @@ if [ "$mode" = all ]; then
   want radicale
   want vdirsyncer
   want curl
+fi
+
+if [ "$mode" = bench ]; then
+  # The terminal address book abook, whose conversion of the same names bench_printing and
+  # bench_exchange time beside the outputs (abook --convert).
+  want abook
 fi
 
 if [ ${#need[@]} -eq 0 ]; then

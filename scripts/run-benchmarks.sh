@@ -2,6 +2,8 @@
 # Runs every benchmark program of the build folder and prints their figures.
 set -euo pipefail
 build=${1:-build}
+# What the benchmarks run beside the program (abook) comes first.
+"$(dirname "$0")/install-deps.sh" --bench
 shopt -s nullglob
 status=0
 for b in "$build"/bench_*; do
