@@ -73,9 +73,10 @@ FieldSet pass_own_fields() {
 double sqlite_ordered_scan(const fs::path& names, const std::string& columns) {
   sqlite3* db = bench::open_floor(names);
   sqlite3_stmt* s = nullptr;
-  bench::must(sqlite3_prepare_v2(db, ("SELECT " + columns + " FROM names ORDER BY NAM_NAMEKEY, rowid").c_str(),
-                                 -1, &s, nullptr) == SQLITE_OK,
-              "ordered scan", sqlite3_errmsg(db));
+  bench::must(
+      sqlite3_prepare_v2(db, ("SELECT " + columns + " FROM names ORDER BY NAM_NAMEKEY, rowid").c_str(), -1,
+                         &s, nullptr) == SQLITE_OK,
+      "ordered scan", sqlite3_errmsg(db));
   const int cols = sqlite3_column_count(s);
   const auto t0 = Steady::now();
   std::size_t bytes = 0;
