@@ -78,15 +78,6 @@ double start_ms(const std::string& dir, const std::vector<std::string>& argv, co
   return ms;
 }
 
-// The store's connection settings as one SQL text, for the floor.
-std::string store_settings_sql() {
-  using rostella::StoreSettings;
-  return "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -" +
-         std::to_string(StoreSettings::cache_kib) +
-         "; PRAGMA temp_store = MEMORY; PRAGMA journal_size_limit = 67108864; PRAGMA mmap_size = " +
-         std::to_string(StoreSettings::mmap_bytes) + ";";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,7 +127,7 @@ int main(int argc, char** argv) {
     start_ms(dir, commands.front(), until, seen);
     std::ofstream(screen, std::ios::binary) << seen;
     const fs::path floor = fs::canonical("/proc/self/exe").parent_path() / "startup_floor";
-    commands.push_back({floor.string(), screen.string(), store_settings_sql()});
+    commands.push_back({floor.string(), screen.string(), rostella::StoreSettings::connection_sql()});
     labels.push_back("bare floor (startup_floor)");
     start_ms(dir, commands.back(), until, seen);
   }
