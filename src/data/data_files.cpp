@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/file_identity.hpp"
 #include "data/file_io.hpp"
 
 namespace rostella {
@@ -38,6 +39,16 @@ OpenDataResult result_of(const FileNames& names, const F& file) {
   return r;
 }
 
+OpenDataResult result_of(const FileNames& names, FileError e) {
+  OpenDataResult r;
+  r.ok = false;
+  r.file = names.short_name;
+  r.file_name = names.file;
+  r.error_code = static_cast<int>(e);
+  r.error_text = file_error_text(e);
+  return r;
+}
+
 }  // namespace
 
 void DataFiles::release_memory() {
@@ -47,6 +58,23 @@ void DataFiles::release_memory() {
   // The pages were single blocks of the heap: freed, they go back to the system only once the
   // heap is trimmed.
   malloc_trim(0);
+}
+
+OpenDataResult open_data_files_to_read(DataFiles& files, const std::filesystem::path& dir,
+                                       const FilesToRead& reads) {
+  files.data_dir = dir;
+  const auto open_or_check = [&](auto& file, bool read, const FileNames& names) {
+    const std::filesystem::path path = dir / names.file;
+    if (read) return file.open(path, OpenMode::ReadOnly) ? OpenDataResult{} : result_of(names, file);
+    const FileError e = check_file_identity(path, false);
+    return e == FileError::None ? OpenDataResult{} : result_of(names, e);
+  };
+  if (OpenDataResult r = open_or_check(files.names_file, reads.names, data_files[0]); !r.ok) return r;
+  if (OpenDataResult r = open_or_check(files.cats_file, reads.cats, data_files[1]); !r.ok) return r;
+  if (OpenDataResult r = open_or_check(files.dates_file, reads.dates, data_files[2]); !r.ok) return r;
+  if (!files.setup_file.open(dir / data_files[3].file)) return result_of(data_files[3], files.setup_file);
+  if (reads.settings && !files.setup_file.read(files.set)) return result_of(data_files[3], files.setup_file);
+  return {};
 }
 
 OpenDataResult open_data_files(DataFiles& files, const std::filesystem::path& dir) {

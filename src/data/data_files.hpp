@@ -69,6 +69,21 @@ struct OpenDataResult {
 // first failure, and reads the settings record into `set`. Sets data_dir. Never creates a file.
 OpenDataResult open_data_files(DataFiles& files, const std::filesystem::path& dir);
 
+// The files a command that only reads takes from the folder.
+struct FilesToRead {
+  bool names = false;
+  bool cats = false;
+  bool dates = false;
+  bool settings = false;  // the settings record read into `set`
+};
+
+// For a command that only reads: the four files in the same order, with the same failures as
+// open_data_files, but only those in `reads` opened (the indexed files read-only, OpenMode), the
+// others checked to be there and ours without being opened; the settings record is read only
+// when asked for. Writes nothing (no leftover is removed). Sets data_dir.
+OpenDataResult open_data_files_to_read(DataFiles& files, const std::filesystem::path& dir,
+                                       const FilesToRead& reads);
+
 // A consistent copy of the four open files into dir (made when missing): each database by
 // SQLite's online backup, so that the copy is whole while other programs write; SETUP.FIL as its
 // bytes. Refuses, writing nothing, a dir that holds any of the four files (error_text names

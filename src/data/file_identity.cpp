@@ -35,12 +35,12 @@ HeaderCheck check_header(const std::filesystem::path& p) {
 
 }  // namespace
 
-FileError check_file_identity(const std::filesystem::path& path) {
+FileError check_file_identity(const std::filesystem::path& path, bool writable) {
   std::error_code ec;
   const auto st = std::filesystem::status(path, ec);
   if (st.type() == std::filesystem::file_type::not_found) return FileError::FileNotFound;
   if (st.type() != std::filesystem::file_type::regular) return FileError::NotOurFile;
-  if (::access(path.c_str(), R_OK | W_OK) != 0) return FileError::AccessDenied;
+  if (::access(path.c_str(), writable ? R_OK | W_OK : R_OK) != 0) return FileError::AccessDenied;
   switch (check_header(path)) {
     case HeaderCheck::Ours:
       return FileError::None;

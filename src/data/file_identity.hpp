@@ -17,9 +17,9 @@ inline constexpr std::uint32_t data_file_application_id = 0x524F5354;  // "ROST"
 inline constexpr int data_file_schema_version = 3;
 
 // Checks, without SQLite and without writing: the path is a regular file (else FileNotFound or
-// NotOurFile), readable and writable (AccessDenied), and its first 100 bytes are an SQLite
-// header carrying our application id (NotOurFile: another program's database, a text file, an
-// empty file). None when the file may be opened.
-FileError check_file_identity(const std::filesystem::path& path);
+// NotOurFile), readable and (when `writable`) writable (AccessDenied), and its first 100 bytes
+// are an SQLite header carrying our application id (NotOurFile: another program's database, a
+// text file, an empty file). None when the file may be opened.
+FileError check_file_identity(const std::filesystem::path& path, bool writable = true);
 
 }  // namespace rostella

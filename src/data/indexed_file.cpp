@@ -81,6 +81,13 @@ std::string StoreSettings::connection_sql() {
          "; PRAGMA wal_autocheckpoint = " + std::to_string(autocheckpoint_pages) + ";";
 }
 
+// A connection that only reads writes nothing: no journal or commit settings, only the caches,
+// and query_only, by which SQLite refuses any write made through it.
+std::string StoreSettings::reader_sql() {
+  return "PRAGMA query_only = 1; PRAGMA cache_size = -" + std::to_string(cache_kib) +
+         "; PRAGMA temp_store = MEMORY; PRAGMA mmap_size = " + std::to_string(mmap_bytes) + ";";
+}
+
 // Fewer, larger checkpoints while a bulk run commits batch after batch, and a somewhat larger
 // page cache for the index pages that random key inserts touch (small all the same: it bounds
 // the memory of a run over 1,000,000 names).
@@ -115,7 +122,10 @@ struct IndexedFile<R>::Impl {
     LazyStmt stmt;
   };
   std::array<std::vector<PartRead>, nkeys> next_part;
-  Stmt count, begin, commit, rollback;
+  std::vector<PartRead> get_part;  // the gets by record number of some fields (get(recno, buf, fields))
+  // The transactions' statements and the kept count's: prepared at a read-write open, on first
+  // use at a read-only one (which runs none of them, or only the count).
+  LazyStmt count, begin, commit, rollback;
   std::array<Stmt, nkeys> count_range;  // prepared when first used
   sqlite3_stmt* stream = nullptr;       // the statement a run of reads is stepping, if any
   // The record-order scan: its statement, the columns it reads (in field order) and the
@@ -236,11 +246,10 @@ struct IndexedFile<R>::Impl {
     return s.stmt.get();
   }
 
-  // Prepares the statements of the transactions and one that reads every column (so a file
-  // without the right table and columns is found at open), and writes out the others' SQL for
-  // use(); SQLITE_OK, or the first failure's code (and its text in failure_text: the statements
-  // after it would overwrite the connection's message).
-  int prepare_all(std::string& failure_text) {
+  // Prepares the statements of the transactions (at a read-write open), and writes out the
+  // others' SQL for use(); SQLITE_OK, or the first failure's code (and its text in failure_text:
+  // the statements after it would overwrite the connection's message).
+  int prepare_all(std::string& failure_text, bool writable) {
     const std::string t = T::table;
     const std::string fields = field_list<R>();
     std::string insert_cols, insert_vals, update_set;
@@ -272,12 +281,6 @@ struct IndexedFile<R>::Impl {
       s.sql = std::move(sql);
       s.stmt.reset();
     };
-    {
-      std::string every_column = "SELECT rowid" + fields;
-      for (const char* k : T::key_columns) every_column += std::string(", ") + k;
-      Stmt check;
-      now(check, every_column + " FROM " + t + " LIMIT 0");
-    }
     p(by_rowid, "SELECT rowid, x''" + fields + " FROM " + t + " WHERE rowid = ?1");
     // The kept count's trigger makes every insert a statement that could fail halfway, which
     // SQLite guards with a statement journal of each page it touches (three times the cost of
@@ -290,9 +293,14 @@ struct IndexedFile<R>::Impl {
     p(update, "UPDATE " + t + " SET " + update_set + " WHERE rowid = ?");
     p(update_fields, "UPDATE " + t + " SET " + update_fields_set + " WHERE rowid = ?");
     p(erase, "DELETE FROM " + t + " WHERE rowid = ?1");
-    now(begin, "BEGIN IMMEDIATE");
-    now(commit, "COMMIT");
-    now(rollback, "ROLLBACK");
+    p(begin, "BEGIN IMMEDIATE");
+    p(commit, "COMMIT");
+    p(rollback, "ROLLBACK");
+    p(count, "SELECT n FROM " + count_table<R>());
+    if (writable) {
+      for (LazyStmt* s : {&begin, &commit, &rollback}) now(s->stmt, s->sql);
+    }
+    get_part.clear();
     for (std::size_t i = 0; i < nkeys && good; ++i) {
       const std::string k = T::key_columns[i];
       const std::string cols = read_columns(static_cast<Key>(i));
@@ -304,6 +312,23 @@ struct IndexedFile<R>::Impl {
       p(by_key[i], "SELECT " + cols + " FROM " + t + " WHERE " + k + " = ?1 ORDER BY rowid LIMIT 1");
     }
     return first_failure;
+  }
+
+  // Whether the file has the table with every column: SQLITE_OK, SQLITE_ERROR for a table or
+  // column that is not there, or the failure to read the schema. Looked up in the schema SQLite
+  // has read, without a statement compiled for it.
+  int check_columns(std::string& failure_text) {
+    auto has = [&](const char* column) {
+      return sqlite3_table_column_metadata(db.get(), "main", T::table, column, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr);
+    };
+    int rc = has("rowid");
+    for (const auto& f : field_names<R>())
+      if (rc == SQLITE_OK) rc = has(f.c_str());
+    for (const char* k : T::key_columns)
+      if (rc == SQLITE_OK) rc = has(k);
+    if (rc != SQLITE_OK) failure_text = sqlite_text(rc);
+    return rc;
   }
 
   // Keyset streams in two branches: the rest of the current key's duplicates, then the keys
@@ -331,6 +356,21 @@ struct IndexedFile<R>::Impl {
     });
     next_part[k].push_back({fields.bits(), {two_branch(k, cols, true), nullptr}});
     return next_part[k].back().stmt;
+  }
+  // The get by record number taking only `fields`.
+  LazyStmt& part_get(FieldSet fields) {
+    for (PartRead& r : get_part)
+      if (r.fields == fields.bits()) return r.stmt;
+    std::string cols = "rowid, x''";
+    std::size_t i = 0;
+    R probe{};
+    T::visit(probe, [&](const char* name, const auto&) {
+      if (fields.has(i++)) cols += std::string(", ") + name;
+    });
+    get_part.push_back(
+        {fields.bits(),
+         {"SELECT " + cols + " FROM " + std::string(T::table) + " WHERE rowid = ?1", nullptr}});
+    return get_part.back().stmt;
   }
 
   void read_row(sqlite3_stmt* s, R& buf) {
@@ -446,15 +486,20 @@ struct IndexedFile<R>::Impl {
 
   // A get: on failure no record counts as read, so a put or delete after it cannot land on
   // whatever was read before.
-  bool read_one(sqlite3_stmt* s, R& buf) {
+  bool read_one(sqlite3_stmt* s, R& buf, FieldSet fields = FieldSet::all()) {
     end_stream();
     ResetOnExit reset{s};
     const int rc = sqlite3_step(s);
     if (rc != SQLITE_ROW) read = {};
     if (rc == SQLITE_DONE) return fail(FileError::RecordNotFound);
     if (rc != SQLITE_ROW) return fail_sqlite(rc);
-    read_row(s, buf);
-    note_read(sqlite3_column_int64(s, 0), buf);
+    if (fields.is_all()) {
+      read_row(s, buf);
+      note_read(sqlite3_column_int64(s, 0), buf);
+    } else {
+      read_row(s, buf, fields);
+      note_part_read(sqlite3_column_int64(s, 0));
+    }
     return ok();
   }
 
@@ -475,6 +520,10 @@ struct IndexedFile<R>::Impl {
     const int rc = sqlite3_step(s);
     return rc == SQLITE_DONE || rc == SQLITE_ROW ? true : fail_sqlite(rc);
   }
+  bool run(LazyStmt& s) {
+    sqlite3_stmt* p = use(s);
+    return p && run(p);
+  }
 
   // The file's format version (PRAGMA user_version).
   int read_user_version(int& version) {
@@ -491,7 +540,7 @@ struct IndexedFile<R>::Impl {
   // transaction (the one time its records are counted).
   bool prepare_count() {
     int rc = SQLITE_OK;
-    count = prepare("SELECT n FROM " + count_table<R>(), rc);
+    count.stmt = prepare(count.sql, rc);
     if (rc == SQLITE_OK) return true;
     if ((rc & 0xFF) != SQLITE_ERROR) return fail_sqlite(rc);
     const std::string sql = "BEGIN IMMEDIATE;\n" + count_sql<R>() + "PRAGMA user_version = 2;\nCOMMIT;";
@@ -501,7 +550,7 @@ struct IndexedFile<R>::Impl {
       roll_back();
       return false;
     }
-    count = prepare("SELECT n FROM " + count_table<R>(), rc);
+    count.stmt = prepare(count.sql, rc);
     return rc == SQLITE_OK ? true : fail_sqlite(rc);
   }
 
@@ -515,9 +564,17 @@ struct IndexedFile<R>::Impl {
   // Ends the write transaction without its writes. SQLite may have rolled it back already (a
   // failed COMMIT on a full disk does); either way the error of the failure stands.
   void roll_back() {
+    // Prepared here if it was not (a read-only file, which never holds a write transaction),
+    // without a word: the error of the failure stands.
     if (!sqlite3_get_autocommit(db.get())) {
-      sqlite3_step(rollback.get());
-      sqlite3_reset(rollback.get());
+      if (!rollback.stmt) {
+        int rc = SQLITE_OK;
+        rollback.stmt = prepare(rollback.sql, rc);
+      }
+      if (rollback.stmt) {
+        sqlite3_step(rollback.stmt.get());
+        sqlite3_reset(rollback.stmt.get());
+      }
     }
     unlogged_first = unlogged_last = 0;
     keys_set_aside = false;  // the rollback brought them back
@@ -531,7 +588,8 @@ struct IndexedFile<R>::Impl {
   bool set_keys_aside() {
     // A unique key refuses a duplicate at its add; built afterwards, it would refuse the batch.
     if (std::find(T::key_unique.begin(), T::key_unique.end(), true) != T::key_unique.end()) return true;
-    const std::int64_t n = read_count(count.get());
+    sqlite3_stmt* c = use(count);
+    const std::int64_t n = c ? read_count(c) : -1;
     if (n < 0) return false;
     if (n > BatchLimits::kNearlyEmpty) return true;
     std::string sql;
@@ -554,7 +612,7 @@ struct IndexedFile<R>::Impl {
   bool commit_now() {
     end_stream();
     if (!in_txn) return true;
-    if (!log_unlogged_adds() || !build_keys_set_aside() || !run(commit.get())) {
+    if (!log_unlogged_adds() || !build_keys_set_aside() || !run(commit)) {
       roll_back();
       return false;
     }
@@ -697,7 +755,7 @@ struct IndexedFile<R>::Impl {
       return report_broken_batch();
     }
     if (!in_txn) {
-      if (!run(begin.get())) {
+      if (!run(begin)) {
         sqlite3_clear_bindings(s);
         return false;
       }
@@ -843,12 +901,16 @@ bool IndexedFile<R>::create(const std::filesystem::path& path, std::string& erro
 }
 
 template <class R>
-bool IndexedFile<R>::open(const std::filesystem::path& path) {
+bool IndexedFile<R>::open(const std::filesystem::path& path, OpenMode mode) {
   close();
   Impl& m = *impl_;
   m.path = path;
-  if (const FileError e = check_file_identity(path); e != FileError::None) return m.fail(e);
+  const bool writable = mode == OpenMode::ReadWrite;
+  if (const FileError e = check_file_identity(path, writable); e != FileError::None) return m.fail(e);
   sqlite3* raw = nullptr;
+  // Read-only, the connection is still opened for writing and made query-only: only such a
+  // connection, the last to close, checkpoints the WAL and removes it with the shared-memory
+  // file, so that a command leaves the folder as it found it.
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   m.db.reset(raw);
   if (rc != SQLITE_OK) {
@@ -857,7 +919,7 @@ bool IndexedFile<R>::open(const std::filesystem::path& path) {
   }
   sqlite3_extended_result_codes(m.db.get(), 1);
   sqlite3_busy_timeout(m.db.get(), 5000);
-  if (sqlite3_db_readonly(m.db.get(), "main") == 1) {
+  if (writable && sqlite3_db_readonly(m.db.get(), "main") == 1) {
     m.db.reset();
     return m.fail(FileError::AccessDenied);
   }
@@ -875,11 +937,11 @@ bool IndexedFile<R>::open(const std::filesystem::path& path) {
       return m.abandon();
     }
   }
-  // The right table with the right columns: every statement must prepare. A statement that
-  // cannot (no such table or column) means the file is not ours; any other failure (a folder
-  // that cannot be written, a locked file) is said as it is.
+  // The right table with the right columns. One that is not there means the file is not ours;
+  // any other failure (a folder that cannot be written, a locked file) is said as it is.
   std::string failure_text;
-  rc = m.prepare_all(failure_text);
+  rc = m.check_columns(failure_text);
+  if (rc == SQLITE_OK) rc = m.prepare_all(failure_text, writable);
   if (rc != SQLITE_OK) {
     if ((rc & 0xFF) == SQLITE_ERROR)
       m.fail(FileError::NotOurFile);
@@ -887,12 +949,12 @@ bool IndexedFile<R>::open(const std::filesystem::path& path) {
       m.fail_sqlite(rc, failure_text);
     return m.abandon();
   }
-  rc = exec(m.db.get(), StoreSettings::connection_sql());
+  rc = exec(m.db.get(), writable ? StoreSettings::connection_sql() : StoreSettings::reader_sql());
   if (rc != SQLITE_OK) {
     m.fail_sqlite(rc);
     return m.abandon();
   }
-  if (!m.prepare_count()) return m.abandon();
+  if (writable && !m.prepare_count()) return m.abandon();
   m.set(Key{}, {}, 0);
   m.read = {};
   return m.ok();
@@ -1213,7 +1275,7 @@ bool IndexedFile<R>::restore_run(std::int64_t run, UndoResult& result) {
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
     return v;
   };
-  if (!m.run(m.begin.get())) return false;
+  if (!m.run(m.begin)) return false;
   m.in_txn = true;
   bool good = true;
   {
@@ -1467,15 +1529,20 @@ bool IndexedFile<R>::get(Key k, R& buf) {
 
 template <class R>
 bool IndexedFile<R>::get(std::int32_t recno, R& buf) {
+  return get(recno, buf, FieldSet::all());
+}
+
+template <class R>
+bool IndexedFile<R>::get(std::int32_t recno, R& buf, FieldSet fields) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
-  sqlite3_stmt* s = m.use(m.by_rowid);
+  sqlite3_stmt* s = m.use(fields.is_all() ? m.by_rowid : m.part_get(fields));
   if (!s) {
     m.read = {};
     return false;
   }
   sqlite3_bind_int64(s, 1, recno);
-  return m.read_one(s, buf);
+  return m.read_one(s, buf, fields);
 }
 
 template <class R>
@@ -1566,7 +1633,8 @@ std::int64_t IndexedFile<R>::count() {
     return 0;
   }
   m.end_stream();
-  return m.read_count(m.count.get());
+  sqlite3_stmt* s = m.use(m.count);
+  return s ? m.read_count(s) : -1;
 }
 
 template <class R>
@@ -1609,7 +1677,7 @@ bool IndexedFile<R>::build_key(Key k) {
   if (rc != SQLITE_OK) return m.fail_sqlite(rc);
   Stmt upd = m.prepare("UPDATE " + t + " SET " + col + " = ?1 WHERE rowid = ?2", rc);
   if (rc != SQLITE_OK) return m.fail_sqlite(rc);
-  if (!m.run(m.begin.get())) return false;
+  if (!m.run(m.begin)) return false;
   R buf;
   while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
     m.read_row(all.get(), buf);
@@ -1633,7 +1701,7 @@ bool IndexedFile<R>::build_key(Key k) {
     return false;
   }
   all.reset();
-  if (!m.run(m.commit.get())) {
+  if (!m.run(m.commit)) {
     m.roll_back();
     return false;
   }

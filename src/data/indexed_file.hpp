@@ -90,10 +90,21 @@ struct StoreSettings {
   // What every connection runs once its file is open (WAL, durable commits, page cache, memory
   // map, temporary tables in memory, the WAL cut back after each checkpoint).
   static std::string connection_sql();
+  // What a connection that only reads runs instead (query-only: every write refused; the page
+  // cache, the memory map, temporary tables in memory).
+  static std::string reader_sql();
   // What begin_batch() changes for a bulk writer, and what end_batch() puts back.
   static std::string batch_sql();
   static std::string after_batch_sql();
 };
+
+// How a file is opened. ReadWrite: for the screens and every command that may write, with every
+// check at open (the file's identity, its version, one statement over every column). ReadOnly:
+// for a command that only reads: a query-only connection (a reader of the WAL like any other, so
+// it sees every commit and is safe beside the screens; the last to close still removes the
+// WAL), the same checks of the file, and no statement prepared before its first use; every
+// write fails with AccessDenied.
+enum class OpenMode { ReadWrite, ReadOnly };
 
 template <class R>
 class IndexedFile {
@@ -113,7 +124,8 @@ class IndexedFile {
 
   // Opens an existing file. Never creates one: a missing file, a file that is not one of ours
   // of this kind, or one that cannot be read and written fails, and nothing is written to it.
-  [[nodiscard]] bool open(const std::filesystem::path& path);
+  // ReadOnly: see OpenMode.
+  [[nodiscard]] bool open(const std::filesystem::path& path, OpenMode mode = OpenMode::ReadWrite);
   void close();
   bool is_open() const;
   const std::filesystem::path& path() const;
@@ -174,6 +186,9 @@ class IndexedFile {
   [[nodiscard]] bool get(Key k, R& buf);
   // The record with this record number.
   [[nodiscard]] bool get(std::int32_t recno, R& buf);
+  // The same taking only `fields`, as next(buf, fields) does (a record read in part: no put or
+  // remove goes by it), for a command that shows a few fields of each record it looks up.
+  [[nodiscard]] bool get(std::int32_t recno, R& buf, FieldSet fields);
 
   // The record number of the record last read (or added); 0 before any.
   std::int32_t record_number() const;

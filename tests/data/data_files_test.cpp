@@ -67,6 +67,34 @@ TEST(DataFiles, OpenStopsAtTheFirstFailureAndNamesTheFile) {
     EXPECT_EQ(r.message(), c.message);
     EXPECT_EQ(r.error_code, static_cast<int>(FileError::FileNotFound));
     EXPECT_FALSE(std::filesystem::exists(dir / c.missing));
+    // A command that reads only the names and dates refuses the same folder the same way.
+    DataFiles reader;
+    const OpenDataResult rr = open_data_files_to_read(reader, dir.path(), {.names = true, .dates = true});
+    EXPECT_EQ(rr.message(), c.message);
+    EXPECT_EQ(rr.file_name, c.missing);
+  }
+
+  // Nor does it take a file it does not read for one of ours, or read what it was not asked to.
+  {
+    TempDir dir;
+    std::string err;
+    SettingsRecord set = default_settings();
+    set.SET_ALARM_DAYS = 9;
+    ASSERT_TRUE(create_data_files(dir.path(), err, set)) << err;
+    DataFiles reader;
+    ASSERT_TRUE(open_data_files_to_read(reader, dir.path(), {.dates = true}).ok);
+    EXPECT_TRUE(reader.dates_file.is_open());
+    EXPECT_FALSE(reader.names_file.is_open());
+    EXPECT_FALSE(reader.cats_file.is_open());
+    EXPECT_NE(reader.set.SET_ALARM_DAYS, 9);
+    DataFiles with_settings;
+    ASSERT_TRUE(open_data_files_to_read(with_settings, dir.path(), {.settings = true}).ok);
+    EXPECT_EQ(with_settings.set.SET_ALARM_DAYS, 9);
+    std::filesystem::remove(dir / "CATS.FIL");
+    std::ofstream(dir / "CATS.FIL") << "Code,Name\n";
+    DataFiles foreign;
+    EXPECT_EQ(open_data_files_to_read(foreign, dir.path(), {.dates = true}).message(),
+              "CATS Not a ROSTELLA Data File");
   }
 
   // A settings file shorter than its record is named too; the indexed files before it are open.

@@ -349,6 +349,31 @@ TEST_F(NamesFileTest, AReadOfSomeFieldsTakesOnlyThoseAndIsNoRecordToWrite) {
   EXPECT_TRUE(f.put(buf)) << f.error_text();
 }
 
+// A get of some fields, as a command that shows a few fields of each record it looks up: the
+// others untouched, and no record to write until it is read whole.
+TEST_F(NamesFileTest, AGetOfSomeFieldsTakesOnlyThoseAndIsNoRecordToWrite) {
+  add(name("1", "Moss", "Ann", "Firm"));
+  add(name("2", "Abel", "Bob"));
+  const FieldSet some = FieldSet::of<NameRecord>({"NAM_TITLE", "NAM_FIRST"});
+  NameRecord buf;
+  buf.NAM_LAST = "kept";
+  ASSERT_TRUE(f.get(1, buf, some)) << f.error_text();
+  EXPECT_EQ(buf.NAM_TITLE.clipped() + buf.NAM_FIRST.clipped() + buf.NAM_LAST.clipped(), "1Annkept");
+  ASSERT_TRUE(f.get(2, buf, FieldSet::of<NameRecord>({"NAM_LAST"})));
+  EXPECT_EQ(buf.NAM_TITLE.clipped() + buf.NAM_FIRST.clipped() + buf.NAM_LAST.clipped(), "1AnnAbel");
+  EXPECT_EQ(f.record_number(), 2);
+  EXPECT_FALSE(f.put(buf));
+  EXPECT_EQ(f.error(), FileError::NoCurrentRecord);
+  EXPECT_FALSE(f.get(3, buf, some));
+  EXPECT_EQ(f.error(), FileError::RecordNotFound);
+
+  NameRecord whole;
+  ASSERT_TRUE(f.get(1, whole));
+  EXPECT_EQ(whole.NAM_LAST.clipped() + whole.NAM_COMPANY.clipped(), "MossFirm");
+  whole.NAM_FIRST = "Anne";
+  EXPECT_TRUE(f.put(whole)) << f.error_text();
+}
+
 TEST_F(NamesFileTest, PutAndDeleteNeedARecordReadAndKeepTheKeysCurrent) {
   NameRecord r = name("x", "Zeta");
   EXPECT_FALSE(f.put(r));
@@ -740,6 +765,53 @@ TEST(IndexedFileSnapshot, ReadsSeeOneMomentAndWritesWait) {
   mine.release_snapshot();
   EXPECT_TRUE(mine.get(2, n));
   EXPECT_TRUE(mine.add(name("3", "Carter")));
+}
+
+// A command that only reads: the read-only connection sees what another one commits meanwhile
+// (a reader of the same WAL), writes nothing, and refuses the files the read-write open refuses.
+TEST(IndexedFileReadOnly, SeesCommitsWritesNothingAndRefusesFilesNotOurs) {
+  TempDir dir;
+  std::string err;
+  ASSERT_TRUE(NamesFile::create(dir / "NAMES.FIL", err)) << err;
+  NamesFile writer, reader;
+  ASSERT_TRUE(writer.open(dir / "NAMES.FIL"));
+  ASSERT_TRUE(writer.add(name("1", "Abbott")));
+  ASSERT_TRUE(reader.open(dir / "NAMES.FIL", OpenMode::ReadOnly)) << reader.error_text();
+  EXPECT_EQ(names_in(reader, NameKey::Name), (Ids{"1"}));
+  ASSERT_TRUE(writer.add(name("2", "Baxter")));
+  EXPECT_EQ(names_in(reader, NameKey::Name), (Ids{"1", "2"}));
+  EXPECT_EQ(reader.count(), 2);
+
+  NameRecord n;
+  ASSERT_TRUE(reader.get(1, n));
+  n.NAM_FIRST = "Ann";
+  EXPECT_FALSE(reader.put(n));
+  EXPECT_EQ(reader.error(), FileError::AccessDenied);
+  EXPECT_FALSE(reader.add(name("3", "Carter")));
+  EXPECT_EQ(reader.error(), FileError::AccessDenied);
+  ASSERT_TRUE(reader.get(2, n));
+  EXPECT_FALSE(reader.remove());
+  EXPECT_EQ(reader.error(), FileError::AccessDenied);
+  EXPECT_EQ(writer.count(), 2);
+  ASSERT_TRUE(writer.get(1, n));
+  EXPECT_EQ(n.NAM_FIRST.clipped(), "");
+
+  std::ofstream(dir / "text.FIL") << "Name,Address\n";
+  ASSERT_TRUE(CatsFile::create(dir / "CATS.FIL", err)) << err;
+  for (const char* file : {"text.FIL", "CATS.FIL"}) {
+    EXPECT_FALSE(reader.open(dir / file, OpenMode::ReadOnly)) << file;
+    EXPECT_EQ(reader.error(), FileError::NotOurFile) << file;
+  }
+  EXPECT_FALSE(reader.open(dir / "MISSING.FIL", OpenMode::ReadOnly));
+  EXPECT_EQ(reader.error(), FileError::FileNotFound);
+  ASSERT_TRUE(NamesFile::create(dir / "NEWER.FIL", err)) << err;
+  sqlite3* raw = nullptr;
+  sqlite3_open((dir / "NEWER.FIL").c_str(), &raw);
+  const std::string newer = "PRAGMA user_version = " + std::to_string(data_file_schema_version + 1);
+  ASSERT_EQ(sqlite3_exec(raw, newer.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  EXPECT_FALSE(reader.open(dir / "NEWER.FIL", OpenMode::ReadOnly));
+  EXPECT_EQ(reader.error(), FileError::NewerVersion);
 }
 
 }  // namespace
