@@ -66,6 +66,39 @@ double run_ms(const std::vector<std::string>& argv) {
   return ms;
 }
 
+// One whole process; the number of lines it printed.
+std::size_t output_lines(const std::vector<std::string>& argv) {
+  int out[2];
+  if (pipe(out) != 0) std::exit(1);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", args[0]);
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  close(out[1]);
+  std::size_t n = 0;
+  char buf[4096];
+  ssize_t got;
+  while ((got = read(out[0], buf, sizeof buf)) > 0)
+    n += static_cast<std::size_t>(std::count(buf, buf + got, '\n'));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", args[0]);
+    std::exit(1);
+  }
+  return n;
+}
+
 std::string hex(const std::string& bytes) {
   static const char* d = "0123456789ABCDEF";
   std::string s = "X'";
@@ -110,33 +143,46 @@ void upcoming_bench(const std::vector<std::string>& programs) {
     }
     bench::must(f.dates_file.end_batch() && f.names_file.end_batch(), "end batch", dir.string());
   }
-  // The same stretches of the date key the command reads, for today and seven days.
+  // The same stretches of the date key the command reads, for today and seven days, and the same
+  // fields: the shell's best plain form is one range of the date key's index a stretch, in key
+  // order, the tied name by its record number; stretches in day order (over the year end the
+  // January stretch comes after December's) as one UNION ALL of ordered selects.
   constexpr int kDays = 7;
   SystemClock clock;
   const LocalDateTime now = clock.now();
   const std::int32_t today = day_serial(now.year, now.month, now.day);
-  std::string where;
+  std::vector<std::string> selects;
   for (int year : {now.year, now.year + 1}) {
     if (year > now.year && !alarm_reaches_next_year(today, kDays)) break;
     for (const MonthDayStretch& s : alarm_stretches(year, today, kDays)) {
-      where += std::string(where.empty() ? "" : " OR ") +
-               "(d.DAT_DATEKEY >= " + hex(DatesFile::key_bytes(DateKey::Date, date_key_at(s.from))) +
-               " AND d.DAT_DATEKEY < " + hex(DatesFile::key_bytes(DateKey::Date, date_key_at(s.to))) + ")";
+      selects.push_back(
+          "SELECT d.DAT_MONTH, d.DAT_DAY, d.DAT_YEAR, d.DAT_LINE1, d.DAT_LINE2, nn.NAM_TITLE, nn.NAM_FIRST, "
+          "nn.NAM_LAST, nn.NAM_NOLAST, nn.NAM_COMPANY, nn.NAM_NOCOMP FROM dates d LEFT JOIN n.names nn ON "
+          "nn.rowid = d.DAT_NAMEPTR WHERE d.DAT_DATEKEY >= " +
+          hex(DatesFile::key_bytes(DateKey::Date, date_key_at(s.from))) + " AND d.DAT_DATEKEY < " +
+          hex(DatesFile::key_bytes(DateKey::Date, date_key_at(s.to))) + " ORDER BY d.DAT_DATEKEY");
     }
   }
+  std::string select;
+  for (const std::string& one : selects)
+    select +=
+        selects.size() == 1 ? one : (select.empty() ? "" : " UNION ALL ") + ("SELECT * FROM (" + one + ")");
   const std::string names = (dir / "NAMES.FIL").string();
-  const std::string query =
-      "ATTACH '" + names +
-      "' AS n; SELECT d.DAT_MONTH, d.DAT_DAY, d.DAT_YEAR, d.DAT_LINE1, d.DAT_LINE2, "
-      "nn.NAM_LAST, nn.NAM_FIRST FROM dates d LEFT JOIN n.names nn ON nn.rowid = d.DAT_NAMEPTR "
-      "WHERE " +
-      where + " ORDER BY d.DAT_DATEKEY;";
+  const std::string query = "ATTACH '" + names + "' AS n; " + select + ";";
   // Each program is timed beside the floor in the same rounds (an earlier build beside this one).
   std::vector<std::vector<std::string>> commands;
   for (const std::string& p : programs)
     commands.push_back({p, "-C", dir.string(), "upcoming", std::to_string(kDays)});
   commands.push_back({"sqlite3", (dir / "DATES.FIL").string(), query});
-  for (const auto& c : commands) run_ms(c);  // warm: all read the same pages from the cache from here on
+  // warm: all read the same pages from the cache from here on; and the same number of lines
+  std::vector<std::size_t> lines;
+  for (const auto& c : commands) lines.push_back(output_lines(c));
+  for (std::size_t c = 0; c < commands.size(); ++c)
+    if (lines[c] != lines.back() || lines[c] == 0) {
+      std::fprintf(stderr, "%s printed %zu lines, the sqlite3 shell %zu\n", commands[c][0].c_str(), lines[c],
+                   lines.back());
+      std::exit(1);
+    }
   std::vector<std::vector<double>> times(commands.size());
   for (int i = 0; i < 30; ++i)
     for (std::size_t c = 0; c < commands.size(); ++c) times[c].push_back(run_ms(commands[c]));

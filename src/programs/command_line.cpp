@@ -41,12 +41,19 @@ std::filesystem::path folder_of(const CommandLine& cl) {
   return cl.dir.empty() ? std::filesystem::path(".") : cl.dir;
 }
 
+bool said_if_failed(const std::filesystem::path& dir, const OpenDataResult& opened, std::ostream& err) {
+  if (!opened.ok) err << open_failure_text(dir, opened) << "\n";
+  return opened.ok;
+}
+
 bool open_folder(DataFiles& files, const CommandLine& cl, std::ostream& err) {
-  const std::filesystem::path dir = folder_of(cl);
-  const OpenDataResult opened = open_data_files(files, dir);
-  if (opened.ok) return true;
-  err << open_failure_text(dir, opened) << "\n";
-  return false;
+  return said_if_failed(folder_of(cl), open_data_files(files, folder_of(cl)), err);
+}
+
+// For a command that only reads: those files, read-only (the others only checked).
+bool open_folder_to_read(DataFiles& files, const CommandLine& cl, const FilesToRead& reads,
+                         std::ostream& err) {
+  return said_if_failed(folder_of(cl), open_data_files_to_read(files, folder_of(cl), reads), err);
 }
 
 struct Due {
@@ -56,8 +63,10 @@ struct Due {
 };
 
 int upcoming(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {
+  // The names and dates, and the settings only for the alarm's days when none were given.
   DataFiles files;
-  if (!open_folder(files, cl, err)) return kExitFailed;
+  if (!open_folder_to_read(files, cl, {.names = true, .dates = true, .settings = cl.days == 0}, err))
+    return kExitFailed;
   const int days = cl.days > 0 ? cl.days : files.set.SET_ALARM_DAYS;
   if (days <= 0) return kExitDone;  // the alarm is off and no days were asked for
 
@@ -72,6 +81,11 @@ int upcoming(const CommandLine& cl, std::ostream& out, std::ostream& err, const 
         << "\n";
     return kExitFailed;
   }
+  // Only the fields a line shows (and the date key's, which ends each stretch) are read.
+  const FieldSet date_fields = FieldSet::of<DateRecord>(
+      {"DAT_NAMEPTR", "DAT_KIND", "DAT_MONTH", "DAT_DAY", "DAT_TIME", "DAT_YEAR", "DAT_LINE1", "DAT_LINE2"});
+  const FieldSet name_fields = FieldSet::of<NameRecord>(
+      {"NAM_TITLE", "NAM_FIRST", "NAM_LAST", "NAM_NOLAST", "NAM_COMPANY", "NAM_NOCOMP"});
   std::vector<Due> due;
   DateRecord d;
   NameRecord nam;
@@ -79,10 +93,10 @@ int upcoming(const CommandLine& cl, std::ostream& out, std::ostream& err, const 
     for (const MonthDayStretch& s : alarm_stretches(year, today, days)) {
       dates.set_position(DateKey::Date, date_key_at(s.from));
       const std::string end = DatesFile::key_bytes(DateKey::Date, date_key_at(s.to));
-      while (dates.next(d) && DatesFile::key_bytes(DateKey::Date, d) < end) {
+      while (dates.next(d, date_fields) && DatesFile::key_bytes(DateKey::Date, d) < end) {
         const std::int32_t on = day_serial(year, two_digit_value(d.DAT_MONTH), two_digit_value(d.DAT_DAY));
         std::string who;
-        if (d.DAT_NAMEPTR != 0 && files.names_file.get(d.DAT_NAMEPTR, nam)) {
+        if (d.DAT_NAMEPTR != 0 && files.names_file.get(d.DAT_NAMEPTR, nam, name_fields)) {
           undo_substitutions(nam);
           who = nam.NAM_LAST.blank() ? nam.NAM_COMPANY.str() : name_line(nam, LAYOUT_SCREEN).str();
         }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "data/data_files.hpp"
+#include "data/name_keys.hpp"
 #include "support/temp_dir.hpp"
 
 namespace rostella {
@@ -70,10 +71,12 @@ struct Folder {
     EXPECT_TRUE(create_data_files(dir.path(), err, set)) << err;
     EXPECT_TRUE(open_data_files(files, dir.path()).ok);
   }
-  std::int32_t add_name(const char* last, const char* first) {
+  std::int32_t add_name(const char* last, const char* first, const char* company = "") {
     NameRecord n;
     n.NAM_LAST = last;
     n.NAM_FIRST = first;
+    n.NAM_COMPANY = company;
+    fix_keys(n);  // stored as the screens store it
     EXPECT_TRUE(files.names_file.add(n)) << files.names_file.error_text();
     return files.names_file.record_number();
   }
@@ -106,7 +109,9 @@ struct Folder {
 TEST(Upcoming, AcrossTheYearEndSoonestFirstWithTheTiedNameAndTheAge) {
   Folder f;
   const std::int32_t john = f.add_name("Abbott", "John");
+  const std::int32_t acme = f.add_name("", "Ann", "Acme Corp");  // no last name: the company shows
   f.add_date("01", "04", "", "Too late");
+  f.add_date("01", "02", "", "Order due", acme);
   f.add_date("01", "03", "", "Jan third");
   f.add_date("12", "29", "", "Yesterday");
   f.add_date("12", "31", "86", "Birthday", john);
@@ -119,6 +124,7 @@ TEST(Upcoming, AcrossTheYearEndSoonestFirstWithTheTiedNameAndTheAge) {
       "Wed 12/30/2026  Today too\n"
       // The age as the date form shows it today: 40 only from tomorrow on.
       "Thu 12/31/2026  Birthday                          Abbott, John  Age: 39 YRS\n"
+      "Sat 01/02/2027  Order due                         Acme Corp\n"
       "Sun 01/03/2027  Jan third\n";
   EXPECT_EQ(f.upcoming(2026, 12, 30, 5), expected);
 }
