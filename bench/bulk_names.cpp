@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +43,12 @@ const char* const kFiles[] = {"NAMES.FIL", "CATS.FIL", "DATES.FIL", "SETUP.FIL"}
 
 double seconds_since(Steady::time_point t0) {
   return std::chrono::duration<double>(Steady::now() - t0).count();
+}
+
+double cpu_seconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 // n names, every other one in category "A" (the others "B"), with a few dates tied to names of
@@ -104,7 +111,8 @@ void fresh_copy(const fs::path& master, const fs::path& work) {
 // held until that moment), timed up to the names file closed (its WAL checkpointed).
 struct Ours {
   double seconds = 0;
-  double esc_ms = -1;  // from the Esc to the question on the screen
+  double cpu_seconds = 0;  // the process's CPU time meanwhile: less swayed by a loaded machine
+  double esc_ms = -1;      // from the Esc to the question on the screen
   std::string status;
 };
 
@@ -117,6 +125,7 @@ Ours run_ours(const fs::path& work, void (*procedure)(App&), const char* categor
   must(open_data_files(app, work).ok, "open", work.string());
   app.set.SET_CATEGORY = category;
   for (char k : keys) term.events.push_back({k == '\n' ? key::Enter : static_cast<KeyCode>(k)});
+  const double cpu0 = cpu_seconds();
   const Steady::time_point t0 = Steady::now();
   Steady::time_point esc_time{};
   if (esc_after >= 0) {
@@ -128,6 +137,7 @@ Ours run_ours(const fs::path& work, void (*procedure)(App&), const char* categor
   app.names_file.close();
   Ours o;
   o.seconds = seconds_since(t0);
+  o.cpu_seconds = cpu_seconds() - cpu0;
   if (esc_after >= 0) o.esc_ms = bench::ms_between(esc_time, term.shown_after_held);
   o.status = app.STATUS_MESSAGE.clipped();
   return o;
@@ -189,17 +199,19 @@ int main(int argc, char** argv) {
   std::printf("SQLite %s, %d names, half of them changed or deleted, %d rounds\n", sqlite3_libversion(),
               names, rounds);
   for (const Job& j : jobs) {
-    Spread ours, floor;
+    Spread ours, ours_cpu, floor;
     const std::string status = std::string(j.status) + half_text + " Names";
     for (int r = 0; r < rounds; ++r) {
       fresh_copy(master, work);
       const Ours o = run_ours(work, j.procedure, j.category, j.keys);
       must(o.status == status, j.what, o.status);
       ours.add(o.seconds);
+      ours_cpu.add(o.cpu_seconds);
       fresh_copy(master, work);
       floor.add(run_floor(work, j.sql, half));
     }
     bench::print_row(j.what, ours, floor, "s");
+    std::printf("%-44s CPU time of ours %.2f / %.2f s\n", j.what, ours_cpu.min(), ours_cpu.median());
     // Esc at a third and at two thirds of the floor's time: answered how soon?
     Spread esc;
     for (double at : {floor.min() / 3, floor.min() * 2 / 3}) {

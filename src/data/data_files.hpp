@@ -35,13 +35,16 @@ struct DataFiles {
   // the next rewrite of the file reports the fault.
   void reread_settings() { static_cast<void>(setup_file.read(set)); }
 
-  // Before every wait for a key: the three indexed files end their runs of reads and commit
-  // the writes of an open batch (IndexedFile::end_reads(), commit_batch()), so that nothing is
-  // held while the user thinks.
+  // Before every wait for a key: the three indexed files end their runs of reads, let go of a
+  // read snapshot and commit the writes of an open batch (IndexedFile::end_reads(),
+  // release_snapshot(), commit_batch()), so that nothing is held while the user thinks.
   void before_wait() {
     names_file.end_reads();
     cats_file.end_reads();
     dates_file.end_reads();
+    names_file.release_snapshot();
+    cats_file.release_snapshot();
+    dates_file.release_snapshot();
     names_file.commit_batch();
     cats_file.commit_batch();
     dates_file.commit_batch();

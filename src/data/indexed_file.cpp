@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "data/file_identity.hpp"
 #include "data/sqlite_codec.hpp"
@@ -111,10 +112,19 @@ struct IndexedFile<R>::Impl {
   Db db;
   std::filesystem::path path;
 
-  // update rewrites every column; update_fields leaves the key columns out, for a change that
-  // moves no key (SQLite rewrites the entry of every index whose column an UPDATE sets, even to
-  // the same value: in a bulk change of 1,000,000 names, most of its work).
-  LazyStmt by_rowid, insert, update, update_fields, erase;
+  // update rewrites every column, for a change that moves a key.
+  LazyStmt by_rowid, insert, update, erase;
+  // A change that moves no key sets only the fields it changes, leaving the key columns out
+  // (SQLite rewrites the entry of every index whose column an UPDATE sets, even to the same
+  // value: in a bulk change of 1,000,000 names, most of its work), and its undo log keeps only
+  // their old values. Statements by the set of fields (bit i: the i-th field), prepared when
+  // first used; a bulk run uses one or a few.
+  struct FieldStmts {
+    std::uint64_t fields = 0;
+    Stmt update;
+  };
+  std::vector<FieldStmts> by_fields;
+  static constexpr std::size_t kFieldSetsKept = 32;
   std::array<LazyStmt, nkeys> next, prev, next_pos, prev_pos, by_key;
   // The forward reads of some fields (next(buf, fields)), prepared for each set when first used.
   struct PartRead {
@@ -167,7 +177,9 @@ struct IndexedFile<R>::Impl {
   std::int64_t undo_run = 0;
   std::string undo_what, undo_began;
   bool undo_registered = false;
-  Stmt undo_log, undo_unlog, undo_log_added;
+  bool undo_triggers = false;       // this connection's log triggers are made
+  std::int64_t undo_after_sum = 0;  // the record_sum() of what the rewrite being made leaves
+  Stmt undo_log_added;
   // The records a batch added and has not logged yet, first and last number: a batch's adds
   // are logged by one statement, before its next write of another kind and before its commit,
   // so the log keeps the order of the writes. Nothing else can add to the file while the
@@ -260,7 +272,6 @@ struct IndexedFile<R>::Impl {
       update_set += (n ? ", " : "") + f + " = ?";
       ++n;
     }
-    const std::string update_fields_set = update_set;
     for (const char* k : T::key_columns) {
       insert_cols += std::string(", ") + k;
       insert_vals += ", ?";
@@ -290,8 +301,8 @@ struct IndexedFile<R>::Impl {
         std::find(T::key_unique.begin(), T::key_unique.end(), true) != T::key_unique.end();
     p(insert, std::string(unique_key ? "INSERT INTO " : "INSERT OR ROLLBACK INTO ") + t + " (" + insert_cols +
                   ") VALUES (" + insert_vals + ")");
-    p(update, "UPDATE " + t + " SET " + update_set + " WHERE rowid = ?");
-    p(update_fields, "UPDATE " + t + " SET " + update_fields_set + " WHERE rowid = ?");
+    p(update, update_verb() + t + " SET " + update_set + " WHERE rowid = ?");
+    by_fields.clear();
     p(erase, "DELETE FROM " + t + " WHERE rowid = ?1");
     p(begin, "BEGIN IMMEDIATE");
     p(commit, "COMMIT");
@@ -414,6 +425,69 @@ struct IndexedFile<R>::Impl {
       const int r = sqlite3_bind_blob(s, i++, kb.data(), static_cast<int>(kb.size()), SQLITE_STATIC);
       if (r != SQLITE_OK) rc = r;
     }
+    return rc;
+  }
+
+  // The undo log's trigger makes a rewrite a statement that writes two tables, which SQLite guards
+  // with a statement journal unless no constraint can fail halfway: as for the insert, OR
+  // ROLLBACK where no unique key can refuse a rewrite.
+  static std::string update_verb() {
+    const bool unique_key =
+        std::find(T::key_unique.begin(), T::key_unique.end(), true) != T::key_unique.end();
+    return unique_key ? "UPDATE " : "UPDATE OR ROLLBACK ";
+  }
+
+  // The fields in which a and b differ, a bit each (bit i: the i-th field in column order).
+  static std::uint64_t changed_fields(const R& a, const R& b) {
+    static_assert(std::is_standard_layout_v<R>, "a field is found in b at its place in a");
+    std::uint64_t fields = 0;
+    int i = 0;
+    const char* base_a = reinterpret_cast<const char*>(&a);
+    const char* base_b = reinterpret_cast<const char*>(&b);
+    T::visit(a, [&](const char*, const auto& field) {
+      using F = std::decay_t<decltype(field)>;
+      const F& other = *reinterpret_cast<const F*>(base_b + (reinterpret_cast<const char*>(&field) - base_a));
+      if (!(field == other)) fields |= std::uint64_t{1} << i;
+      ++i;
+    });
+    return fields;
+  }
+  static std::uint64_t every_field() {
+    static const std::size_t n = field_names<R>().size();
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+  }
+
+  // The statement of a change of these fields; nullptr (and the error) when it cannot be
+  // prepared.
+  FieldStmts* field_stmts(std::uint64_t fields) {
+    for (FieldStmts& f : by_fields)
+      if (f.fields == fields) return &f;
+    if (by_fields.size() >= kFieldSetsKept) by_fields.clear();
+    std::string set;
+    int i = 0;
+    for (const auto& name : field_names<R>()) {
+      if (fields >> i++ & 1) set += (set.empty() ? "" : ", ") + name + " = ?";
+    }
+    int rc = SQLITE_OK;
+    Stmt update_stmt = prepare(update_verb() + T::table + " SET " + set + " WHERE rowid = ?", rc);
+    if (rc != SQLITE_OK) {
+      fail_sqlite(rc);
+      return nullptr;
+    }
+    by_fields.push_back({fields, std::move(update_stmt)});
+    return &by_fields.back();
+  }
+
+  // Binds the fields of the set, in column order, from 1 on.
+  int bind_fields(sqlite3_stmt* s, const R& buf, std::uint64_t fields) {
+    int i = 0, param = 1;
+    int rc = SQLITE_OK;
+    T::visit(buf, [&](const char*, const auto& field) {
+      if (fields >> i++ & 1) {
+        const int r = bind_field(s, param++, field);
+        if (r != SQLITE_OK) rc = r;
+      }
+    });
     return rc;
   }
 
@@ -661,10 +735,9 @@ struct IndexedFile<R>::Impl {
     return now == expected.stored ? true : fail(FileError::ChangedElsewhere);
   }
 
-  // Runs one write statement (already bound) inside the write transaction; with expected, only
-  // if that record is still stored as it was read (else nothing of this write is done).
   // Enters the undo run in the file's list, in the transaction of its first write, making the
-  // log's tables on first use and dropping runs older than the last ten.
+  // log's tables on first use and dropping runs older than the last ten; the first time on this
+  // connection, makes the triggers that log each write (data/undo_log.hpp).
   bool register_undo_run() {
     int rc = exec(db.get(), undo_create_sql<R>());
     if (rc != SQLITE_OK) return fail_sqlite(rc);
@@ -679,10 +752,13 @@ struct IndexedFile<R>::Impl {
     if (!run(add_run.get())) return false;
     rc = exec(db.get(), undo_prune_sql<R>());
     if (rc != SQLITE_OK) return fail_sqlite(rc);
-    undo_log = prepare(undo_log_sql<R>(), rc);
-    if (rc != SQLITE_OK) return fail_sqlite(rc);
     undo_log_added = prepare(undo_log_added_sql<R>(), rc);
     if (rc != SQLITE_OK) return fail_sqlite(rc);
+    if (!undo_triggers) {
+      rc = exec(db.get(), undo_triggers_sql<R>());
+      if (rc != SQLITE_OK) return fail_sqlite(rc);
+      undo_triggers = true;
+    }
     undo_registered = true;
     return true;
   }
@@ -699,21 +775,6 @@ struct IndexedFile<R>::Impl {
     return rc == SQLITE_OK ? true : fail_sqlite(rc);
   }
 
-  // The stored record `recno` into the log as `image`; for a rewrite, with the sum of the
-  // record it becomes (after).
-  bool log_image(std::int64_t recno, const char* image, const R* after = nullptr) {
-    if (!undo_registered && !register_undo_run()) return false;
-    sqlite3_stmt* l = undo_log.get();
-    sqlite3_bind_int64(l, 1, undo_run);
-    sqlite3_bind_text(l, 2, image, -1, SQLITE_STATIC);
-    sqlite3_bind_int64(l, 3, recno);
-    if (after)
-      sqlite3_bind_int64(l, 4, record_sum(*after));
-    else
-      sqlite3_bind_null(l, 4);
-    return run(l);
-  }
-
   // The batch's adds not logged yet into the log, in its transaction.
   bool log_unlogged_adds() {
     if (unlogged_first == 0) return true;
@@ -725,19 +786,27 @@ struct IndexedFile<R>::Impl {
     return run(l);
   }
 
-  // Takes log row seq out again, keeping the error of the write that failed.
-  bool unlog(std::int64_t seq) {
-    const FileError e = err;
-    std::string text = err_text;
-    int rc = SQLITE_OK;
-    if (!undo_unlog) undo_unlog = prepare("DELETE FROM " + undo_table<R>() + " WHERE seq = ?1", rc);
-    const bool good =
-        rc == SQLITE_OK && (sqlite3_bind_int64(undo_unlog.get(), 1, seq), run(undo_unlog.get()));
-    err = e;
-    err_text = std::move(text);
-    return good;
+  // What the log's triggers ask of this connection: the run being logged (0: none) and the sum
+  // of the rewrite being made.
+  static void sql_undo_run(sqlite3_context* c, int, sqlite3_value**) {
+    sqlite3_result_int64(c, static_cast<Impl*>(sqlite3_user_data(c))->undo_run);
+  }
+  static void sql_undo_after_sum(sqlite3_context* c, int, sqlite3_value**) {
+    sqlite3_result_int64(c, static_cast<Impl*>(sqlite3_user_data(c))->undo_after_sum);
+  }
+  int register_undo_functions() {
+    int rc = sqlite3_create_function_v2(db.get(), kUndoRunFunction, 0, SQLITE_UTF8, this, sql_undo_run,
+                                        nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_create_function_v2(db.get(), kUndoAfterSumFunction, 0, SQLITE_UTF8, this,
+                                      sql_undo_after_sum, nullptr, nullptr, nullptr);
+    return rc;
   }
 
+  // Runs one write statement (already bound) inside the write transaction; with expected, only
+  // if that record is still stored as it was read (else nothing of this write is done). While
+  // an undo run is on, the log's triggers keep what the statement changed, as part of the
+  // statement: the write and its log row stand or fall together.
   // keep_reads: the write deletes the record the run of reads stands on, or rewrites it with
   // every key as it was, inside the write transaction the run was read in; the run goes on past
   // it without a new seek (a bulk delete or change walking a key). Any other write ends the run
@@ -774,24 +843,17 @@ struct IndexedFile<R>::Impl {
       return false;
     }
     const bool adding = s == insert.stmt.get();
+    if (undo_run != 0 && !undo_registered && !register_undo_run()) {
+      sqlite3_clear_bindings(s);
+      if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
+      return false;
+    }
     if (undo_run != 0 && !adding && !log_unlogged_adds()) {
       sqlite3_clear_bindings(s);
       roll_back();
       return false;
     }
-    // A logged write and its log row stand or fall together. The record as it was goes into
-    // the log first (a rewrite with the sum of what it becomes); when the write then fails,
-    // that row is taken out again.
-    std::int64_t logged_before = 0;
-    if (undo_run != 0 && !adding) {
-      const bool erasing = s == erase.stmt.get();
-      if (!log_image(expected->recno, erasing ? "deleted" : "rewritten", erasing ? nullptr : rewritten_to)) {
-        sqlite3_clear_bindings(s);
-        if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
-        return false;
-      }
-      logged_before = sqlite3_last_insert_rowid(db.get());
-    }
+    if (rewritten_to) undo_after_sum = record_sum(*rewritten_to);
     int rc;
     {
       ResetOnExit reset{s};
@@ -799,25 +861,21 @@ struct IndexedFile<R>::Impl {
     }
     if (rc != SQLITE_DONE) {
       fail_sqlite(rc);
-      const bool unlogged = logged_before == 0 || sqlite3_get_autocommit(db.get()) || unlog(logged_before);
       // A single write, or a failure that ended the transaction: nothing stays pending.
-      if (!batching || sqlite3_get_autocommit(db.get()) || !unlogged) roll_back();
+      if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
       return false;
     }
     // The record as added; an add whose log cannot follow it is not kept (nor, then, the batch
     // it was part of). In a batch, adds are logged together (log_unlogged_adds()).
     if (adding) {
       added_rowid = sqlite3_last_insert_rowid(db.get());
-      if (undo_run != 0 && batching) {
-        if (!undo_registered && !register_undo_run()) {
+      if (undo_run != 0) {
+        if (unlogged_first == 0) unlogged_first = added_rowid;
+        unlogged_last = added_rowid;
+        if (!batching && !log_unlogged_adds()) {
           roll_back();
           return false;
         }
-        if (unlogged_first == 0) unlogged_first = added_rowid;
-        unlogged_last = added_rowid;
-      } else if (undo_run != 0 && !log_image(added_rowid, "added")) {
-        roll_back();
-        return false;
       }
     }
     ++pending;
@@ -955,6 +1013,10 @@ bool IndexedFile<R>::open(const std::filesystem::path& path, OpenMode mode) {
     return m.abandon();
   }
   if (writable && !m.prepare_count()) return m.abandon();
+  if (rc = m.register_undo_functions(); rc != SQLITE_OK) {
+    m.fail_sqlite(rc);
+    return m.abandon();
+  }
   m.set(Key{}, {}, 0);
   m.read = {};
   return m.ok();
@@ -1184,8 +1246,6 @@ bool IndexedFile<R>::end_undo_run(bool whole) {
   const std::int64_t run = m.undo_run;
   m.undo_run = 0;
   m.undo_registered = false;
-  m.undo_log.reset();
-  m.undo_unlog.reset();
   m.undo_log_added.reset();
   if (!registered || !whole) return m.ok();
   // In the transaction of the run's last batch when one is open, else on its own.
@@ -1459,6 +1519,11 @@ void IndexedFile<R>::release_snapshot() {
 }
 
 template <class R>
+bool IndexedFile<R>::holds_snapshot() const {
+  return impl_->snapshot;
+}
+
+template <class R>
 void IndexedFile<R>::end_reads() {
   impl_->end_stream();
 }
@@ -1586,9 +1651,23 @@ bool IndexedFile<R>::put(const R& buf, const Seen& seen) {
   bool keys_move = false;
   for (std::size_t k = 0; k < Impl::nkeys && !keys_move; ++k)
     keys_move = record_key(static_cast<Key>(k), buf) != record_key(static_cast<Key>(k), seen.stored);
-  sqlite3_stmt* s = m.use(keys_move ? m.update : m.update_fields);
+  // A change that moves no key: the fields it changes (every field when it changes none, so that
+  // the write still happens as asked).
+  typename Impl::FieldStmts* fields = nullptr;
+  sqlite3_stmt* s = nullptr;
+  int rc = SQLITE_OK;
+  if (keys_move) {
+    s = m.use(m.update);
+    if (s) rc = m.bind_record(s, buf);
+  } else {
+    std::uint64_t changed = Impl::changed_fields(buf, seen.stored);
+    if (changed == 0) changed = Impl::every_field();
+    fields = m.field_stmts(changed);
+    s = fields ? fields->update.get() : nullptr;
+    if (s) rc = m.bind_fields(s, buf, changed);
+  }
   if (!s) return false;
-  if (const int rc = m.bind_record(s, buf, keys_move); rc != SQLITE_OK) {
+  if (rc != SQLITE_OK) {
     sqlite3_clear_bindings(s);
     return m.fail_sqlite(rc);
   }

@@ -174,9 +174,10 @@ class IndexedFile {
   // One read snapshot for a run of reads that mixes gets and streams (a command that reads many
   // records and ends): every read from hold_snapshot() to release_snapshot() sees the file as
   // it was at the first, without a read transaction of its own each. No write may be made
-  // meanwhile (it fails); the screens never hold one while they wait for a key.
+  // meanwhile (it fails); every wait for a key releases it (DataFiles::before_wait()).
   bool hold_snapshot();
   void release_snapshot();
+  bool holds_snapshot() const;
 
   // Moves the position over n records (n < 0: backwards) without reading them into a buffer.
   // Returns how many were passed; fewer than |n| sets eof() / bof() and EndOfFile.

@@ -8,8 +8,9 @@
 //     run changed, written in the transaction of the write: "added" (the record as added),
 //     "deleted" (as it was before), "rewritten" (the record as it was, with after_sum the
 //     record_sum() of the fields the run left, by which a restore knows whether it was changed
-//     since). A log written before after_sum came keeps a rewrite as two rows, "before" and
-//     "after" (the record as the run left it), in that order; a restore takes both forms.
+//     since; only the columns the rewrite changed, the others NULL). A log written before
+//     after_sum came keeps a rewrite as two rows, "before" and "after" (the record as the run
+//     left it), in that order; a restore takes both forms.
 //
 // The last ten runs are kept; an older run's rows go when a new run begins. Pure SQL texts here;
 // IndexedFile writes and reads them.
@@ -109,16 +110,8 @@ std::string undo_add_sum_sql() {
   return "ALTER TABLE " + undo_table<R>() + " ADD COLUMN after_sum INTEGER";
 }
 
-// ?1 run, ?2 image, ?3 record number, ?4 after_sum (NULL but for a rewrite): the record as it
-// is stored now goes into the log, copied inside SQLite. No constraint of the log can fail on
-// these values, so OR ROLLBACK lets SQLite do without a statement journal for the copy.
-template <class R>
-std::string undo_log_sql() {
-  return "INSERT OR ROLLBACK INTO " + undo_table<R>() + " (run, image, recno, after_sum, " +
-         undo_columns<R>() + ") SELECT ?1, ?2, rowid, ?4, " + undo_columns<R>() + " FROM " +
-         RecordSchema<R>::table + " WHERE rowid = ?3";
-}
-
+// The functions a connection gives its log triggers: the run being logged (0: none) and the
+// record_sum() of the record a rewrite being made leaves.
 // ?1 run, ?2 first, ?3 last record number: the stored records of those numbers into the log as
 // "added", in record-number order (the adds of a batch, logged at once).
 template <class R>
@@ -126,6 +119,39 @@ std::string undo_log_added_sql() {
   return "INSERT OR ROLLBACK INTO " + undo_table<R>() + " (run, image, recno, " + undo_columns<R>() +
          ") SELECT ?1, 'added', rowid, " + undo_columns<R>() + " FROM " + RecordSchema<R>::table +
          " WHERE rowid BETWEEN ?2 AND ?3 ORDER BY rowid";
+}
+
+// The functions a connection gives its log triggers: the run being logged (0: none) and the
+// record_sum() of the record a rewrite being made leaves.
+inline constexpr const char* kUndoRunFunction = "rostella_undo_run";
+inline constexpr const char* kUndoAfterSumFunction = "rostella_undo_after_sum";
+
+// The triggers that log each delete and rewrite while a run is on, made for one connection
+// alone (TEMP: the file holds none of them, and another program's writes are not logged): the
+// record as it was before a delete, and before a rewrite only the columns the rewrite changed
+// (the others NULL), with the sum of what it left. Each log row is written by the statement of
+// its write, from the row SQLite has in hand, so the write and its log row stand or fall
+// together. Adds are logged a batch at a time instead (undo_log_added_sql).
+template <class R>
+std::string undo_triggers_sql() {
+  const std::string t = RecordSchema<R>::table;
+  const std::string u = undo_table<R>();
+  std::string deleted, rewritten;
+  auto each = [&](const std::string& col) {
+    deleted += ", old." + col;
+    rewritten += ", CASE WHEN old." + col + " IS new." + col + " THEN NULL ELSE old." + col + " END";
+  };
+  for (const auto& f : field_names<R>()) each(f);
+  for (const char* k : RecordSchema<R>::key_columns) each(k);
+  const std::string run = std::string(kUndoRunFunction) + "()";
+  auto trigger = [&](const char* name, const char* event, const std::string& row) {
+    return "CREATE TEMP TRIGGER IF NOT EXISTS " + u + "_" + name + " AFTER " + event + " ON main." + t +
+           " WHEN " + run + " <> 0 BEGIN INSERT OR ROLLBACK INTO " + u + " (run, image, recno, after_sum, " +
+           undo_columns<R>() + ") VALUES (" + run + ", " + row + "); END;\n";
+  };
+  return trigger("deleted", "DELETE", "'deleted', old.rowid, NULL" + deleted) +
+         trigger("rewritten", "UPDATE",
+                 "'rewritten', old.rowid, " + std::string(kUndoAfterSumFunction) + "()" + rewritten);
 }
 
 // ?1 seq: 1 when the stored record of the logged record number is as the log row has it.
@@ -151,11 +177,19 @@ std::string undo_insert_sql() {
          ") SELECT recno, " + undo_columns<R>() + " FROM " + undo_table<R>() + " WHERE seq = ?1";
 }
 
-// ?1 seq, ?2 record number: the stored record rewritten to the logged one.
+// ?1 seq, ?2 record number: the stored record rewritten to the logged one; a column the log
+// holds no value for (NULL) stays as it is.
 template <class R>
 std::string undo_update_sql() {
-  return "UPDATE " + std::string(RecordSchema<R>::table) + " SET (" + undo_columns<R>() + ") = (SELECT " +
-         undo_columns<R>() + " FROM " + undo_table<R>() + " WHERE seq = ?1) WHERE rowid = ?2";
+  const std::string t = RecordSchema<R>::table;
+  std::string logged;
+  auto keep_unlogged = [&](const std::string& col) {
+    logged += (logged.empty() ? "coalesce(u." : ", coalesce(u.") + col + ", " + t + "." + col + ")";
+  };
+  for (const auto& f : field_names<R>()) keep_unlogged(f);
+  for (const char* k : RecordSchema<R>::key_columns) keep_unlogged(k);
+  return "UPDATE " + t + " SET (" + undo_columns<R>() + ") = (SELECT " + logged + " FROM " + undo_table<R>() +
+         " u WHERE u.seq = ?1) WHERE rowid = ?2";
 }
 
 }  // namespace rostella

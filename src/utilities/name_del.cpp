@@ -57,8 +57,17 @@ class NameDeleteHandler final : public FormHandler {
     BulkRun run(app_, "Name deletes");
     app_.ITER_ORDER = ITER_NAME_ORDER;
     bool kept = false;
+    int checked = 0;
     for (IO_SUB(app_); app_.ITER_DONE == 0; IO_SUB(app_)) {
       if (run.stop_asked()) break;
+      // The dates check reads DATES.FIL in one snapshot for a few names at a time, taken again
+      // every 64 names and after every wait for a key (which lets it go): a read transaction for
+      // each name was a quarter of the run, and a date another program adds meanwhile is seen
+      // within milliseconds.
+      if (checked++ % 64 == 0 || !app_.dates_file.holds_snapshot()) {
+        app_.dates_file.release_snapshot();
+        static_cast<void>(app_.dates_file.hold_snapshot());  // without it, each check reads on its own
+      }
       if (DEL_EDIT(app_)) {
         kept = true;  // this name and every later one stay
         break;
@@ -66,6 +75,7 @@ class NameDeleteHandler final : public FormHandler {
       if (!run.remove_name()) break;
       show("Deleted: " + std::to_string(run.written()));
     }
+    app_.dates_file.release_snapshot();
     if (!run.finish()) {
       app_.STATUS_MESSAGE = run.error_text();
       return false;

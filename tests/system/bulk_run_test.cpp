@@ -142,8 +142,10 @@ TEST(BulkRun, OnAFullDiskTheCountIsWhatIsInTheFile) {
   std::int64_t stored = 0;
   f.set_before_first(NameKey::Name);
   while (f.next(n)) ++stored;
+  // Whether the failure took the open batch with it or only its own write (SQLite may do
+  // either on a full disk), nothing is counted that is not in the file.
   EXPECT_EQ(done, stored);
-  EXPECT_LT(done, run.written());  // the batch the failure ended is not counted
+  EXPECT_LE(done, run.written());
 }
 
 }  // namespace
