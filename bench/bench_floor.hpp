@@ -88,10 +88,11 @@ inline std::string floor_settings(bool bulk = false) {
   return StoreSettings::connection_sql() + (bulk ? " " + StoreSettings::batch_sql() : std::string());
 }
 
-// A floor's connection to a data file, read and write as the store opens it, with floor_settings().
+// A floor's connection to a data file, opened as the store opens it (StoreSettings::open_flags():
+// read and write, without SQLite's mutex), with floor_settings().
 inline sqlite3* open_floor(const std::filesystem::path& file, bool bulk = false) {
   sqlite3* db = nullptr;
-  must(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK, "open floor",
+  must(sqlite3_open_v2(file.c_str(), &db, StoreSettings::open_flags(), nullptr) == SQLITE_OK, "open floor",
        file.string());
   must(sqlite3_exec(db, floor_settings(bulk).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK,
        "floor settings", sqlite3_errmsg(db));

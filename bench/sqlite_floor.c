@@ -61,9 +61,12 @@ static uint32_t u32(const unsigned char** p) {
   return v;
 }
 
+/* Opened as the store opens its files (StoreSettings::open_flags()): read and write, without
+ * SQLite's own mutex, which would otherwise be taken and released around every column read. */
 static sqlite3* open_db(const char* path, const char* settings) {
   sqlite3* db = NULL;
-  if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, NULL) != SQLITE_OK) die(db, path);
+  if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, NULL) != SQLITE_OK)
+    die(db, path);
   if (sqlite3_exec(db, settings, NULL, NULL, NULL) != SQLITE_OK) die(db, "settings");
   return db;
 }

@@ -72,6 +72,10 @@ int exec(sqlite3* db, const std::string& sql) {
 
 }  // namespace
 
+int StoreSettings::open_flags() {
+  return SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+}
+
 std::string StoreSettings::connection_sql() {
   // The WAL is cut back to its limit after each checkpoint, so a bulk run leaves no large file;
   // statement journals (deletes, with the count's trigger) stay in memory.
@@ -969,7 +973,7 @@ bool IndexedFile<R>::open(const std::filesystem::path& path, OpenMode mode) {
   // Read-only, the connection is still opened for writing and made query-only: only such a
   // connection, the last to close, checkpoints the WAL and removes it with the shared-memory
   // file, so that a command leaves the folder as it found it.
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &raw, StoreSettings::open_flags(), nullptr);
   m.db.reset(raw);
   if (rc != SQLITE_OK) {
     m.fail_sqlite(rc);

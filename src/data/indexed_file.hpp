@@ -87,6 +87,9 @@ struct StoreSettings {
   // (DataFiles::release_memory()).
   static inline const bool release_at_menu = store_setting("release_at_menu", 1) != 0;
 
+  // The flags every file is opened with (sqlite3_open_v2): read and write, and without SQLite's
+  // own mutex, since one thread uses a connection.
+  static int open_flags();
   // What every connection runs once its file is open (WAL, durable commits, page cache, memory
   // map, temporary tables in memory, the WAL cut back after each checkpoint).
   static std::string connection_sql();
