@@ -112,6 +112,23 @@ inline double sqlite_select_to_file(const fs::path& names, const fs::path& out, 
   return ms;
 }
 
+// The columns of a set of name fields, for a SELECT list.
+inline std::string columns_of(FieldSet fields) {
+  std::string cols;
+  std::size_t i = 0;
+  NameRecord probe;
+  RecordSchema<NameRecord>::visit(probe, [&](const char* name, const auto&) {
+    if (fields.has(i++)) cols += (cols.empty() ? "" : ", ") + std::string(name);
+  });
+  return cols;
+}
+
+// What a pass in name order reads besides its output's fields: the key's fields, the flags of
+// the key copies and the changed date the selection tests.
+inline FieldSet pass_own_fields() {
+  return FieldSet::of<NameRecord>({"NAM_LAST", "NAM_FIRST", "NAM_NOLAST", "NAM_NOCOMP", "NAM_CHANGED"});
+}
+
 struct Stats {
   std::vector<double> v;
   double min() const { return *std::min_element(v.begin(), v.end()); }

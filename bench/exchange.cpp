@@ -1,9 +1,10 @@
 // The exchange files at 100,000 and 1,000,000 names, each beside its floor in the same run, the
 // rounds alternating, min and median:
-// - EXPORT beside a plain SQLite SELECT of the same columns in name order written to a file
-//   (the fifteen text columns and the eight category codes), and at 100,000 names beside the
-//   CSV export of the same names by the terminal address book abook (abook --convert);
-// - MAIL_MRG beside the same SELECT of the address columns written to a file;
+// - EXPORT beside a plain SQLite SELECT of the columns its pass reads (the fifteen text columns
+//   and the eight category codes, and what the selection reads) in name order written to a
+//   file, and at 100,000 names beside the CSV export of the same names by the terminal address
+//   book abook (abook --convert); one untimed round of each first;
+// - MAIL_MRG beside the same SELECT of the columns its pass reads (the address block's);
 // - IMPORT of 100,000 lines into an empty folder and into a folder of 1,000,000 names beside a
 //   plain SQLite C-API insert of the same rows (the columns and key bytes as the data layer
 //   stores them, made beforehand) into the same table and indexes in one transaction, without
@@ -12,8 +13,8 @@
 //   memory map); both timed up to their commit;
 // - the resident memory (as top shows it, and the program's own part of it) while 1,000,000
 //   names are exported and while 1,000,000 lines are imported, each in a new process.
-//   bench_exchange [--quick] [--import] [DIR]   (--quick: 100,000 names only; --import: the
-//   imports alone; DIR keeps the files)
+//   bench_exchange [--quick] [--import | --exports] [DIR]   (--quick: 100,000 names only;
+//   --import: the imports alone; --exports: the exports and merges alone; DIR keeps the files)
 //   (bench_exchange --memory export|import DIR is the memory run it starts itself)
 #include <fcntl.h>
 #include <spawn.h>
@@ -36,6 +37,7 @@
 #include "data/text_file.hpp"
 #include "platform/cp437.hpp"
 #include "procedures/catalogue.hpp"
+#include "rules/address_block.hpp"
 #include "rules/exchange_line.hpp"
 
 extern char** environ;
@@ -50,15 +52,6 @@ using bench::Stats;
 using bench::Steady;
 
 namespace {
-
-const std::string kExportColumns =
-    "NAM_TITLE, NAM_FIRST, NAM_LAST, NAM_COMPANY, NAM_ADDR1, NAM_ADDR2, NAM_CITY, NAM_STATE, NAM_ZIP, "
-    "NAM_COUNTRY, "
-    "NAM_HOME, NAM_WORK, NAM_FAX, NAM_OTHER, NAM_EXT, NAM_CATS1, NAM_CATS2, NAM_CATS3, NAM_CATS4, NAM_CATS5, "
-    "NAM_CATS6, NAM_CATS7, NAM_CATS8";
-const std::string kMergeColumns =
-    "NAM_TITLE, NAM_FIRST, NAM_LAST, NAM_COMPANY, NAM_ADDR1, NAM_ADDR2, NAM_CITY, NAM_STATE, NAM_ZIP, "
-    "NAM_COUNTRY";
 
 void must(bool ok, const std::string& what) {
   bench::must(ok, "bench_exchange", what);
@@ -214,18 +207,24 @@ void exports(BenchApp& bench, std::size_t n, bool with_abook) {
   const int rounds = n >= 1'000'000 ? 3 : 5;
   Stats exp, exp_floor, mrg, mrg_floor, abook;
   if (with_abook) bench::write_abook_file(bench.dir / "names.abook", n);
+  // The floors read the columns the passes read: the exchanged fields or the address block's,
+  // and what the selection reads itself.
+  const std::string export_columns = bench::columns_of(exchanged_fields() | bench::pass_own_fields());
+  const std::string merge_columns = bench::columns_of(address_block_fields() | bench::pass_own_fields());
+  EXPORT(app);  // untimed, as the floors' first pass
+  MAIL_MRG(app);
   for (int i = 0; i < rounds; ++i) {
     auto t0 = Steady::now();
     EXPORT(app);
     exp.v.push_back(ms_between(t0, Steady::now()));
     must(app.STATUS_MESSAGE == "EXPORT.FIL created", "export: " + app.STATUS_MESSAGE.clipped());
     exp_floor.v.push_back(
-        bench::sqlite_select_to_file(bench.dir / "NAMES.FIL", bench.dir / "SELECT.TXT", kExportColumns));
+        bench::sqlite_select_to_file(bench.dir / "NAMES.FIL", bench.dir / "SELECT.TXT", export_columns));
     t0 = Steady::now();
     MAIL_MRG(app);
     mrg.v.push_back(ms_between(t0, Steady::now()));
     mrg_floor.v.push_back(
-        bench::sqlite_select_to_file(bench.dir / "NAMES.FIL", bench.dir / "SELECT.TXT", kMergeColumns));
+        bench::sqlite_select_to_file(bench.dir / "NAMES.FIL", bench.dir / "SELECT.TXT", merge_columns));
     if (with_abook)
       abook.v.push_back(bench::abook_convert(bench.dir / "names.abook", bench.dir / "ABOOK.CSV"));
   }
@@ -283,10 +282,15 @@ void run_memory(const char* which, const fs::path& dir) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--memory") == 0) return memory_run(argv[2], argv[3]);
   std::vector<char*> args(argv, argv + argc);
-  const auto only =
-      std::find_if(args.begin(), args.end(), [](const char* a) { return std::strcmp(a, "--import") == 0; });
-  const bool imports_only = only != args.end();
-  if (imports_only) args.erase(only);
+  auto flag = [&](const char* name) {
+    const auto at =
+        std::find_if(args.begin(), args.end(), [&](const char* a) { return std::strcmp(a, name) == 0; });
+    if (at == args.end()) return false;
+    args.erase(at);
+    return true;
+  };
+  const bool imports_only = flag("--import");
+  const bool exports_only = flag("--exports");
   const auto [quick, given_dir] = bench::bench_args(static_cast<int>(args.size()), args.data());
   fs::path dir = given_dir;
   if (dir.empty()) dir = fs::temp_directory_path() / "rostella-bench-exchange";
@@ -294,6 +298,13 @@ int main(int argc, char** argv) {
   if (!imports_only) {
     BenchApp hundred(dir, 100'000);
     exports(hundred, 100'000, true);
+  }
+  if (exports_only) {
+    if (!quick) {
+      BenchApp million(dir, 1'000'000);
+      exports(million, 1'000'000, false);
+    }
+    return 0;
   }
   {
     BenchApp empty(dir, 0);

@@ -51,23 +51,6 @@ using bench::Steady;
 
 namespace {
 
-// The columns of a set of name fields, for a SELECT list.
-std::string columns_of(FieldSet fields) {
-  std::string cols;
-  std::size_t i = 0;
-  NameRecord probe;
-  RecordSchema<NameRecord>::visit(probe, [&](const char* name, const auto&) {
-    if (fields.has(i++)) cols += (cols.empty() ? "" : ", ") + std::string(name);
-  });
-  return cols;
-}
-
-// What a pass in name order reads besides its output's fields: the key's fields, the flags of
-// the key copies and the changed date the selection tests.
-FieldSet pass_own_fields() {
-  return FieldSet::of<NameRecord>({"NAM_LAST", "NAM_FIRST", "NAM_NOLAST", "NAM_NOCOMP", "NAM_CHANGED"});
-}
-
 // SQLite's own ordered scan of the name key: the columns read from every row (each value asked
 // for as it is stored, as the store's read asks for it), with the store's connection settings.
 double sqlite_ordered_scan(const fs::path& names, const std::string& columns) {
@@ -160,7 +143,7 @@ void run_size(std::size_t n, const fs::path& base, bool abook) {
       {"Misc. + above report", FieldSet::all(), misc_report},
   };
   for (const Output& o : outputs) {
-    const std::string columns = columns_of(o.fields | pass_own_fields());
+    const std::string columns = bench::columns_of(o.fields | bench::pass_own_fields());
     auto ours_ms = [&] {
       app.RANGE_STATE = RANGE_NONE;
       const auto t0 = Steady::now();

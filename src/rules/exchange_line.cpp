@@ -31,6 +31,7 @@ void append_value(std::string& line, std::string_view value) {
   if (!line.empty()) line.push_back(',');
   line.push_back('"');
   const std::size_t at = line.size();
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
   line.append(value);
   std::replace(line.begin() + static_cast<std::ptrdiff_t>(at), line.end(), '"', ' ');
   while (line.size() > at && line.back() == ' ') line.pop_back();
@@ -70,12 +71,16 @@ ExchangeValues parse_import_line(std::string_view line) {
 
 std::string export_line(const NameRecord& nam) {
   std::string line;
-  line.reserve(128);
-  text_fields(nam, [&](const auto& field) { append_value(line, field.view()); });
-  std::string cats;
-  for (const auto& code : nam.NAM_CATS) cats.append(code.view());
-  append_value(line, cats);
+  export_line_into(line, nam);
   return line;
+}
+
+void export_line_into(std::string& line, const NameRecord& nam) {
+  line.clear();
+  text_fields(nam, [&](const auto& field) { append_value(line, field.view()); });
+  char cats[32];
+  for (std::size_t i = 0; i < nam.NAM_CATS.size(); ++i) nam.NAM_CATS[i].view().copy(cats + 4 * i, 4);
+  append_value(line, std::string_view(cats, sizeof cats));
 }
 
 FieldSet exchanged_fields() {

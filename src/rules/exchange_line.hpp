@@ -33,6 +33,8 @@ ExchangeValues parse_import_line(std::string_view line);
 // The export line of a name (as the name iterator delivers it: its key copies blanked), without
 // its line end.
 std::string export_line(const NameRecord& nam);
+// The same into line (its storage kept from line to line).
+void export_line_into(std::string& line, const NameRecord& nam);
 // The fields export_line() reads: the fifteen texts and the eight categories.
 FieldSet exchanged_fields();
 
