@@ -76,25 +76,31 @@ TEST(TruncatedFile, ALongPrintStopsWithTheFilesErrorAndTheProgramEndsAsUsual) {
   const auto size = std::filesystem::file_size(names);
   std::filesystem::resize_file(names, size / 4);
 
-  // Drain the pipe meanwhile, so that the print goes on to the names that are gone.
-  std::atomic<bool> stop{false};
-  std::thread drain([&] {
-    while (!stop) {
-      if (::read(reader, buf, sizeof buf) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The pipe drained from now until the print is over (in a thread of its own, ended and
+  // joined however the test ends), so that the print goes on to the names that are gone.
+  struct Drain {
+    int fd;
+    std::atomic<bool> stop{false};
+    std::thread thread{[this] {
+      char b[4096];
+      while (!stop)
+        if (::read(fd, b, sizeof b) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }};
+    ~Drain() {
+      stop = true;
+      thread.join();
+      ::close(fd);
     }
-  });
+  } drain{reader};
+
   const bool stopped = tmux.wait_for(
       [&](const std::vector<std::string>& s) {
         return !tmux.running() || contains(s, "Program Stop  NAMES File System Error (");
       },
       std::chrono::seconds(20));
-  const std::vector<std::string> screen = tmux.last();
-  stop = true;
-  drain.join();
-  ::close(reader);
   ASSERT_TRUE(stopped) << tmux.dump();
   ASSERT_TRUE(tmux.running()) << "the program ended (status " << tmux.exit_status() << ")\n" << tmux.dump();
-  EXPECT_TRUE(contains(screen, "malformed")) << tmux.dump();
+  EXPECT_TRUE(contains(tmux.last(), "malformed")) << tmux.dump();
 
   // Enter goes on: the print is over, the Printing window is back, and the program ends as usual.
   tmux.key("Enter");
