@@ -11,14 +11,12 @@
 // "cache_kib=4096,mmap_bytes=0"; "" is the program's own); the sets run in alternating rounds.
 // With --import, then the EXPORT.FIL imported into a new, empty folder (the most while it runs).
 //   bench_memory [--names N] [--rounds R] [--import] [--store SETTINGS]... [DIR]
-#include <signal.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
