@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     VtTerminal terminal("/dev/tty",
                         terminal_traits_from(std::getenv("COLORTERM"), std::getenv("XTERM_VERSION")));
     Screen screen(terminal, clock);
-    screen.set_help_file(locate_help_file(program_dir(argv[0])));
+    screen.set_help_file_finder(
+        [argv0 = std::string(argv[0])] { return locate_help_file(program_dir(argv0.c_str())); });
     App app(screen, clock);
     if (const char* dial = std::getenv("ROSTELLA_DIAL"); dial && *dial) app.dial_command = dial;
     try {

@@ -106,9 +106,24 @@ class Screen {
   void set_before_wait(std::function<void()> f) { before_wait_ = std::move(f); }
 
   // The help file F1 reads (NAMES.HLP in the current folder, else beside the program: the
-  // caller decides and sets it; see help.hpp locate_help_file()).
-  void set_help_file(std::filesystem::path path) { help_file_ = std::move(path); }
-  const std::filesystem::path& help_file() const { return help_file_; }
+  // caller decides and sets it; see help.hpp locate_help_file()). Or how to find it, looked for
+  // the first time it is needed: the look is a few calls on the file system that a start, and
+  // a user who never presses F1, need not wait for.
+  void set_help_file(std::filesystem::path path) {
+    help_file_ = std::move(path);
+    find_help_file_ = nullptr;
+  }
+  void set_help_file_finder(std::function<std::filesystem::path()> find) {
+    help_file_.clear();
+    find_help_file_ = std::move(find);
+  }
+  const std::filesystem::path& help_file() const {
+    if (find_help_file_) {
+      help_file_ = find_help_file_();
+      find_help_file_ = nullptr;
+    }
+    return help_file_;
+  }
 
   // Number of windows open (Window maintains it).
   int window_depth() const { return window_depth_; }
@@ -120,7 +135,8 @@ class Screen {
   CellGrid cells_;
   CursorState cursor_;
   bool changed_ = true;  // the buffer or the cursor changed since the last present()
-  std::filesystem::path help_file_;
+  mutable std::filesystem::path help_file_;
+  mutable std::function<std::filesystem::path()> find_help_file_;
   int window_depth_ = 0;
   std::function<void()> before_wait_;
 };
