@@ -331,7 +331,8 @@ struct IndexedFile<R>::Impl {
 
   // Whether the file has the table with every column: SQLITE_OK, SQLITE_ERROR for a table or
   // column that is not there, or the failure to read the schema. Looked up in the schema SQLite
-  // has read, without a statement compiled for it.
+  // has read, without a statement compiled for it (sqlite3_table_column_metadata: SQLite built
+  // with its column metadata, as Debian's libsqlite3 is).
   int check_columns(std::string& failure_text) {
     auto has = [&](const char* column) {
       return sqlite3_table_column_metadata(db.get(), "main", T::table, column, nullptr, nullptr, nullptr,
