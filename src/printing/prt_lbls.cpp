@@ -94,7 +94,6 @@ void PRT_LBLS(App& app) {
   std::int16_t copies = 1;
   app.LAYOUT_CODE = LAYOUT_LABEL;
   app.ITER_ORDER = app.set.SET_LABEL_SEQ;
-  app.pass_fields = address_block_fields();
   const int format =
       app.set.SET_LABEL_FORMAT >= 1 && app.set.SET_LABEL_FORMAT <= 10 ? app.set.SET_LABEL_FORMAT : 2;
   const bool one_name = app.LABEL_MODE == PRINT_ONE_NAME;
@@ -121,6 +120,9 @@ void PRT_LBLS(App& app) {
     job.send_codes(PrinterOccasion::LabelsCompressedOn);
   }
   if (!one_name && !laser(format)) printer.print_row(row);
+  // The pass reads the address block's fields; named only here, where the pass starts, so that
+  // no later pass (a bulk run's, which writes what it reads) inherits them.
+  if (!one_name) app.pass_fields = address_block_fields();
 
   // A label from the next name: IO_SUB's, or one more copy of the name in the buffer.
   auto next_label = [&](Label& label) {

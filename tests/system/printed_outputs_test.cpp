@@ -239,6 +239,29 @@ TEST(Labels, CopiesOfOneName) {
             row("") + row("Acme Supply") + row("PO Box 4") + row("Erie, PA  16501") + row("") + kRowEnd);
 }
 
+// Labels that start no pass (one name's copies, a device that cannot be opened) leave the
+// fields of the next pass alone: it reads whole records, which a bulk run may write.
+TEST(Labels, LabelsThatStartNoPassLeaveTheNextPassWhole) {
+  Printed p;
+  App& app = p.t.app;
+  auto next_pass_is_whole = [&] {
+    app.ITER_ORDER = ITER_NAME_ORDER;
+    IO_SUB(app);
+    return app.ITER_DONE == 0 && app.names_file.seen().whole;
+  };
+  app.LABEL_MODE = PRINT_ONE_NAME;
+  p.one_name(p.acme);
+  p.t.term.push_key(key::Enter);  // one copy
+  p.t.call(PRT_LBLS);
+  EXPECT_TRUE(next_pass_is_whole());
+
+  app.LABEL_MODE = PRINT_SELECTION;
+  app.set.SET_DEVICE = "NAMES.FIL";  // the program's own file: no device
+  p.t.term.push_key(key::Enter);     // the stop dialog: go on
+  p.t.call(PRT_LBLS);
+  EXPECT_TRUE(next_pass_is_whole());
+}
+
 // ---- Envelopes and rolodex cards -----------------------------------------------------------
 
 std::string eline(const std::string& text, int width = 79) {
