@@ -77,9 +77,17 @@ std::string long_date(std::int32_t serial) {
 std::string mmddyy(std::int32_t serial) {
   if (serial == 0) return std::string(8, ' ');
   const YearMonthDay d = date_from_serial(serial);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", d.month, d.day, ((d.year % 100) + 100) % 100);
-  return buf;
+  // Written digit by digit: a report shows one for every name, and a formatted print is most
+  // of its cost.
+  std::string out = "00/00/00";
+  auto two = [&out](std::size_t at, int v) {
+    out[at] = static_cast<char>('0' + v / 10);
+    out[at + 1] = static_cast<char>('0' + v % 10);
+  };
+  two(0, d.month);
+  two(3, d.day);
+  two(6, ((d.year % 100) + 100) % 100);
+  return out;
 }
 
 std::string time_of_day(std::int32_t hundredths) {
