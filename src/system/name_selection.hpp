@@ -40,7 +40,8 @@ struct SelectionVariables {
   Text<1> SCAN_IN_COUNTRY;
   Text<1> SCAN_IN_CATS;
   // The fields the next pass reads: every field, unless a caller that only reads (a printed
-  // output, an export) names the ones it uses, as it sets ITER_ORDER. The start of the pass
+  // output, an export) names the ones it uses just before it starts its pass (never earlier: a
+  // caller that then starts none would leave them to the next). The start of the pass
   // takes them, with what the selection itself reads (the key's fields, the categories, the
   // changed date, every field for a scan), and sets them back to every field, so a pass that
   // writes what it reads reads whole records.
