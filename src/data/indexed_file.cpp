@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 
 #include "data/file_identity.hpp"
@@ -51,10 +52,12 @@ using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 
 // A statement prepared when it is first used: a run of the program uses few of a file's
 // statements (the menu none of the name keys' twelve compound ones), and preparing them all at
-// the start was half of start-up.
+// the start was half of start-up. Its SQL is written when first needed too (by make, when sql is
+// empty): the texts of a names file's statements are some 20 KB that a start need not build.
 struct LazyStmt {
   std::string sql;
   Stmt stmt;
+  std::function<std::string()> make;
 };
 
 // Resets a statement when a read is done with it, so no read transaction stays open.
@@ -251,6 +254,7 @@ struct IndexedFile<R>::Impl {
   // is the file's.
   sqlite3_stmt* use(LazyStmt& s) {
     if (!s.stmt) {
+      if (s.sql.empty() && s.make) s.sql = s.make();
       int rc = SQLITE_OK;
       s.stmt = prepare(s.sql, rc);
       if (rc != SQLITE_OK) {
@@ -267,20 +271,6 @@ struct IndexedFile<R>::Impl {
   // the statements after it would overwrite the connection's message).
   int prepare_all(std::string& failure_text, bool writable) {
     const std::string t = T::table;
-    const std::string fields = field_list<R>();
-    std::string insert_cols, insert_vals, update_set;
-    int n = 0;
-    for (const auto& f : field_names<R>()) {
-      insert_cols += (n ? ", " : "") + f;
-      insert_vals += n ? ", ?" : "?";
-      update_set += (n ? ", " : "") + f + " = ?";
-      ++n;
-    }
-    for (const char* k : T::key_columns) {
-      insert_cols += std::string(", ") + k;
-      insert_vals += ", ?";
-      update_set += std::string(", ") + k + " = ?";
-    }
     int first_failure = SQLITE_OK;
     bool good = true;
     auto now = [&](Stmt& s, const std::string& sql) {
@@ -295,17 +285,19 @@ struct IndexedFile<R>::Impl {
     auto p = [](LazyStmt& s, std::string sql) {
       s.sql = std::move(sql);
       s.stmt.reset();
+      s.make = nullptr;
     };
-    p(by_rowid, "SELECT rowid, x''" + fields + " FROM " + t + " WHERE rowid = ?1");
-    // The kept count's trigger makes every insert a statement that could fail halfway, which
-    // SQLite guards with a statement journal of each page it touches (three times the cost of
-    // the insert itself). Where no constraint can fail in earnest (no unique key), OR ROLLBACK
-    // lets SQLite do without it; a unique key's refusal must not roll back a whole batch.
-    const bool unique_key =
-        std::find(T::key_unique.begin(), T::key_unique.end(), true) != T::key_unique.end();
-    p(insert, std::string(unique_key ? "INSERT INTO " : "INSERT OR ROLLBACK INTO ") + t + " (" + insert_cols +
-                  ") VALUES (" + insert_vals + ")");
-    p(update, update_verb() + t + " SET " + update_set + " WHERE rowid = ?");
+    // A statement whose SQL make writes when the statement is first used.
+    auto later = [](LazyStmt& s, std::function<std::string()> make) {
+      s.sql.clear();
+      s.stmt.reset();
+      s.make = std::move(make);
+    };
+    later(by_rowid, [] {
+      return "SELECT rowid, x''" + field_list<R>() + " FROM " + std::string(T::table) + " WHERE rowid = ?1";
+    });
+    later(insert, [] { return insert_sql(); });
+    later(update, [] { return update_sql(); });
     by_fields.clear();
     p(erase, "DELETE FROM " + t + " WHERE rowid = ?1");
     p(begin, "BEGIN IMMEDIATE");
@@ -317,16 +309,46 @@ struct IndexedFile<R>::Impl {
     }
     get_part.clear();
     for (std::size_t i = 0; i < nkeys && good; ++i) {
-      const std::string k = T::key_columns[i];
-      const std::string cols = read_columns(static_cast<Key>(i));
-      p(next[i], two_branch(i, cols, true));
-      p(prev[i], two_branch(i, cols, false));
-      p(next_pos[i], two_branch(i, "rowid, " + k, true));
-      p(prev_pos[i], two_branch(i, "rowid, " + k, false));
+      const Key key_i = static_cast<Key>(i);
+      later(next[i], [i, key_i] { return two_branch(i, read_columns(key_i), true); });
+      later(prev[i], [i, key_i] { return two_branch(i, read_columns(key_i), false); });
+      later(next_pos[i], [i] { return two_branch(i, "rowid, " + std::string(T::key_columns[i]), true); });
+      later(prev_pos[i], [i] { return two_branch(i, "rowid, " + std::string(T::key_columns[i]), false); });
       next_part[i].clear();
-      p(by_key[i], "SELECT " + cols + " FROM " + t + " WHERE " + k + " = ?1 ORDER BY rowid LIMIT 1");
+      later(by_key[i], [i, key_i] {
+        return "SELECT " + read_columns(key_i) + " FROM " + std::string(T::table) + " WHERE " +
+               T::key_columns[i] + " = ?1 ORDER BY rowid LIMIT 1";
+      });
     }
     return first_failure;
+  }
+
+  // The insert of a record with its keys. The kept count's trigger makes every insert a
+  // statement that could fail halfway, which SQLite guards with a statement journal of each page
+  // it touches (three times the cost of the insert itself). Where no constraint can fail in
+  // earnest (no unique key), OR ROLLBACK lets SQLite do without it; a unique key's refusal must
+  // not roll back a whole batch.
+  static std::string insert_sql() {
+    std::string cols, vals;
+    for (const auto& f : field_names<R>()) {
+      cols += (cols.empty() ? "" : ", ") + f;
+      vals += vals.empty() ? "?" : ", ?";
+    }
+    for (const char* k : T::key_columns) {
+      cols += std::string(", ") + k;
+      vals += ", ?";
+    }
+    const bool unique_key =
+        std::find(T::key_unique.begin(), T::key_unique.end(), true) != T::key_unique.end();
+    return std::string(unique_key ? "INSERT INTO " : "INSERT OR ROLLBACK INTO ") + T::table + " (" + cols +
+           ") VALUES (" + vals + ")";
+  }
+  // The rewrite of every field and key of a record.
+  static std::string update_sql() {
+    std::string set;
+    for (const auto& f : field_names<R>()) set += (set.empty() ? "" : ", ") + f + " = ?";
+    for (const char* k : T::key_columns) set += std::string(", ") + k + " = ?";
+    return update_verb() + T::table + " SET " + set + " WHERE rowid = ?";
   }
 
   // Whether the file has the table with every column: SQLITE_OK, SQLITE_ERROR for a table or
