@@ -32,6 +32,8 @@ class NameReport {
     page_numbers_ = app_.set.SET_PAGE_NUMBERS != "N";
     if (!job_.open()) return;
     heading_ = name_report_heading(app_);
+    today_ = today_picture(app_);
+    title_ = centred(app_.set.SET_TITLE.view(), 30);
     const bool company_order = heading_.company_order;
     app_.ITER_ORDER = company_order ? ITER_COMPANY_ORDER : ITER_NAME_ORDER;
     app_.pass_fields = report_fields();
@@ -82,15 +84,15 @@ class NameReport {
     lines_ += b.lines();
   }
 
+  // A page's header, of the date and title taken once for the report, into a kept builder.
   void header() {
-    LineBuilder b;
-    b.at(5, today_picture(app_), 11)
-        .at(27, centred(app_.set.SET_TITLE.view(), 30), 30)
-        .at(69, page_text(app_, page_), 8);
+    LineBuilder& b = header_;
+    b.clear();
+    b.at(5, today_, 11).at(27, title_, 30).at(69, page_text(app_, page_), 8);
     b.lf().cr();
     b.at(5, heading_.category_label, 9).at(15, heading_.description, 30).at(57, heading_.order, 13);
     b.lf().lf().cr().cr();
-    job_.print(b.build());
+    job_.print(b);
     lines_ = 3;
   }
 
@@ -164,8 +166,8 @@ class NameReport {
 
   App& app_;
   OutputJob job_;
-  LineBuilder block_;
-  std::string work_, updated_, cats_;
+  LineBuilder block_, header_;
+  std::string work_, updated_, cats_, today_, title_;
   bool page_numbers_ = true;
   int page_ = 0;
   int lines_ = 0;
