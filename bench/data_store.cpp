@@ -219,41 +219,56 @@ std::array<double, 2> pages_ours(NamesFile& f, NameKey k, const std::vector<Prob
   return us;
 }
 
+// The floor times each of its plain forms in every round; the one it is measured against is the
+// form whose median over the rounds is the least, each round counted once (the best form of
+// each round taken alone would be the least of four samples, luckier than ours).
 void compare_pages(const fs::path& p, const fs::path& dir, const char* what, NameKey k,
                    const std::vector<Probe>& probes, int rounds) {
   const fs::path probe_file = dir / "PROBES.BIN";
   write_probes(probe_file, k, probes);
   const char* col = RecordSchema<NameRecord>::key_columns[static_cast<std::size_t>(k)];
-  Spread ours_next, ours_prev, floor_next, floor_prev;
-  std::map<std::string, int> forms_next, forms_prev;
-  std::string last_line;
+  Spread ours_next, ours_prev;
+  std::map<std::string, std::array<Spread, 2>> forms;  // the floor's forms: next, previous
   NamesFile f;
   must(f.open(p), "open", f.error_text());
-  (void)pages_ours(f, k, probes);  // untimed, as the floor's first pass
   for (int r = 0; r < rounds; ++r) {
+    (void)pages_ours(f, k, probes);  // untimed, right before, as the floor's first pass
     const auto o = pages_ours(f, k, probes);
     ours_next.add(o[0]);
     ours_prev.add(o[1]);
-    double fn = 0, fp = 0;
-    char form_next[32] = "", form_prev[32] = "";
     const std::string line = run_floor(
         {"pages", p.string(), probe_file.string(), col, floor_settings(), NamesFile::read_columns(k)});
-    std::sscanf(line.c_str(), "%lf %lf %31s %31s", &fn, &fp, form_next, form_prev);
-    floor_next.add(fn);
-    floor_prev.add(fp);
-    ++forms_next[form_next];
-    ++forms_prev[form_prev];
-    last_line = line;
+    // "best_next best_prev form form name=next/prev ..."
+    std::size_t at = 0;
+    for (int skip = 0; skip < 4; ++skip) at = line.find(' ', at) + 1;
+    while (at != 0 && at < line.size()) {
+      const std::size_t end = line.find(' ', at);
+      const std::string token = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      const std::size_t eq = token.find('=');
+      double fn = 0, fp = 0;
+      must(eq != std::string::npos && std::sscanf(token.c_str() + eq + 1, "%lf/%lf", &fn, &fp) == 2,
+           "the floor's output", line);
+      forms[token.substr(0, eq)][0].add(fn);
+      forms[token.substr(0, eq)][1].add(fp);
+      at = end == std::string::npos ? 0 : end + 1;
+    }
   }
-  auto forms = [](const std::map<std::string, int>& m) {
-    std::string s;
-    for (const auto& [name, n] : m) s += (s.empty() ? "" : ", ") + name + " " + std::to_string(n);
-    return s;
-  };
-  print_row((std::string(what) + " + 12 next").c_str(), ours_next, floor_next, "us");
-  print_row((std::string(what) + " + 12 previous").c_str(), ours_prev, floor_prev, "us");
-  std::printf("   the floor's best form (rounds): next %s; previous %s\n   last round: %s\n",
-              forms(forms_next).c_str(), forms(forms_prev).c_str(), last_line.c_str());
+  must(!forms.empty(), "the floor's forms", what);
+  for (std::size_t dir = 0; dir < 2; ++dir) {
+    auto best = forms.begin();
+    for (auto it = forms.begin(); it != forms.end(); ++it)
+      if (it->second[dir].median() < best->second[dir].median()) best = it;
+    const std::string row = std::string(what) + (dir == 0 ? " + 12 next" : " + 12 previous");
+    print_row(row.c_str(), dir == 0 ? ours_next : ours_prev, best->second[dir], "us");
+    std::string all;
+    for (const auto& [name, spread] : forms) {
+      char b[96];
+      std::snprintf(b, sizeof b, "%s%s %.1f / %.1f", all.empty() ? "" : ", ", name.c_str(), spread[dir].min(),
+                    spread[dir].median());
+      all += b;
+    }
+    std::printf("   the floor's forms (min / median us): %s; best: %s\n", all.c_str(), best->first.c_str());
+  }
   fs::remove(probe_file);
 }
 

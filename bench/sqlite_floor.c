@@ -16,8 +16,9 @@
  *       untimed pass over the probes, each plain form of the keyset read is timed: the row
  *       value (COLUMN, rowid) >= (?, ?); the two-branch OR, COLUMN >= ? AND (COLUMN > ? OR
  *       rowid >= ?); the two branches as a UNION ALL; and two statements, the rest of the
- *       probe's key, then the keys after it. Prints the best form's microseconds per page
- *       forwards and backwards and their names, then every form's figures.
+ *       probe's key, then the keys after it. Prints this pass's best form's microseconds per
+ *       page forwards and backwards and their names, then every form's figures (name=next/prev;
+ *       bench_data_store takes the form best over all its rounds).
  *   sqlite_floor exec FILE SETTINGS WARM SQL
  *       runs the statement WARM untimed (a read of what SQL will touch; "" for none), then SQL
  *       in one transaction (BEGIN IMMEDIATE ... COMMIT) and closes the file (which checkpoints
