@@ -876,9 +876,10 @@ TEST(DeletingWhileReading, EveryRecordReadOnceAndTheDeletedOnesGone) {
 }
 
 // The same walk rewriting what it reads: a rewrite that moves no key lets the run of reads go on
-// without a new seek, one that moves the record to an earlier key ends it. Over a run of equal
-// keys, with commits every few writes, every record is still read once, in key order, and each
-// holds what its rewrite wrote.
+// without a new seek, one that moves a key ends it, and the next read seeks from the position.
+// Over a run of equal keys, with commits every few writes, every record is read once in key
+// order, a record moved to an earlier key is not met again, one moved to a later key is met
+// again there (as its new key says), and each holds what its rewrite wrote.
 TEST(RewritingWhileReading, EveryRecordReadOnceAndEachRewriteKept) {
   TempDir dir;
   DatesFile f;
@@ -888,22 +889,32 @@ TEST(RewritingWhileReading, EveryRecordReadOnceAndEachRewriteKept) {
   ASSERT_TRUE(f.begin_batch(7));
   std::vector<int> seen;
   f.set_before_first(DateKey::Date);
+  auto moved = [](int i) { return i % 3 == 0 ? "" : i % 5 == 0 ? "01" : i % 7 == 0 ? "05" : ""; };
   while (f.next(d)) {
     const int i = std::stoi(d.DAT_LINE1.clipped());
     seen.push_back(i);
     if (i % 3 == 0) continue;  // left as it is
     d.DAT_LINE2 = "rewritten";
-    if (i % 5 == 0) d.DAT_MONTH = "01";  // moved to an earlier key, behind the walk
+    if (*moved(i)) d.DAT_MONTH = moved(i);  // "01" before the walk, "05" after every other key
     ASSERT_TRUE(f.put(d)) << f.error_text();
   }
   ASSERT_FALSE(f.failed()) << f.error_text();
   ASSERT_TRUE(f.end_batch()) << f.error_text();
-  EXPECT_EQ(seen, order);
+  // The records moved to "05" come again after all the others, in their new key's order: the
+  // day, then the record number.
+  std::vector<int> expected = order;
+  std::vector<int> later;
+  for (int i = 0; i < 300; ++i)
+    if (std::string_view(moved(i)) == "05") later.push_back(i);
+  auto day = [](int i) { return i < 200 ? 15 : (i % 2 ? 1 : 2); };
+  std::sort(later.begin(), later.end(),
+            [&](int a, int b) { return std::pair(day(a), a) < std::pair(day(b), b); });
+  expected.insert(expected.end(), later.begin(), later.end());
+  EXPECT_EQ(seen, expected);
   for (int i = 0; i < 300; ++i) {
     ASSERT_TRUE(f.get(static_cast<std::int32_t>(i + 1), d));
     EXPECT_EQ(d.DAT_LINE2.clipped(), i % 3 == 0 ? "" : "rewritten") << i;
-    const bool moved = i % 3 != 0 && i % 5 == 0;
-    EXPECT_EQ(d.DAT_MONTH.view(), moved ? "01" : (i < 200 ? "03" : "04")) << i;
+    EXPECT_EQ(d.DAT_MONTH.view(), *moved(i) ? moved(i) : (i < 200 ? "03" : "04")) << i;
   }
 }
 
