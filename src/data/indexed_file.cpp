@@ -80,11 +80,14 @@ int StoreSettings::open_flags() {
 }
 
 std::string StoreSettings::connection_sql() {
-  // The WAL is cut back to its limit after each checkpoint, so a bulk run leaves no large file;
-  // statement journals (deletes, with the count's trigger) stay in memory.
+  // The WAL is cut back to its limit after each checkpoint, so a bulk run leaves no large file.
+  // Temporary data goes to files: a statement journal (deletes, with the count's trigger) stays
+  // in memory up to SQLite's 64 KiB all the same, and a large one (the sort of a key index built
+  // after an import's rows: 18 MB of the program's memory at 1,000,000 names when it was kept
+  // in memory) is held in the system's cache of the file, not in the program.
   return "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -" +
          std::to_string(cache_kib) +
-         "; PRAGMA temp_store = MEMORY; PRAGMA journal_size_limit = 67108864; PRAGMA mmap_size = " +
+         "; PRAGMA temp_store = FILE; PRAGMA journal_size_limit = 67108864; PRAGMA mmap_size = " +
          std::to_string(mmap_bytes) +
          "; PRAGMA wal_autocheckpoint = " + std::to_string(autocheckpoint_pages) + ";";
 }
@@ -93,7 +96,7 @@ std::string StoreSettings::connection_sql() {
 // and query_only, by which SQLite refuses any write made through it.
 std::string StoreSettings::reader_sql() {
   return "PRAGMA query_only = 1; PRAGMA cache_size = -" + std::to_string(cache_kib) +
-         "; PRAGMA temp_store = MEMORY; PRAGMA mmap_size = " + std::to_string(mmap_bytes) + ";";
+         "; PRAGMA temp_store = FILE; PRAGMA mmap_size = " + std::to_string(mmap_bytes) + ";";
 }
 
 // Fewer, larger checkpoints while a bulk run commits batch after batch, and a somewhat larger
@@ -706,7 +709,12 @@ struct IndexedFile<R>::Impl {
     keys_set_aside = false;
     std::string sql;
     for (std::size_t i = 0; i < nkeys; ++i) sql += key_index_sql<R>(i) + ";\n";
+    // SQLite sizes the sort of an index build by the page cache, and the batch's cache is full
+    // of the rows just added: the build runs with a small cache, so that the memory of an
+    // import stays within the batch's bound.
+    exec(db.get(), "PRAGMA cache_size = -" + std::to_string(StoreSettings::index_build_cache_kib));
     const int rc = exec(db.get(), sql);
+    exec(db.get(), "PRAGMA cache_size = -" + std::to_string(StoreSettings::batch_cache_kib));
     return rc == SQLITE_OK ? true : fail_sqlite(rc);
   }
 

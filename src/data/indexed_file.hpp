@@ -82,6 +82,10 @@ struct StoreSettings {
   static inline const std::int64_t mmap_bytes = store_setting("mmap_bytes", 0);
   static inline const int batch_autocheckpoint_pages =
       static_cast<int>(store_setting("batch_autocheckpoint_pages", 16384));
+  // The page cache while a batch builds the key indexes it set aside (an import into a nearly
+  // empty file): SQLite's sort of the keys takes about as much again.
+  static inline const int index_build_cache_kib =
+      static_cast<int>(store_setting("index_build_cache_kib", 2 * 1024));
   static constexpr int autocheckpoint_pages = 1000;  // SQLite's own default
   // Whether the main menu gives the page caches' memory back each time it is back on screen
   // (DataFiles::release_memory()).
