@@ -124,21 +124,26 @@ TEST(UndoLog, RecordsChangedSinceTheRunAreLeftAsTheyAreAndCounted) {
     ASSERT_TRUE(t.read(recno));
     ASSERT_TRUE(t.file.put(name(recno == 1 ? "Abbott" : "Baxter", "A", "NEW")));
   }
-  ASSERT_TRUE(t.file.add(name("Added", "A")));  // record 4
-  ASSERT_TRUE(t.file.end_undo_run(false));      // stopped part way
+  ASSERT_TRUE(t.file.add(name("Added", "A")));   // record 4
+  ASSERT_TRUE(t.file.add(name("Edited", "A")));  // record 5
+  ASSERT_TRUE(t.file.end_undo_run(false));       // stopped part way
   EXPECT_FALSE(t.file.undo_runs()[0].whole);
 
-  // Since: record 1 changed again by hand, record 4 deleted.
+  // Since: record 1 changed again by hand, record 4 deleted, record 5 changed.
   ASSERT_TRUE(t.read(1));
   ASSERT_TRUE(t.file.put(name("Abbott", "Changed", "NEW")));
   ASSERT_TRUE(t.read(4));
   ASSERT_TRUE(t.file.remove());
+  ASSERT_TRUE(t.read(5));
+  ASSERT_TRUE(t.file.put(name("Edited", "Since")));
 
   NamesFile::UndoResult r;
   ASSERT_TRUE(t.file.restore_run(1, r));
   EXPECT_EQ(r.restored, 1);
-  EXPECT_EQ(r.changed_since, 2);
+  EXPECT_EQ(r.changed_since, 3);
   NameRecord n;
+  ASSERT_TRUE(t.file.get(5, n));
+  EXPECT_EQ(n.NAM_FIRST.clipped(), "Since");
   ASSERT_TRUE(t.file.get(1, n));
   EXPECT_EQ(n.NAM_FIRST.clipped(), "Changed");  // left as it is
   ASSERT_TRUE(t.file.get(2, n));
