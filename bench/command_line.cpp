@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -219,8 +221,18 @@ fs::path names_folder(const char* name, int n) {
   return dir;
 }
 
+double cpu_ms() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+struct Timed {
+  double wall_ms = 0, cpu_ms = 0;  // the CPU time: less swayed by a loaded machine
+};
+
 // Deletes every name in name order, through the bulk run (logged) or the file's batch alone.
-double delete_all_ms(const fs::path& dir, bool logged) {
+Timed delete_all(const fs::path& dir, bool logged) {
   HeadlessTerminal term;
   SystemClock clock;
   Screen screen(term, clock);
@@ -228,6 +240,7 @@ double delete_all_ms(const fs::path& dir, bool logged) {
   if (!open_data_files(app, dir).ok) std::exit(1);
   NameRecord n;
   const auto t = Clock::now();
+  const double cpu0 = cpu_ms();
   if (logged) {
     BulkRun run(app, "Name deletes");
     app.names_file.set_before_first(NameKey::Name);
@@ -240,45 +253,58 @@ double delete_all_ms(const fs::path& dir, bool logged) {
     while (file.next(n)) bench::must(file.remove(), "remove", file.error_text());
     bench::must(file.end_batch(), "end batch", file.error_text());
   }
-  const double ms = ms_since(t);
+  const Timed out{ms_since(t), cpu_ms() - cpu0};
   if (app.names_file.count() != 0) {
     std::fprintf(stderr, "the delete left names\n");
     std::exit(1);
   }
-  return ms;
+  return out;
 }
 
-void undo_bench() {
+void undo_bench(int rounds) {
   constexpr int kNames = 100000;
-  std::vector<double> with, without;
-  for (int round = 0; round < 3; ++round) {
+  std::vector<double> with, without, with_cpu, without_cpu;
+  for (int round = 0; round < rounds; ++round) {
     for (bool logged : {true, false}) {
       const fs::path dir = names_folder("rostella-bench-undo", kNames);
-      (logged ? with : without).push_back(delete_all_ms(dir, logged));
+      const Timed t = delete_all(dir, logged);
+      (logged ? with : without).push_back(t.wall_ms);
+      (logged ? with_cpu : without_cpu).push_back(t.cpu_ms);
       fs::remove_all(dir);
     }
   }
   const Figures fw = figures(with), fo = figures(without);
+  const Figures cw = figures(with_cpu), co = figures(without_cpu);
   std::printf("\n%-44s %9s %9s\n", "delete of 100,000 names in name order", "min ms", "median ms");
   std::printf("%-44s %9.0f %9.0f\n", "bulk run with the undo log", fw.min, fw.median);
   std::printf("%-44s %9.0f %9.0f\n", "the same batches without it", fo.min, fo.median);
   std::printf("%-44s %9.2f %9.2f\n", "ratio", fw.min / fo.min, fw.median / fo.median);
+  std::printf("%-44s %9.0f %9.0f\n", "CPU time with the undo log", cw.min, cw.median);
+  std::printf("%-44s %9.0f %9.0f\n", "CPU time without it", co.min, co.median);
+  std::printf("%-44s %9.2f %9.2f\n", "ratio of the CPU times", cw.min / co.min, cw.median / co.median);
 }
 
 }  // namespace
 
-// bench_command_line [--upcoming-only] [ROSTELLA...]: the programs to time (./rostella when none).
+// bench_command_line [--upcoming-only | --undo-only] [--rounds N] [ROSTELLA...]: the programs to
+// time (./rostella when none); N rounds of the undo's bookkeeping (3 when not given).
 int main(int argc, char** argv) {
   std::vector<std::string> programs;
-  bool upcoming_only = false;
+  bool upcoming_only = false, undo_only = false;
+  int rounds = 3;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--upcoming-only")
+    const std::string a = argv[i];
+    if (a == "--upcoming-only")
       upcoming_only = true;
+    else if (a == "--undo-only")
+      undo_only = true;
+    else if (a == "--rounds" && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
     else
-      programs.push_back(argv[i]);
+      programs.push_back(a);
   }
   if (programs.empty()) programs.push_back("./rostella");
-  upcoming_bench(programs);
-  if (!upcoming_only) undo_bench();
+  if (!undo_only) upcoming_bench(programs);
+  if (!upcoming_only) undo_bench(rounds);
   return 0;
 }

@@ -782,7 +782,7 @@ struct IndexedFile<R>::Impl {
   bool register_undo_run() {
     int rc = exec(db.get(), undo_create_sql<R>());
     if (rc != SQLITE_OK) return fail_sqlite(rc);
-    if (!undo_sum_column()) return false;
+    if (!undo_log_current()) return false;
     Stmt add_run = prepare("INSERT OR IGNORE INTO undo_runs (run, began, what) VALUES (?1, ?2, ?3)", rc);
     if (rc != SQLITE_OK) return fail_sqlite(rc);
     sqlite3_bind_int64(add_run.get(), 1, undo_run);
@@ -793,6 +793,10 @@ struct IndexedFile<R>::Impl {
     if (!run(add_run.get())) return false;
     rc = exec(db.get(), undo_prune_sql<R>());
     if (rc != SQLITE_OK) return fail_sqlite(rc);
+    Stmt first = prepare(undo_first_seq_sql<R>(), rc);
+    if (rc != SQLITE_OK) return fail_sqlite(rc);
+    sqlite3_bind_int64(first.get(), 1, undo_run);
+    if (!run(first.get())) return false;
     undo_log_added = prepare(undo_log_added_sql<R>(), rc);
     if (rc != SQLITE_OK) return fail_sqlite(rc);
     if (!undo_triggers) {
@@ -804,16 +808,19 @@ struct IndexedFile<R>::Impl {
     return true;
   }
 
-  // The log's table has after_sum, given to it when a program from before it made the table;
-  // false (and the error) when that fails. A file without a log is left as it is.
-  bool undo_sum_column() {
+  // The log's tables as this program writes them, given what they lack when a program from
+  // before made them (after_sum; first_seq, in place of the index on (run, seq)); false (and the
+  // error) when that fails. A file without a log is left as it is.
+  bool undo_log_current() {
     int rc = SQLITE_OK;
-    Stmt probe = prepare(undo_probe_sum_sql<R>(), rc);
-    if (rc == SQLITE_OK) return true;
-    probe = prepare("SELECT seq FROM " + undo_table<R>() + " LIMIT 0", rc);
+    Stmt probe = prepare("SELECT seq FROM " + undo_table<R>() + " LIMIT 0", rc);
     if (rc != SQLITE_OK) return true;  // no log at all
-    rc = exec(db.get(), undo_add_sum_sql<R>());
-    return rc == SQLITE_OK ? true : fail_sqlite(rc);
+    probe = prepare(undo_probe_sum_sql<R>(), rc);
+    if (rc != SQLITE_OK && (rc = exec(db.get(), undo_add_sum_sql<R>())) != SQLITE_OK) return fail_sqlite(rc);
+    probe = prepare(kUndoProbeFirstSql, rc);
+    if (rc != SQLITE_OK && (rc = exec(db.get(), undo_add_first_sql<R>())) != SQLITE_OK)
+      return fail_sqlite(rc);
+    return true;
   }
 
   // The batch's adds not logged yet into the log, in its transaction.
@@ -1307,11 +1314,14 @@ std::vector<typename IndexedFile<R>::UndoRun> IndexedFile<R>::undo_runs() {
     return out;
   }
   m.end_stream();
+  if (!m.undo_log_current()) return out;
   int rc = SQLITE_OK;
-  Stmt q = m.prepare(
-      "SELECT r.run, r.began, r.what, r.whole, r.restored, (SELECT count(*) FROM " + undo_table<R>() +
-          " u WHERE u.run = r.run AND u.image <> 'before') FROM undo_runs r ORDER BY r.run DESC",
-      rc);
+  Stmt q = m.prepare("SELECT r.run, r.began, r.what, r.whole, r.restored, (SELECT count(*) FROM " +
+                         undo_table<R>() +
+                         " u WHERE u.seq >= r.first_seq AND u.run = r.run AND u.image <> 'before') FROM "
+                         "undo_runs r ORDER BY "
+                         "r.run DESC",
+                     rc);
   if (rc != SQLITE_OK) {  // no log yet: no table
     m.ok();
     return out;
@@ -1352,14 +1362,16 @@ bool IndexedFile<R>::restore_run(std::int64_t run, UndoResult& result) {
   result = {};
   if (!m.db) return m.fail(FileError::NotOpen);
   if (!m.commit_now()) return false;
-  if (!m.undo_sum_column()) return false;
+  if (!m.undo_log_current()) return false;
   int rc = SQLITE_OK;
   auto prepared = [&](const std::string& sql) {
     Stmt st = rc == SQLITE_OK ? m.prepare(sql, rc) : Stmt();
     return st;
   };
   Stmt rows = prepared("SELECT seq, image, recno, after_sum FROM " + undo_table<R>() +
-                       " WHERE run = ?1 ORDER BY seq DESC");
+                       " WHERE seq >= (SELECT first_seq FROM undo_runs WHERE run = ?1) AND run = ?1 ORDER BY "
+                       "seq DESC");
+  Stmt logged = prepared(undo_logged_sql<R>());
   Stmt same = prepared(undo_same_sql<R>());
   Stmt exists = prepared(undo_exists_sql<R>());
   Stmt insert_back = prepared(undo_insert_sql<R>());
@@ -1376,6 +1388,25 @@ bool IndexedFile<R>::restore_run(std::int64_t run, UndoResult& result) {
     const std::int64_t v = rc == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : 0;
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
     return v;
+  };
+  // A deleted record back under its number, its keys built from the logged fields.
+  auto insert_logged = [&](std::int64_t seq) {
+    R rec;
+    std::int64_t recno_back = 0;
+    {
+      ResetOnExit reset{logged.get()};
+      sqlite3_bind_int64(logged.get(), 1, seq);
+      rc = sqlite3_step(logged.get());
+      if (rc != SQLITE_ROW) return;
+      m.read_row(logged.get(), rec);
+      recno_back = sqlite3_column_int64(logged.get(), 0);
+    }
+    ResetOnExit reset{insert_back.get()};
+    rc = m.bind_record(insert_back.get(), rec);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_bind_int64(insert_back.get(), sqlite3_bind_parameter_count(insert_back.get()), recno_back);
+    if (rc == SQLITE_OK) rc = sqlite3_step(insert_back.get());
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
   };
   if (!m.run(m.begin)) return false;
   m.in_txn = true;
@@ -1413,8 +1444,8 @@ bool IndexedFile<R>::restore_run(std::int64_t run, UndoResult& result) {
           back = true;
         }
       } else if (image == "deleted") {
-        if (one(exists, recno) == 0) {
-          one(insert_back, seq);
+        if (one(exists, recno) == 0 && rc == SQLITE_OK) {
+          insert_logged(seq);
           back = true;
         }
       }

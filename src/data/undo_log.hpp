@@ -1,16 +1,22 @@
 // The undo log of bulk runs: tables beside a file's records that the screens never show.
 //
-//   undo_runs (run, began, what, whole, restored): one row a run that wrote the file; `run` is the
-//     run's number (higher is newer, the same in every file one run wrote), `began` when it began
-//     ("2026-12-25 07:30"), `what` its name, `whole` 1 once it ended having done all it set out
-//     to do, `restored` 1 once it was taken back.
+//   undo_runs (run, began, what, whole, restored, first_seq): one row a run that wrote the file;
+//     `run` is the run's number (higher is newer, the same in every file one run wrote), `began`
+//     when it began ("2026-12-25 07:30"), `what` its name, `whole` 1 once it ended having done all
+//     it set out to do, `restored` 1 once it was taken back, `first_seq` the seq its first log
+//     row got: every row of the run is at or after it.
 //   undo_<table> (seq, run, image, recno, after_sum, the record's columns): what each write of a
 //     run changed, written in the transaction of the write: "added" (the record as added),
-//     "deleted" (as it was before), "rewritten" (the record as it was, with after_sum the
-//     record_sum() of the fields the run left, by which a restore knows whether it was changed
-//     since; only the columns the rewrite changed, the others NULL). A log written before
-//     after_sum came keeps a rewrite as two rows, "before" and "after" (the record as the run
-//     left it), in that order; a restore takes both forms.
+//     "deleted" (as it was before; its fields only, the key columns NULL: a restore builds the
+//     keys from the fields, as every write does), "rewritten" (the record as it was, with
+//     after_sum the record_sum() of the fields the run left, by which a restore knows whether it
+//     was changed since; only the columns the rewrite changed, the others NULL). A log written
+//     before after_sum came keeps a rewrite as two rows, "before" and "after" (the record as the
+//     run left it), in that order; a restore takes both forms.
+//
+// The log table has no index beside its seq: a run's rows are found from its first_seq on. A
+// log made before first_seq came (with an index on (run, seq)) gets the column, filled from its
+// rows, and loses the index at the next run or restore.
 //
 // The last ten runs are kept; an older run's rows go when a new run begins. Pure SQL texts here;
 // IndexedFile writes and reads them.
@@ -81,23 +87,50 @@ std::string undo_columns(const std::string& prefix = {}) {
 template <class R>
 std::string undo_create_sql() {
   return "CREATE TABLE IF NOT EXISTS undo_runs (run INTEGER PRIMARY KEY, began TEXT NOT NULL, what TEXT NOT "
-         "NULL, "
-         "whole INTEGER NOT NULL DEFAULT 0, restored INTEGER NOT NULL DEFAULT 0);\n"
+         "NULL, whole INTEGER NOT NULL DEFAULT 0, restored INTEGER NOT NULL DEFAULT 0, first_seq INTEGER);\n"
          "CREATE TABLE IF NOT EXISTS " +
          undo_table<R>() +
          " (seq INTEGER PRIMARY KEY, run INTEGER NOT NULL, image TEXT NOT NULL, recno INTEGER NOT NULL, "
          "after_sum INTEGER, " +
-         undo_columns<R>() + ");\nCREATE INDEX IF NOT EXISTS " + undo_table<R>() + "_run ON " +
-         undo_table<R>() + " (run, seq);\n";
+         undo_columns<R>() + ");\n";
 }
 
-// Drops what is older than the newest kUndoRunsKept runs.
+// The next seq the log will give.
+template <class R>
+std::string undo_next_seq_sql() {
+  return "(SELECT coalesce(max(seq), 0) + 1 FROM " + undo_table<R>() + ")";
+}
+
+// ?1 run: the run's first_seq, once it is entered in the list and the runs it ends are pruned
+// (a prune deletes only below the first_seq of every run kept, so every row written after this
+// gets a seq at or past it). Kept when it has one already (another batch of the run).
+template <class R>
+std::string undo_first_seq_sql() {
+  return "UPDATE undo_runs SET first_seq = " + undo_next_seq_sql<R>() +
+         " WHERE run = ?1 AND first_seq IS NULL";
+}
+
+// Drops what is older than the newest kUndoRunsKept runs: their list rows, and the log rows
+// before the first of the runs kept.
 template <class R>
 std::string undo_prune_sql() {
   const std::string kept =
       "(SELECT run FROM undo_runs ORDER BY run DESC LIMIT " + std::to_string(kUndoRunsKept) + ")";
-  return "DELETE FROM " + undo_table<R>() + " WHERE run NOT IN " + kept +
-         ";\nDELETE FROM undo_runs WHERE run NOT IN " + kept + ";\n";
+  return "DELETE FROM " + undo_table<R>() +
+         " WHERE seq < (SELECT coalesce(min(first_seq), 0) FROM undo_runs WHERE run IN " + kept +
+         ");\nDELETE FROM undo_runs WHERE run NOT IN " + kept + ";\n";
+}
+
+// A log of a program from before first_seq: the column, filled from the (run, seq) index, and
+// the index dropped. A run with no row in this file starts at the next seq.
+inline constexpr const char* kUndoProbeFirstSql = "SELECT first_seq FROM undo_runs LIMIT 0";
+template <class R>
+std::string undo_add_first_sql() {
+  const std::string u = undo_table<R>();
+  return "ALTER TABLE undo_runs ADD COLUMN first_seq INTEGER;\n"
+         "UPDATE undo_runs SET first_seq = coalesce((SELECT min(seq) FROM " +
+         u + " u WHERE u.run = undo_runs.run), " + undo_next_seq_sql<R>() + ");\nDROP INDEX IF EXISTS " + u +
+         "_run;\n";
 }
 
 // A log of a program from before after_sum gets the column (NULL in its rows).
@@ -128,7 +161,7 @@ inline constexpr const char* kUndoAfterSumFunction = "rostella_undo_after_sum";
 
 // The triggers that log each delete and rewrite while a run is on, made for one connection
 // alone (TEMP: the file holds none of them, and another program's writes are not logged): the
-// record as it was before a delete, and before a rewrite only the columns the rewrite changed
+// fields of a record as they were before a delete, and before a rewrite only the columns the rewrite changed
 // (the others NULL), with the sum of what it left. Each log row is written by the statement of
 // its write, from the row SQLite has in hand, so the write and its log row stand or fall
 // together. Adds are logged a batch at a time instead (undo_log_added_sql).
@@ -137,12 +170,12 @@ std::string undo_triggers_sql() {
   const std::string t = RecordSchema<R>::table;
   const std::string u = undo_table<R>();
   std::string deleted, rewritten;
-  auto each = [&](const std::string& col) {
-    deleted += ", old." + col;
+  auto each = [&](const std::string& col, bool key) {
+    deleted += key ? std::string(", NULL") : ", old." + col;
     rewritten += ", CASE WHEN old." + col + " IS new." + col + " THEN NULL ELSE old." + col + " END";
   };
-  for (const auto& f : field_names<R>()) each(f);
-  for (const char* k : RecordSchema<R>::key_columns) each(k);
+  for (const auto& f : field_names<R>()) each(f, false);
+  for (const char* k : RecordSchema<R>::key_columns) each(k, true);
   const std::string run = std::string(kUndoRunFunction) + "()";
   auto trigger = [&](const char* name, const char* event, const std::string& row) {
     return "CREATE TEMP TRIGGER IF NOT EXISTS " + u + "_" + name + " AFTER " + event + " ON main." + t +
@@ -170,11 +203,22 @@ std::string undo_exists_sql() {
   return "SELECT count(*) FROM " + std::string(RecordSchema<R>::table) + " WHERE rowid = ?1";
 }
 
-// ?1 seq: the logged record back under its own record number.
+// ?1 seq: the record number and fields of a logged record, as IndexedFile reads a stored one
+// (the record number, a column it does not read, the fields).
+template <class R>
+std::string undo_logged_sql() {
+  return "SELECT recno, x''" + field_list<R>() + " FROM " + undo_table<R>() + " WHERE seq = ?1";
+}
+
+// The fields and keys of a record, then its record number: a deleted record back under its own
+// number, its keys built from its fields.
 template <class R>
 std::string undo_insert_sql() {
-  return "INSERT INTO " + std::string(RecordSchema<R>::table) + " (rowid, " + undo_columns<R>() +
-         ") SELECT recno, " + undo_columns<R>() + " FROM " + undo_table<R>() + " WHERE seq = ?1";
+  std::string vals;
+  for (std::size_t i = 0; i < field_names<R>().size() + RecordSchema<R>::key_columns.size(); ++i)
+    vals += "?, ";
+  return "INSERT INTO " + std::string(RecordSchema<R>::table) + " (" + undo_columns<R>() +
+         ", rowid) VALUES (" + vals + "?)";
 }
 
 // ?1 seq, ?2 record number: the stored record rewritten to the logged one; a column the log

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "data/indexed_file.hpp"
@@ -45,6 +47,28 @@ struct Names {
     return file.get(recno, n);
   }
 };
+
+// Every row of a table of the file, every column (keys too), as text, by rowid.
+std::string dump(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  std::string out;
+  sqlite3_stmt* s = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK)
+      << sql << ": " << sqlite3_errmsg(db);
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+      const auto* v = static_cast<const char*>(sqlite3_column_blob(s, c));
+      out += sqlite3_column_type(s, c) == SQLITE_NULL
+                 ? "NULL"
+                 : "'" + std::string(v ? v : "", sqlite3_column_bytes(s, c)) + "'";
+      out += c + 1 < sqlite3_column_count(s) ? "|" : "\n";
+    }
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
 
 TEST(UndoLog, ARunOfAddsRewritesAndDeletesIsTakenBackWholeWithItsRecordNumbers) {
   Names t;
@@ -207,6 +231,31 @@ TEST(UndoLog, AWriteThatFailsLeavesNoLogRowAndTheBatchGoesOn) {
   EXPECT_EQ(t.all(), before);
 }
 
+// The log's tables as an earlier program made them, written by hand on the file: the runs'
+// list without first_seq, the log with or without after_sum.
+struct EarlierLog {
+  sqlite3* db = nullptr;
+  const std::string cols = undo_columns<NameRecord>();
+  EarlierLog(const std::filesystem::path& file, bool after_sum) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sql("CREATE TABLE undo_runs (run INTEGER PRIMARY KEY, began TEXT NOT NULL, what TEXT NOT NULL, "
+        "whole INTEGER NOT NULL DEFAULT 0, restored INTEGER NOT NULL DEFAULT 0)");
+    sql("CREATE TABLE undo_names (seq INTEGER PRIMARY KEY, run INTEGER NOT NULL, image TEXT NOT NULL, "
+        "recno INTEGER NOT NULL, " +
+        std::string(after_sum ? "after_sum INTEGER, " : "") + cols + ")");
+  }
+  ~EarlierLog() { sqlite3_close(db); }
+  void sql(const std::string& text) {
+    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << text << ": " << sqlite3_errmsg(db);
+  }
+  // Record recno of the file into the log, as image of run.
+  void log(int run, int recno, const char* image) {
+    sql("INSERT INTO undo_names (run, image, recno, " + cols + ") SELECT " + std::to_string(run) + ", '" +
+        image + "', rowid, " + cols + " FROM names WHERE rowid = " + std::to_string(recno));
+  }
+};
+
 // A log written before rewrites kept the sum of what they left: a rewrite is two rows, "before"
 // and "after", and the table has no after_sum. Such a run is still taken back, a record changed
 // since it left as it is, and a new run on the same file is logged and taken back too.
@@ -214,30 +263,16 @@ TEST(UndoLog, ALogOfTwoImagesARewriteIsTakenBackAndLoggedOn) {
   Names t;
   for (const char* last : {"Abbott", "Baxter", "Carter"}) ASSERT_TRUE(t.file.add(name(last, "A")));
   const auto before = t.all();
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((t.dir / "NAMES.FIL").c_str(), &db), SQLITE_OK);
-  auto sql = [&](const std::string& text) {
-    ASSERT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-        << text << ": " << sqlite3_errmsg(db);
-  };
-  const std::string cols = undo_columns<NameRecord>();
-  sql("CREATE TABLE undo_runs (run INTEGER PRIMARY KEY, began TEXT NOT NULL, what TEXT NOT NULL, "
-      "whole INTEGER NOT NULL DEFAULT 0, restored INTEGER NOT NULL DEFAULT 0)");
-  sql("CREATE TABLE undo_names (seq INTEGER PRIMARY KEY, run INTEGER NOT NULL, image TEXT NOT NULL, "
-      "recno INTEGER NOT NULL, " +
-      cols + ")");
-  sql("INSERT INTO undo_runs (run, began, what, whole) VALUES (5, 'when', 'Change categorys', 1)");
-  auto log = [&](int recno, const char* image) {
-    sql("INSERT INTO undo_names (run, image, recno, " + cols + ") SELECT 5, '" + image + "', rowid, " + cols +
-        " FROM names WHERE rowid = " + std::to_string(recno));
-  };
+  auto earlier = std::make_unique<EarlierLog>(t.dir / "NAMES.FIL", false);
+  earlier->sql("INSERT INTO undo_runs (run, began, what, whole) VALUES (5, 'when', 'Change categorys', 1)");
+  auto log = [&](int recno, const char* image) { earlier->log(5, recno, image); };
   for (std::int32_t recno : {2, 3}) {
     log(recno, "before");
     ASSERT_TRUE(t.read(recno));
     ASSERT_TRUE(t.file.put(name(recno == 2 ? "Baxter" : "Carter", "A", "FAM")));
     log(recno, "after");
   }
-  sqlite3_close(db);
+  earlier.reset();
   ASSERT_TRUE(t.read(3));
   ASSERT_TRUE(t.file.put(name("Carter", "Since", "FAM")));  // changed since the run
 
@@ -258,6 +293,58 @@ TEST(UndoLog, ALogOfTwoImagesARewriteIsTakenBackAndLoggedOn) {
   ASSERT_TRUE(t.file.restore_run(6, r)) << t.file.error_text();
   EXPECT_EQ(r.restored, 1);
   EXPECT_EQ(t.all(), before_new_run);
+}
+
+// A log as the program wrote it before first_seq: the runs' list without it, an index on (run,
+// seq), a delete's row with the record's key columns. Its runs are listed and taken back, every
+// column of the records (keys too) as before; the index goes, and a new run's delete, logged
+// without its keys, comes back with the same keys.
+TEST(UndoLog, ALogWithKeysAndTheRunIndexIsTakenBackAndLoggedOn) {
+  Names t;
+  for (const char* last : {"Abbott", "Baxter", "Carter", "Dubois"}) ASSERT_TRUE(t.file.add(name(last, "A")));
+  const std::filesystem::path path = t.dir / "NAMES.FIL";
+  const std::string rows = "SELECT rowid, * FROM names ORDER BY rowid";
+  const std::string before = dump(path, rows);
+  {
+    EarlierLog earlier(path, true);
+    earlier.sql("CREATE INDEX undo_names_run ON undo_names (run, seq)");
+    earlier.sql(
+        "INSERT INTO undo_runs (run, began, what, whole) VALUES (4, 'when', 'Name deletes', 1), "
+        "(5, 'later', 'Name deletes', 1)");
+    for (auto [run, recno] : {std::pair{4, 2}, {5, 4}, {4, 3}}) {  // the runs' rows interleaved
+      earlier.log(run, recno, "deleted");
+      earlier.sql("DELETE FROM names WHERE rowid = " + std::to_string(recno));
+    }
+  }
+  const auto runs = t.file.undo_runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].records, 1);
+  EXPECT_EQ(runs[1].records, 2);
+  EXPECT_EQ(dump(path, "SELECT name FROM sqlite_master WHERE name = 'undo_names_run'"), "");
+
+  NamesFile::UndoResult r;
+  ASSERT_TRUE(t.file.restore_run(4, r)) << t.file.error_text();
+  EXPECT_EQ(r.restored, 2);
+  ASSERT_TRUE(t.file.restore_run(5, r)) << t.file.error_text();
+  EXPECT_EQ(r.restored, 1);
+  EXPECT_EQ(dump(path, rows), before);
+
+  t.file.begin_undo_run(6, "Name deletes", "later still");
+  ASSERT_TRUE(t.file.begin_batch());
+  for (std::int32_t recno : {1, 3}) {
+    ASSERT_TRUE(t.read(recno));
+    ASSERT_TRUE(t.file.remove());
+  }
+  ASSERT_TRUE(t.file.end_undo_run(true));
+  ASSERT_TRUE(t.file.end_batch());
+  EXPECT_EQ(dump(path,
+                 "SELECT count(*) FROM undo_names WHERE run = 6 AND NAM_LAST <> '' AND "
+                 "coalesce(NAM_NAMEKEY, NAM_COMPKEY, NAM_ZIPKEY) IS NULL"),
+            "'2'\n");
+  EXPECT_EQ(t.file.undo_runs().front().records, 2);
+  ASSERT_TRUE(t.file.restore_run(6, r)) << t.file.error_text();
+  EXPECT_EQ(r.restored, 2);
+  EXPECT_EQ(dump(path, rows), before);
 }
 
 }  // namespace
