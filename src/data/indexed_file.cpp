@@ -102,10 +102,6 @@ std::string StoreSettings::reader_sql() {
 // Fewer, larger checkpoints while a bulk run commits batch after batch, and a somewhat larger
 // page cache for the index pages that random key inserts touch (small all the same: it bounds
 // the memory of a run over 1,000,000 names).
-std::int64_t BatchLimits::keys_aside_most() {
-  return std::int64_t{StoreSettings::batch_cache_kib} * 1024 / 300;
-}
-
 std::string StoreSettings::batch_sql() {
   return "PRAGMA wal_autocheckpoint = " + std::to_string(batch_autocheckpoint_pages) +
          "; PRAGMA cache_size = -" + std::to_string(batch_cache_kib) + ";";
@@ -208,7 +204,6 @@ struct IndexedFile<R>::Impl {
   // The key indexes set aside in this transaction, built again before its commit
   // (BatchLimits::keys_after_adds).
   bool keys_set_aside = false;
-  std::int64_t aside_room = 0;  // the adds after which such a transaction is committed
 
   // After a failed open: closes what was opened, keeping the error and the path.
   bool abandon() {
@@ -705,7 +700,6 @@ struct IndexedFile<R>::Impl {
     for (std::size_t i = 0; i < nkeys; ++i) sql += "DROP INDEX " + key_index_name<R>(i) + ";\n";
     if (const int rc = exec(db.get(), sql); rc != SQLITE_OK) return fail_sqlite(rc);
     keys_set_aside = true;
-    aside_room = BatchLimits::keys_aside_most() - n;
     return true;
   }
 
@@ -929,7 +923,6 @@ struct IndexedFile<R>::Impl {
     ++pending;
     pending_bytes += static_cast<std::int64_t>(sizeof(R));
     if (!batching || (limits.writes > 0 && pending >= limits.writes) || pending_bytes >= limits.bytes ||
-        (keys_set_aside && pending >= aside_room) ||
         std::chrono::steady_clock::now() - txn_began >= std::chrono::duration<double>(limits.seconds))
       return commit_now();
     return true;

@@ -52,19 +52,15 @@ namespace rostella {
 // keys_after_adds: the batch adds records and little else (an import). A transaction of it whose
 // first write is an add into a nearly empty file (kNearlyEmpty records or fewer) builds the key
 // indexes after its rows, in the same transaction, before its commit: SQLite sorts each key
-// once instead of placing every row in three indexes. Such a transaction is committed once the
-// file would hold keys_aside_most() records: SQLite's sort holds every key of the file in memory
-// (temporary files are kept in memory), about 90 bytes a record, so the sort may take about a
-// third of the batch's page cache (StoreSettings::batch_cache_kib: 20,971 records at 6 MiB).
-// No other connection ever sees the file without its indexes; a read by key in the batch
-// meanwhile scans the table.
+// once instead of placing every row in three indexes (the sort spills to a temporary file
+// past StoreSettings::index_build_cache_kib). No other connection ever sees the file without
+// its indexes; a read by key in the batch meanwhile scans the table.
 struct BatchLimits {
   double seconds = 5.0;
   std::int64_t bytes = std::int64_t{64} << 20;
   int writes = 0;
   bool keys_after_adds = false;
   static constexpr std::int64_t kNearlyEmpty = 1000;
-  static std::int64_t keys_aside_most();
 };
 
 // A value of the environment variable ROSTELLA_STORE, a list of name=value ("cache_kib=8192,
