@@ -2,8 +2,10 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <array>
+#include <cstdlib>
 
 #include "platform/cp437.hpp"
 #include "platform/shared_library.hpp"
@@ -16,6 +18,7 @@ namespace {
 // clang-format off
 #define CAIRO_FUNCTIONS(F)                \
   F(cairo_create)                         \
+  F(cairo_debug_reset_static_data)        \
   F(cairo_destroy)                        \
   F(cairo_font_options_create)            \
   F(cairo_font_options_destroy)           \
@@ -43,6 +46,30 @@ namespace {
   F(cairo_surface_status)
 // clang-format on
 ROSTELLA_LIBRARY(Cairo, cairo, "libcairo.so.2", CAIRO_FUNCTIONS)
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig, which cairo loads for its fonts: only to give its caches back at exit.
+#define FONTCONFIG_FUNCTIONS(F) F(FcFini)
+ROSTELLA_LIBRARY(Fontconfig, fontconfig, "libfontconfig.so.1", FONTCONFIG_FUNCTIONS)
+
+// cairo's font caches and fontconfig's configuration and patterns live until exit, and
+// fontconfig links its patterns by offsets, not pointers, so the leak check of a sanitizer
+// build cannot follow them and counts them as lost; matching those reports against
+// suppressions at exit aborted the program now and then under load. That build frees them
+// before its leak check runs (an exit handler registered after it runs before it), so that the
+// check finds nothing of theirs and has no report to make.
+void free_font_caches_at_exit() {
+  static const bool registered = [] {
+    return std::atexit([] {
+             cairo().cairo_debug_reset_static_data();
+             if (fontconfig().error.empty()) fontconfig().FcFini();
+           }) == 0;
+  }();
+  (void)registered;
+}
+#else
+void free_font_caches_at_exit() {}
+#endif
 
 // The one font of printed output: monospaced, with every glyph of code page 437 (the frames of
 // the calendars, the accented letters).
@@ -159,6 +186,7 @@ PdfCanvas::PdfCanvas(PageSize first, std::function<void(std::string_view)> sink)
     m.finished = true;  // nothing can be drawn; finish() says why
     return;
   }
+  free_font_caches_at_exit();
   m.surface = cairo().cairo_pdf_surface_create_for_stream(write_to_sink, &m.sink, first.width, first.height);
   cairo().cairo_pdf_surface_set_metadata(m.surface, CAIRO_PDF_METADATA_CREATOR, "ROSTELLA");
   m.cr = cairo().cairo_create(m.surface);
