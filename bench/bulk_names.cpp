@@ -6,11 +6,14 @@
 // key to "Quit this? Y/N" presented on the screen).
 // Every run starts from a fresh copy of the same file, warm in the page cache; ours and the
 // floor alternate; each figure is the min and the median of the rounds.
-//   bench_bulk_names [--names N] [--rounds R] [DIR]   (DIR keeps the generated file)
+//   bench_bulk_names [--names N] [--rounds R] [--only change|delete] [--esc K] [--esc-at S]... [DIR]
+// (DIR keeps the generated file; K Esc points spread over the floor's time, 2 when not given;
+// each --esc-at an Esc S seconds into the run instead: 5.05 falls into the first batch's commit)
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -176,12 +179,21 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int names = 1000000;
   int rounds = 3;
+  std::string only;  // "change" or "delete": that run alone
+  int esc_points = 2;
+  std::vector<double> esc_at;  // seconds into the run, in place of the spread points
   fs::path dir = fs::temp_directory_path() / "rostella-bench-bulk";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--names") == 0 && i + 1 < argc)
       names = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
       rounds = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+      only = argv[++i];
+    else if (std::strcmp(argv[i], "--esc") == 0 && i + 1 < argc)
+      esc_points = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--esc-at") == 0 && i + 1 < argc)
+      esc_at.push_back(std::atof(argv[++i]));
     else
       dir = argv[i];
   }
@@ -199,6 +211,7 @@ int main(int argc, char** argv) {
   std::printf("SQLite %s, %d names, half of them changed or deleted, %d rounds\n", sqlite3_libversion(),
               names, rounds);
   for (const Job& j : jobs) {
+    if (!only.empty() && std::string(j.what).find(only) == std::string::npos) continue;
     Spread ours, ours_cpu, floor;
     const std::string status = std::string(j.status) + half_text + " Names";
     for (int r = 0; r < rounds; ++r) {
@@ -212,16 +225,21 @@ int main(int argc, char** argv) {
     }
     bench::print_row(j.what, ours, floor, "s");
     std::printf("%-44s CPU time of ours %.2f / %.2f s\n", j.what, ours_cpu.min(), ours_cpu.median());
-    // Esc at a third and at two thirds of the floor's time: answered how soon?
+    // Esc at k points spread evenly over the floor's time (a third and two thirds when 2):
+    // answered how soon?
+    std::vector<double> points = esc_at;
+    for (int k = 1; points.empty() || (esc_at.empty() && k <= esc_points); ++k)
+      points.push_back(floor.min() * k / (esc_points + 1));
     Spread esc;
-    for (double at : {floor.min() / 3, floor.min() * 2 / 3}) {
+    std::printf("%-44s Esc at", j.what);
+    for (double at : points) {
       fresh_copy(master, work);
       const Ours o = run_ours(work, j.procedure, j.category, j.keys, at);
       must(o.status == status, j.what, o.status);
       esc.add(o.esc_ms);
+      std::printf(" %.2f s: %.1f ms,", at, o.esc_ms);
     }
-    std::printf("%-44s Esc answered in %.1f / %.1f ms (at a third, two thirds)\n", j.what, esc.v[0],
-                esc.v[1]);
+    std::printf(" the most %.1f ms\n", esc.max());
   }
   return 0;
 }
