@@ -385,16 +385,22 @@ struct IndexedFile<R>::Impl {
            " UNION ALL SELECT * FROM (" + sel + " WHERE " + k + " < ?1 ORDER BY " + k + " DESC, rowid DESC)";
   }
 
-  // The forward read of key k taking only `fields`.
-  LazyStmt& part_read(std::size_t k, FieldSet fields) {
-    for (PartRead& r : next_part[k])
-      if (r.fields == fields.bits()) return r.stmt;
-    std::string cols = "rowid, " + std::string(T::key_columns[k]);
+  // ", a, b, ...": the columns of `fields`, in field order, for a select list that reads them.
+  static std::string field_columns(FieldSet fields) {
+    std::string cols;
     std::size_t i = 0;
     R probe{};
     T::visit(probe, [&](const char* name, const auto&) {
       if (fields.has(i++)) cols += std::string(", ") + name;
     });
+    return cols;
+  }
+
+  // The forward read of key k taking only `fields`.
+  LazyStmt& part_read(std::size_t k, FieldSet fields) {
+    for (PartRead& r : next_part[k])
+      if (r.fields == fields.bits()) return r.stmt;
+    const std::string cols = "rowid, " + std::string(T::key_columns[k]) + field_columns(fields);
     next_part[k].push_back({fields.bits(), {two_branch(k, cols, true), nullptr}});
     return next_part[k].back().stmt;
   }
@@ -402,15 +408,10 @@ struct IndexedFile<R>::Impl {
   LazyStmt& part_get(FieldSet fields) {
     for (PartRead& r : get_part)
       if (r.fields == fields.bits()) return r.stmt;
-    std::string cols = "rowid, x''";
-    std::size_t i = 0;
-    R probe{};
-    T::visit(probe, [&](const char* name, const auto&) {
-      if (fields.has(i++)) cols += std::string(", ") + name;
-    });
-    get_part.push_back(
-        {fields.bits(),
-         {"SELECT " + cols + " FROM " + std::string(T::table) + " WHERE rowid = ?1", nullptr}});
+    get_part.push_back({fields.bits(),
+                        {"SELECT rowid, x''" + field_columns(fields) + " FROM " + std::string(T::table) +
+                             " WHERE rowid = ?1",
+                         nullptr}});
     return get_part.back().stmt;
   }
 
