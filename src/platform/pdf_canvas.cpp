@@ -5,7 +5,11 @@
 #include <fontconfig/fontconfig.h>
 
 #include <array>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "platform/cp437.hpp"
 #include "platform/shared_library.hpp"
@@ -75,21 +79,46 @@ void free_font_caches_at_exit() {}
 // the calendars, the accented letters).
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
 
-cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
-  auto* sink = static_cast<std::function<void(std::string_view)>*>(closure);
-  (*sink)(std::string_view(reinterpret_cast<const char*>(data), length));
-  return CAIRO_STATUS_SUCCESS;
-}
+// One page as cairo draws it: its glyphs, their text and clusters (one cluster per character,
+// so the text behind each glyph is exactly the character printed), and the spans of one grid
+// each (a span is one cairo call).
+struct Sheet {
+  struct Span {
+    double cell = 0;
+    double line = 0;
+    std::size_t glyph_end = 0;
+    std::size_t text_end = 0;
+  };
+  PageSize size;
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::string text;
+  std::vector<Span> spans;
+
+  void clear() {
+    glyphs.clear();
+    clusters.clear();
+    text.clear();
+    spans.clear();
+  }
+};
 
 }  // namespace
 
+// cairo's work (drawing a page, writing the PDF) runs on a thread of the canvas's own, so the
+// caller goes on reading the next page while the last is drawn. Pages pass to it through a
+// short queue: a caller that runs ahead waits, so no more than a few pages are ever held.
+// Only that thread calls cairo once the font is measured; the PDF bytes it makes are kept
+// under the lock and handed to the sink on the caller's thread.
 struct PdfCanvas::Impl {
+  static constexpr std::size_t kQueued = 3;
+
   std::function<void(std::string_view)> sink;
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
-  PageSize size;
-  bool finished = false;
+  bool finished = false;  // the caller's view: no more pages are taken
 
+  // Set before the drawing thread starts and only read after.
   // The glyph of each byte and the byte as UTF-8 (the text behind the glyph).
   std::array<unsigned long, 256> glyph{};
   std::array<std::string, 256> utf8;
@@ -99,13 +128,22 @@ struct PdfCanvas::Impl {
   double advance = 0.6;
   double frame_top = -0.8;
   double frame_height = 1.0;
-  // The font matrix now set (a run of the same grid as the last keeps it).
+
+  // The drawing thread's own: the page size and font matrix now set.
+  PageSize size;
   double set_cell = 0;
   double set_line = 0;
 
-  std::vector<cairo_glyph_t> glyphs;
-  std::vector<cairo_text_cluster_t> clusters;
-  std::string text;
+  // Shared, under the lock.
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::unique_ptr<Sheet>> queue;
+  std::vector<std::unique_ptr<Sheet>> spare;  // drawn, kept for their buffers
+  std::string made;                           // PDF bytes not yet handed to the sink
+  bool ending = false;                        // the last page is queued: finish the PDF
+  bool abandoned = false;                     // stop at once, nothing more is wanted
+  std::string failure;                        // cairo's reason, once the PDF is finished
+  std::thread worker;
 
   void measure_font() {
     cairo().cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -141,6 +179,30 @@ struct PdfCanvas::Impl {
     }
   }
 
+  // The caller's side: a page's runs as glyphs, the runs of one grid in one span (cairo's cost
+  // is mostly by the call, not by glyph).
+  void lay_out(const PrintedPage& page, Sheet& sheet) const {
+    sheet.size = page.size;
+    for (const TextRun& run : page.runs) {
+      if (run.text.empty()) continue;
+      if (sheet.spans.empty() || run.cell != sheet.spans.back().cell || run.line != sheet.spans.back().line)
+        sheet.spans.push_back(Sheet::Span{run.cell, run.line, 0, 0});
+      const double baseline = run.line_top - frame_top * (run.line / frame_height);
+      double x = run.x;
+      for (const char c : run.text) {
+        const auto b = static_cast<unsigned char>(c);
+        sheet.glyphs.push_back(cairo_glyph_t{glyph[b], x, baseline});
+        const std::string& u = utf8[b];
+        sheet.text += u;
+        sheet.clusters.push_back(cairo_text_cluster_t{static_cast<int>(u.size()), 1});
+        x += run.cell;
+      }
+      sheet.spans.back().glyph_end = sheet.glyphs.size();
+      sheet.spans.back().text_end = sheet.text.size();
+    }
+  }
+
+  // The drawing thread's side.
   void set_grid(double cell, double line) {
     if (cell == set_cell && line == set_line) return;
     cairo_matrix_t m;
@@ -150,32 +212,77 @@ struct PdfCanvas::Impl {
     set_line = line;
   }
 
-  // The runs of one grid go to cairo in one call: its cost is mostly by the call, not by glyph.
-  void add_run(const TextRun& run) {
-    if (!glyphs.empty() && (run.cell != set_cell || run.line != set_line)) show();
-    set_grid(run.cell, run.line);
-    const double baseline = run.line_top - frame_top * (run.line / frame_height);
-    double x = run.x;
-    for (const char c : run.text) {
-      const auto b = static_cast<unsigned char>(c);
-      glyphs.push_back(cairo_glyph_t{glyph[b], x, baseline});
-      const std::string& u = utf8[b];
-      text += u;
-      clusters.push_back(cairo_text_cluster_t{static_cast<int>(u.size()), 1});
-      x += run.cell;
+  void draw(const Sheet& sheet) {
+    if (!(sheet.size == size)) {
+      cairo().cairo_pdf_surface_set_size(surface, sheet.size.width, sheet.size.height);
+      size = sheet.size;
+    }
+    std::size_t glyph_begin = 0;
+    std::size_t text_begin = 0;
+    for (const Sheet::Span& span : sheet.spans) {
+      set_grid(span.cell, span.line);
+      const auto n = static_cast<int>(span.glyph_end - glyph_begin);
+      cairo().cairo_show_text_glyphs(cr, sheet.text.data() + text_begin, static_cast<int>(span.text_end - text_begin),
+                                     sheet.glyphs.data() + glyph_begin, n, sheet.clusters.data() + glyph_begin, n,
+                                     cairo_text_cluster_flags_t(0));
+      glyph_begin = span.glyph_end;
+      text_begin = span.text_end;
+    }
+    cairo().cairo_show_page(cr);
+  }
+
+  void end_pdf() {
+    const cairo_status_t drawing = cairo().cairo_status(cr);
+    cairo().cairo_destroy(cr);
+    cr = nullptr;
+    cairo().cairo_surface_finish(surface);
+    const cairo_status_t s = drawing != CAIRO_STATUS_SUCCESS ? drawing : cairo().cairo_surface_status(surface);
+    const std::lock_guard<std::mutex> held(lock);
+    if (s != CAIRO_STATUS_SUCCESS) failure = cairo().cairo_status_to_string(s);
+  }
+
+  void run() {
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      changed.wait(held, [this] { return !queue.empty() || ending || abandoned; });
+      if (abandoned) return;
+      if (queue.empty()) {
+        held.unlock();
+        end_pdf();
+        return;
+      }
+      std::unique_ptr<Sheet> sheet = std::move(queue.front());
+      queue.pop_front();
+      changed.notify_all();
+      held.unlock();
+      draw(*sheet);
+      sheet->clear();
+      held.lock();
+      if (spare.size() < kQueued + 1) spare.push_back(std::move(sheet));
     }
   }
 
-  void show() {
-    if (glyphs.empty()) return;
-    cairo().cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs.data(),
-                                   static_cast<int>(glyphs.size()), clusters.data(),
-                                   static_cast<int>(clusters.size()), cairo_text_cluster_flags_t(0));
-    glyphs.clear();
-    clusters.clear();
-    text.clear();
+  // The PDF made so far goes to the sink (the caller's thread).
+  void hand_over() {
+    std::string bytes;
+    {
+      const std::lock_guard<std::mutex> held(lock);
+      bytes.swap(made);
+    }
+    if (!bytes.empty()) sink(bytes);
   }
 };
+
+namespace {
+
+cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
+  auto* m = static_cast<PdfCanvas::Impl*>(closure);
+  const std::lock_guard<std::mutex> held(m->lock);
+  m->made.append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
 
 PdfCanvas::PdfCanvas(PageSize first, std::function<void(std::string_view)> sink)
     : impl_(std::make_unique<Impl>()) {
@@ -187,15 +294,24 @@ PdfCanvas::PdfCanvas(PageSize first, std::function<void(std::string_view)> sink)
     return;
   }
   free_font_caches_at_exit();
-  m.surface = cairo().cairo_pdf_surface_create_for_stream(write_to_sink, &m.sink, first.width, first.height);
+  m.surface = cairo().cairo_pdf_surface_create_for_stream(write_to_sink, &m, first.width, first.height);
   cairo().cairo_pdf_surface_set_metadata(m.surface, CAIRO_PDF_METADATA_CREATOR, "ROSTELLA");
   m.cr = cairo().cairo_create(m.surface);
   m.measure_font();
   cairo().cairo_set_source_rgb(m.cr, 0, 0, 0);
+  m.worker = std::thread([&m] { m.run(); });
 }
 
 PdfCanvas::~PdfCanvas() {
   Impl& m = *impl_;
+  if (m.worker.joinable()) {
+    {
+      const std::lock_guard<std::mutex> held(m.lock);
+      m.abandoned = true;
+    }
+    m.changed.notify_all();
+    m.worker.join();
+  }
   if (m.cr) cairo().cairo_destroy(m.cr);
   if (m.surface) cairo().cairo_surface_destroy(m.surface);
 }
@@ -207,31 +323,40 @@ std::string PdfCanvas::unavailable() {
 void PdfCanvas::draw(const PrintedPage& page) {
   Impl& m = *impl_;
   if (m.finished) return;
-  if (!(page.size == m.size)) {
-    cairo().cairo_pdf_surface_set_size(m.surface, page.size.width, page.size.height);
-    m.size = page.size;
+  std::unique_ptr<Sheet> sheet;
+  {
+    const std::lock_guard<std::mutex> held(m.lock);
+    if (!m.spare.empty()) {
+      sheet = std::move(m.spare.back());
+      m.spare.pop_back();
+    }
   }
-  for (const TextRun& run : page.runs)
-    if (!run.text.empty()) m.add_run(run);
-  m.show();
-  cairo().cairo_show_page(m.cr);
+  if (!sheet) sheet = std::make_unique<Sheet>();
+  m.lay_out(page, *sheet);
+  {
+    std::unique_lock<std::mutex> held(m.lock);
+    m.changed.wait(held, [&m] { return m.queue.size() < Impl::kQueued; });
+    m.queue.push_back(std::move(sheet));
+  }
+  m.changed.notify_all();
   ++pages_;
+  m.hand_over();
 }
 
 std::string PdfCanvas::finish() {
   Impl& m = *impl_;
-  cairo_status_t drawing = CAIRO_STATUS_SUCCESS;
   if (!m.finished) {
     m.finished = true;
-    drawing = cairo().cairo_status(m.cr);
-    cairo().cairo_destroy(m.cr);
-    m.cr = nullptr;
-    cairo().cairo_surface_finish(m.surface);
+    {
+      const std::lock_guard<std::mutex> held(m.lock);
+      m.ending = true;
+    }
+    m.changed.notify_all();
+    m.worker.join();
+    m.hand_over();
   }
   if (!m.surface) return cairo().error;
-  const cairo_status_t s =
-      drawing != CAIRO_STATUS_SUCCESS ? drawing : cairo().cairo_surface_status(m.surface);
-  return s == CAIRO_STATUS_SUCCESS ? std::string() : std::string(cairo().cairo_status_to_string(s));
+  return m.failure;
 }
 
 }  // namespace rostella

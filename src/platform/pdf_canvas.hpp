@@ -1,8 +1,9 @@
 // Pages of printed text drawn into a PDF with cairo: each page is a size and runs of code page 437
 // characters, each run on a grid of its own (a character cell of the run's pitch, a line of its
 // line spacing), drawn in a monospaced font that has the line-drawing glyphs, as real text (the
-// PDF can be searched and copied). The PDF's bytes go to a sink as cairo makes them: a page is
-// written out when it is drawn, never held.
+// PDF can be searched and copied). cairo draws on a thread of the canvas's own while the caller
+// reads on; a page is written out when it is drawn, and only the few pages queued for drawing
+// are ever held.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +36,9 @@ struct PrintedPage {
 
 class PdfCanvas {
  public:
-  // The PDF's bytes are handed to sink as they are made (the caller keeps what it cannot pass
-  // on yet). A PDF that ends before a page was drawn has one blank page of the first size.
+  // The PDF's bytes are handed to sink on the caller's thread, those made so far at each draw()
+  // and the rest at finish() (the caller keeps what it cannot pass on yet). A PDF that ends
+  // before a page was drawn has one blank page of the first size.
   PdfCanvas(PageSize first, std::function<void(std::string_view)> sink);
   ~PdfCanvas();
   PdfCanvas(const PdfCanvas&) = delete;
@@ -46,9 +48,11 @@ class PdfCanvas {
   // when not installed); empty when one can.
   static std::string unavailable();
 
+  // Queues the page for drawing; waits while the queue is full.
   void draw(const PrintedPage& page);
-  // Ends the PDF (its last bytes go to the sink); nothing is drawn after. Empty when all went
-  // well, else cairo's reason.
+  // Draws what is queued and ends the PDF (its last bytes go to the sink); nothing is drawn
+  // after. Empty when all went well, else cairo's reason. A canvas destroyed without it drops
+  // what is queued.
   std::string finish();
   std::size_t pages() const { return pages_; }
 
