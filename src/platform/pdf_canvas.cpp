@@ -179,8 +179,8 @@ struct PdfCanvas::Impl {
     }
   }
 
-  // The caller's side: a page's runs as glyphs, the runs of one grid in one span (cairo's cost
-  // is mostly by the call, not by glyph).
+  // The caller's side: a page's runs as glyphs, the runs of one grid in one span (one call of
+  // cairo's).
   void lay_out(const PrintedPage& page, Sheet& sheet) const {
     sheet.size = page.size;
     for (const TextRun& run : page.runs) {
@@ -222,9 +222,10 @@ struct PdfCanvas::Impl {
     for (const Sheet::Span& span : sheet.spans) {
       set_grid(span.cell, span.line);
       const auto n = static_cast<int>(span.glyph_end - glyph_begin);
-      cairo().cairo_show_text_glyphs(cr, sheet.text.data() + text_begin, static_cast<int>(span.text_end - text_begin),
-                                     sheet.glyphs.data() + glyph_begin, n, sheet.clusters.data() + glyph_begin, n,
-                                     cairo_text_cluster_flags_t(0));
+      cairo().cairo_show_text_glyphs(cr, sheet.text.data() + text_begin,
+                                     static_cast<int>(span.text_end - text_begin),
+                                     sheet.glyphs.data() + glyph_begin, n,
+                                     sheet.clusters.data() + glyph_begin, n, cairo_text_cluster_flags_t(0));
       glyph_begin = span.glyph_end;
       text_begin = span.text_end;
     }
@@ -236,7 +237,8 @@ struct PdfCanvas::Impl {
     cairo().cairo_destroy(cr);
     cr = nullptr;
     cairo().cairo_surface_finish(surface);
-    const cairo_status_t s = drawing != CAIRO_STATUS_SUCCESS ? drawing : cairo().cairo_surface_status(surface);
+    const cairo_status_t s =
+        drawing != CAIRO_STATUS_SUCCESS ? drawing : cairo().cairo_surface_status(surface);
     const std::lock_guard<std::mutex> held(lock);
     if (s != CAIRO_STATUS_SUCCESS) failure = cairo().cairo_status_to_string(s);
   }

@@ -19,6 +19,7 @@
 #include "platform/cp437.hpp"
 #include "procedures/catalogue.hpp"
 #include "screen/device_error.hpp"
+#include "screen/stop_dialog.hpp"
 #include "support/cups_scheduler.hpp"
 #include "support/expected_output.hpp"
 #include "support/file_bytes.hpp"
@@ -419,6 +420,28 @@ TEST(PdfOutput, AFullDiskAsksRetryIgnoreOrEnd) {
   EXPECT_NE(screen.find("Device error on"), std::string::npos) << screen;
   EXPECT_NE(screen.find("No space left on device"), std::string::npos) << screen;
   EXPECT_NE(screen.find(std::string(kDeviceErrorPrompt)), std::string::npos) << screen;
+}
+
+// End at the prompt ends the program while pages of the job may still be waiting to be drawn:
+// the job is dropped at once, never finished or waited for.
+TEST(PdfOutput, EndOnAFullDiskDropsTheJobWithPagesStillToDraw) {
+  TestApp t;
+  std::filesystem::create_symlink("/dev/full", t.dir / "FULL.PDF");
+  t.app.set.SET_DEVICE = "FULL.PDF";
+  std::string pages;
+  for (int page = 0; page < 200; ++page) {
+    for (int line = 0; line < 30; ++line) pages += "A line of text\r\n";
+    pages += '\f';
+  }
+  t.term.push_key('e');
+  EXPECT_THROW(
+      {
+        OutputJob job(t.app);
+        ASSERT_TRUE(job.open());
+        job.print(pages);  // more than a block: written at once
+      },
+      ProgramStop);
+  EXPECT_NE(t.term.dump().find("No space left on device"), std::string::npos) << t.term.dump();
 }
 
 }  // namespace
