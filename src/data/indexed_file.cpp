@@ -75,16 +75,25 @@ int exec(sqlite3* db, const std::string& sql) {
 
 }  // namespace
 
+bool StoreSettings::configure_library() {
+  // SQLITE_MISUSE when SQLite has been used already (a test's own connection first): then its
+  // default stays, which changes only how fast a write is.
+  static const bool configured =
+      sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, statement_journal_bytes) == SQLITE_OK;
+  return configured;
+}
+
 int StoreSettings::open_flags() {
+  configure_library();
   return SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 }
 
 std::string StoreSettings::connection_sql() {
   // The WAL is cut back to its limit after each checkpoint, so a bulk run leaves no large file.
   // Temporary data goes to files: a statement journal (deletes, with the count's trigger) stays
-  // in memory up to SQLite's 64 KiB all the same, and a large one (the sort of a key index built
-  // after an import's rows: 18 MB of the program's memory at 1,000,000 names when it was kept
-  // in memory) is held in the system's cache of the file, not in the program.
+  // in memory up to statement_journal_bytes all the same, and a large one (the sort of a key
+  // index built after an import's rows: 18 MB of the program's memory at 1,000,000 names when
+  // it was kept in memory) is held in the system's cache of the file, not in the program.
   return "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -" +
          std::to_string(cache_kib) +
          "; PRAGMA temp_store = FILE; PRAGMA journal_size_limit = 67108864; PRAGMA mmap_size = " +
@@ -964,6 +973,7 @@ bool IndexedFile<R>::create(const std::filesystem::path& path, std::string& erro
   bool good = false;
   {
     sqlite3* raw = nullptr;
+    StoreSettings::configure_library();
     const int rc = sqlite3_open_v2(tmp.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Db db(raw);
     if (rc != SQLITE_OK) {
@@ -1227,6 +1237,7 @@ bool IndexedFile<R>::backup_to(const std::filesystem::path& dest) {
   std::string failure;
   {
     sqlite3* raw = nullptr;
+    StoreSettings::configure_library();
     int rc = sqlite3_open_v2(tmp.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Db out(raw);
     if (rc != SQLITE_OK) {

@@ -30,6 +30,7 @@
 // the record as it now is (a DeletedElsewhere get fails with RecordNotFound).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -91,6 +92,23 @@ struct StoreSettings {
   // Whether the main menu gives the page caches' memory back each time it is back on screen
   // (DataFiles::release_memory()).
   static inline const bool release_at_menu = store_setting("release_at_menu", 1) != 0;
+  // How much of one statement's journal SQLite keeps in memory before it moves to a temporary
+  // file. A write that fires the kept count's trigger (every delete) journals the pages it
+  // touches, a few dozen KiB; past SQLite's own 64 KiB (now and then a delete that rebalances
+  // its trees) the journal became a file, and every later statement of that transaction wrote
+  // its pages there, a system call each: a date delete run over 1,000,000 dates took twice as
+  // long. Bounded, so that a statement of many rows still spills, and at most 128 KiB - 1:
+  // SQLite moves the memory to the file a bound's worth at a time, and its file layer writes no
+  // more than that at once (a larger bound makes the move fail as a full disk).
+  static inline const int statement_journal_bytes =
+      static_cast<int>(std::min<std::int64_t>(store_setting("statement_journal_bytes", 120 * 1024), 131071));
+
+  // SQLite's settings for the whole process (the statement journal's bound), made once before
+  // its first connection, the only time SQLite takes them. Every open of a file calls it, and
+  // open_flags() does too, so that a connection opened elsewhere with our flags (the
+  // benchmarks' floors) has them as well. false when SQLite was in use before the first call
+  // (its defaults then stay).
+  static bool configure_library();
 
   // The flags every file is opened with (sqlite3_open_v2): read and write, and without SQLite's
   // own mutex, since one thread uses a connection.
