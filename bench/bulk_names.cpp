@@ -2,8 +2,10 @@
 // name delete (NAME_DEL, category "A") of half of 1,000,000 names, each beside SQLite's own
 // UPDATE / DELETE of the same names on the same file in the same run (bench/sqlite_floor.c, the
 // connection settings of a bulk run: WAL, synchronous FULL, the batch's page cache and
-// checkpoints, the memory map); and how soon Esc is answered in the middle of each run (from the
-// key to "Quit this? Y/N" presented on the screen).
+// checkpoints, the memory map); beside a second floor for what the order costs: plain SQLite
+// doing the same work in the runs' order, the name key walked and each selected record rewritten
+// or deleted by its record number; and how soon Esc is answered in the middle of each run (from
+// the key to "Quit this? Y/N" presented on the screen).
 // Every run starts from a fresh copy of the same file, warm in the page cache; ours and the
 // floor alternate; each figure is the min and the median of the rounds.
 //   bench_bulk_names [--names N] [--rounds R] [--only change|delete] [--esc K] [--esc-at S]... [DIR]
@@ -43,6 +45,11 @@ namespace {
 
 const LocalDateTime kNow{2026, 6, 15, 10 * 360000};
 const char* const kFiles[] = {"NAMES.FIL", "CATS.FIL", "DATES.FIL", "SETUP.FIL"};
+
+// The names the runs change, in the order the runs meet them: the name key walked (its index
+// holds the record number, so it gives the order of the key and then the record number).
+const char* const kInNameOrder =
+    "SELECT rowid FROM names INDEXED BY names_NAM_NAMEKEY WHERE NAM_CATS1 = 'A' ORDER BY NAM_NAMEKEY, rowid";
 
 double seconds_since(Steady::time_point t0) {
   return std::chrono::duration<double>(Steady::now() - t0).count();
@@ -146,17 +153,21 @@ Ours run_ours(const fs::path& work, void (*procedure)(App&), const char* categor
   return o;
 }
 
-// The floor's statement on a copy, without our kept count's triggers (as the store's floor),
-// with a bulk writer's connection settings, after an untimed read of every row.
-double run_floor(const fs::path& work, const std::string& sql, long long expected_rows) {
+// The floor on a copy, without our kept count's triggers (as the store's floor), with a bulk
+// writer's connection settings, after an untimed read of every row: the statement alone
+// (walk_write empty), or in name order, the name key walked by `sql` and walk_write run for each
+// record number it gives.
+double run_floor(const fs::path& work, const std::string& sql, long long expected_rows,
+                 const std::string& walk_write = "") {
   sqlite3* db = nullptr;
   sqlite3_open((work / "NAMES.FIL").c_str(), &db);
   must(sqlite3_exec(db, "DROP TRIGGER names_counted_add; DROP TRIGGER names_counted_remove", nullptr, nullptr,
                     nullptr) == SQLITE_OK,
        "drop triggers", sqlite3_errmsg(db));
   sqlite3_close(db);
-  const std::vector<std::string> args{"exec", (work / "NAMES.FIL").string(), bench::floor_settings(true),
-                                      "SELECT * FROM names", sql};
+  std::vector<std::string> args{walk_write.empty() ? "exec" : "walk", (work / "NAMES.FIL").string(),
+                                bench::floor_settings(true), "SELECT * FROM names", sql};
+  if (!walk_write.empty()) args.push_back(walk_write);
   double seconds = 0;
   long long rows = 0;
   std::sscanf(bench::run_floor(args).c_str(), "%lf %lld", &seconds, &rows);
@@ -171,6 +182,7 @@ struct Job {
   const char* keys;
   const char* status;
   const char* sql;
+  const char* by_rowid;  // the same write of one record, ?1, for the floor in name order
 };
 
 }  // namespace
@@ -204,15 +216,16 @@ int main(int argc, char** argv) {
   const std::string half_text = std::to_string(half);
   const Job jobs[] = {
       {"change of categories (A to C)", REV_CATS, "", "A\nC\nY\n", "Revised ",
-       "UPDATE names SET NAM_CATS1 = 'C' WHERE NAM_CATS1 = 'A'"},
+       "UPDATE names SET NAM_CATS1 = 'C' WHERE NAM_CATS1 = 'A'",
+       "UPDATE names SET NAM_CATS1 = 'C' WHERE rowid = ?1"},
       {"mass name delete (category A)", NAME_DEL, "A", "Y\n", "Deleted ",
-       "DELETE FROM names WHERE NAM_CATS1 = 'A'"},
+       "DELETE FROM names WHERE NAM_CATS1 = 'A'", "DELETE FROM names WHERE rowid = ?1"},
   };
   std::printf("SQLite %s, %d names, half of them changed or deleted, %d rounds\n", sqlite3_libversion(),
               names, rounds);
   for (const Job& j : jobs) {
     if (!only.empty() && std::string(j.what).find(only) == std::string::npos) continue;
-    Spread ours, ours_cpu, floor;
+    Spread ours, ours_cpu, floor, in_order;
     const std::string status = std::string(j.status) + half_text + " Names";
     for (int r = 0; r < rounds; ++r) {
       fresh_copy(master, work);
@@ -222,8 +235,11 @@ int main(int argc, char** argv) {
       ours_cpu.add(o.cpu_seconds);
       fresh_copy(master, work);
       floor.add(run_floor(work, j.sql, half));
+      fresh_copy(master, work);
+      in_order.add(run_floor(work, kInNameOrder, half, j.by_rowid));
     }
     bench::print_row(j.what, ours, floor, "s");
+    bench::print_row("  beside the same in name order", ours, in_order, "s");
     std::printf("%-44s CPU time of ours %.2f / %.2f s\n", j.what, ours_cpu.min(), ours_cpu.median());
     // Esc at k points spread evenly over the floor's time (a third and two thirds when 2):
     // answered how soon?

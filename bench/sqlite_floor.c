@@ -23,6 +23,10 @@
  *       runs the statement WARM untimed (a read of what SQL will touch; "" for none), then SQL
  *       in one transaction (BEGIN IMMEDIATE ... COMMIT) and closes the file (which checkpoints
  *       the WAL); prints the seconds and the rows SQL changed.
+ *   sqlite_floor walk FILE SETTINGS WARM SELECT WRITE
+ *       as exec, but row by row: steps SELECT (the record numbers of the rows to write, in the
+ *       order it gives, a key's order) and runs WRITE for each with its record number bound as
+ *       ?1, all in one transaction; prints the seconds and the rows WRITE changed.
  */
 #include <sqlite3.h>
 #include <stdint.h>
@@ -269,18 +273,47 @@ static int pages(const char* path, const char* probes_path, const char* col, con
   return 0;
 }
 
+/* Runs WARM untimed to its end: what the timed work will read is in the caches. */
+static void warm_up(sqlite3* db, const char* warm) {
+  if (!*warm) return;
+  sqlite3_stmt* w = prepare(db, warm);
+  while (sqlite3_step(w) == SQLITE_ROW) {
+  }
+  sqlite3_finalize(w);
+}
+
 static int exec_one(const char* path, const char* settings, const char* warm, const char* sql) {
   sqlite3* db = open_db(path, settings);
-  if (*warm) {
-    sqlite3_stmt* w = prepare(db, warm);
-    while (sqlite3_step(w) == SQLITE_ROW) {
-    }
-    sqlite3_finalize(w);
-  }
+  warm_up(db, warm);
   const double t0 = now();
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", NULL, NULL, NULL) != SQLITE_OK) die(db, "begin");
   if (sqlite3_exec(db, sql, NULL, NULL, NULL) != SQLITE_OK) die(db, sql);
   const long long changed = (long long)sqlite3_changes64(db);
+  if (sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) != SQLITE_OK) die(db, "commit");
+  sqlite3_close(db); /* the checkpoint of the WAL into the file is part of the work */
+  printf("%.6f %lld\n", now() - t0, changed);
+  return 0;
+}
+
+static int walk(const char* path, const char* settings, const char* warm, const char* select_sql,
+                const char* write_sql) {
+  sqlite3* db = open_db(path, settings);
+  warm_up(db, warm);
+  sqlite3_stmt* sel = prepare(db, select_sql);
+  sqlite3_stmt* wr = prepare(db, write_sql);
+  long long changed = 0;
+  const double t0 = now();
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", NULL, NULL, NULL) != SQLITE_OK) die(db, "begin");
+  int rc;
+  while ((rc = sqlite3_step(sel)) == SQLITE_ROW) {
+    sqlite3_bind_int64(wr, 1, sqlite3_column_int64(sel, 0));
+    if (sqlite3_step(wr) != SQLITE_DONE) die(db, write_sql);
+    sqlite3_reset(wr);
+    changed += sqlite3_changes64(db);
+  }
+  if (rc != SQLITE_DONE) die(db, select_sql);
+  sqlite3_finalize(sel);
+  sqlite3_finalize(wr);
   if (sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) != SQLITE_OK) die(db, "commit");
   sqlite3_close(db); /* the checkpoint of the WAL into the file is part of the work */
   printf("%.6f %lld\n", now() - t0, changed);
@@ -292,8 +325,10 @@ int main(int argc, char** argv) {
     return fill(argv[2], argv[3], argv[4], atof(argv[5]), atol(argv[6]));
   if (argc == 7 && strcmp(argv[1], "pages") == 0) return pages(argv[2], argv[3], argv[4], argv[5], argv[6]);
   if (argc == 6 && strcmp(argv[1], "exec") == 0) return exec_one(argv[2], argv[3], argv[4], argv[5]);
+  if (argc == 7 && strcmp(argv[1], "walk") == 0) return walk(argv[2], argv[3], argv[4], argv[5], argv[6]);
   fprintf(stderr,
           "usage: sqlite_floor fill FILE ROWS SETTINGS SECONDS MAX_ROWS\n"
-          "       | pages FILE PROBES COLUMN SETTINGS COLUMNS | exec FILE SETTINGS WARM SQL\n");
+          "       | pages FILE PROBES COLUMN SETTINGS COLUMNS | exec FILE SETTINGS WARM SQL\n"
+          "       | walk FILE SETTINGS WARM SELECT WRITE\n");
   return 2;
 }
