@@ -94,10 +94,10 @@ struct StoreSettings {
   static inline const bool release_at_menu = store_setting("release_at_menu", 1) != 0;
   // How much of one statement's journal SQLite keeps in memory before it moves to a temporary
   // file. A write that fires the kept count's trigger (every delete) journals the pages it
-  // touches, a few dozen KiB; past SQLite's own 64 KiB (now and then a delete that rebalances
-  // its trees) the journal became a file, and every later statement of that transaction wrote
-  // its pages there, a system call each: a date delete run over 1,000,000 dates took twice as
-  // long. Bounded, so that a statement of many rows still spills, and at most 128 KiB - 1:
+  // touches, a few dozen KiB; past SQLite's own 64 KiB (some delete passed it early in nearly
+  // every batch of a date delete run over 1,000,000 dates) the journal became a file, and every
+  // later statement of that transaction wrote its pages there, a system call each: the run took
+  // twice as long. Bounded, so that a statement of many rows still spills, and at most 128 KiB - 1:
   // SQLite moves the memory to the file a bound's worth at a time, and its file layer writes no
   // more than that at once (a larger bound makes the move fail as a full disk).
   static inline const int statement_journal_bytes =
