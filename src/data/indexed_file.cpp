@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -71,6 +72,13 @@ struct ResetOnExit {
 
 int exec(sqlite3* db, const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+// Numbers for position_serial(), one sequence for every file, so that no two moves of any file
+// (nor of a file closed and opened again) ever share one.
+std::uint64_t next_move() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 }  // namespace
@@ -157,6 +165,7 @@ struct IndexedFile<R>::Impl {
   LazyStmt count, begin, commit, rollback;
   std::array<Stmt, nkeys> count_range;  // prepared when first used
   sqlite3_stmt* stream = nullptr;       // the statement a run of reads is stepping, if any
+  std::uint64_t moves = next_move();    // position_serial()
   // The record-order scan: its statement, the columns it reads (in field order) and the
   // record it read last.
   Stmt scan;
@@ -543,6 +552,7 @@ struct IndexedFile<R>::Impl {
   // Ends the run of reads: the stream's statement is reset, which ends its read transaction,
   // so no snapshot is held (the WAL can be checkpointed) and the next read sees every commit.
   void end_stream() {
+    moves = next_move();
     if (!stream) return;
     sqlite3_reset(stream);
     sqlite3_clear_bindings(stream);
@@ -574,6 +584,7 @@ struct IndexedFile<R>::Impl {
       bind_position(s);
       stream = s;
     }
+    moves = next_move();
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE) {
       end_stream();
@@ -1124,6 +1135,11 @@ void IndexedFile<R>::set_position_at(Key k, const R& buf, std::int32_t recno) {
 template <class R>
 typename IndexedFile<R>::Key IndexedFile<R>::current_key() const {
   return impl_->key;
+}
+
+template <class R>
+std::uint64_t IndexedFile<R>::position_serial() const {
+  return impl_->moves;
 }
 
 template <class R>

@@ -162,6 +162,10 @@ class IndexedFile {
   void set_position(Key k, const R& buf);                         // before the first key >= buf's
   void set_position_at(Key k, const R& buf, std::int32_t recno);  // before (buf's key, recno)
   Key current_key() const;
+  // Changes with every read, positioning and end of a run of reads (and so with every write but
+  // the delete or rewrite of the record just read that lets the run go on): while it is the
+  // same, the file stands where a pass that noted it left it, whatever record_number() says.
+  std::uint64_t position_serial() const;
 
   // Reads in the order of the last positioning. false at the end (eof()) / beginning (bof());
   // the buffer is then unchanged and the error is EndOfFile. eof() and bof() tell what the last

@@ -59,7 +59,7 @@ void place(NamesFile& file, SelectionVariables::NameIteration& it) {
     file.set_before_first(it.key);
   else
     file.set_position_at(it.key, it.anchor, it.anchor_recno);
-  it.file_recno = file.record_number();
+  it.file_serial = file.position_serial();
   // A pass that reads in part reads into a blank record, so a field it does not read is blank
   // in every name it delivers, never a field of another name.
   if (!it.fields.is_all()) it.anchor = NameRecord{};
@@ -126,8 +126,10 @@ bool select_next_name(DataFiles& files, NameRecord& nam, SelectionVariables& v,
   } else if (it.done) {
     report_end(v);
     return true;
-  } else if (file.record_number() != it.file_recno || file.current_key() != it.key) {
+  } else if (file.position_serial() != it.file_serial || file.current_key() != it.key) {
     // The names file was read, written or positioned since the last call: find the place again.
+    // The delete or rewrite of the name just delivered, in the batch it was read in, leaves the
+    // file's run of reads going on from there (a bulk run), and no new seek is needed.
     place(file, it);
   }
 
@@ -148,7 +150,7 @@ bool select_next_name(DataFiles& files, NameRecord& nam, SelectionVariables& v,
       return !file.failed();
     }
     it.last_recno = file.record_number();
-    it.file_recno = it.last_recno;
+    it.file_serial = file.position_serial();
     it.anchor_recno = it.last_recno + 1;
     it.from_first = false;
     it.start_of_pass = false;
@@ -168,7 +170,7 @@ void resume_selection_at(SelectionVariables& v, const NameRecord& stored, std::i
   it.anchor = stored;
   it.anchor_recno = recno;
   it.done = false;
-  it.file_recno = -1;  // no record number: the next step positions the file there
+  it.file_serial = 0;  // no serial of the file's: the next step positions the file there
   // From there it is a pass of its own: names it met before are met again.
   it.read.clear();
 }

@@ -60,7 +60,7 @@ struct SelectionVariables {
     bool from_first = true;             // the pass goes on from the first name of the key,
     NameRecord anchor;                  // else before (anchor's key, anchor_recno); the read buffer
     std::int32_t anchor_recno = 0;
-    std::int32_t file_recno = 0;  // the file's record number when the pass left it
+    std::uint64_t file_serial = 0;  // the file's position_serial() when the pass left it
     // The names the pass has read, by record number: a name that a write of the caller moved
     // further on in the key is met there again, and passed over.
     std::vector<bool> read;

@@ -97,5 +97,39 @@ TEST(IoSubUnderWrites, EachSelectedNameOnceWhateverTheRunDoesToIt) {
   }
 }
 
+// Between the deletes the caller reads the names file itself (a get, a read from another
+// position): the pass finds its place again and still delivers each selected name once, in
+// name order.
+TEST(IoSubUnderWrites, ReadsOfTheCallerBetweenDeletesMoveNoPass) {
+  const std::function<void(App&)> between[] = {
+      [](App& app) {
+        NameRecord r;
+        ASSERT_TRUE(app.names_file.get(2, r));
+      },
+      [](App& app) {
+        NameRecord r;
+        app.names_file.set_before_first(NameKey::Name);
+        ASSERT_TRUE(app.names_file.next(r));
+      },
+  };
+  for (const auto& read : between) {
+    TestApp t;
+    App& app = t.app;
+    for (const char* last : {"ABaker", "Clark", "AAdams", "ABaker", "Zed", "AEvans"})
+      add_name(app, {.first = "Ann", .last = last, .cats = {last[0] == 'A' ? "A" : "B"}, .changed = kDay});
+    app.set.SET_CATEGORY = "A";
+    std::vector<int> delivered;
+    BulkRun run(app, "Test run");
+    app.ITER_ORDER = ITER_NAME_ORDER;
+    for (IO_SUB(app); app.ITER_DONE == 0 && delivered.size() < 20; IO_SUB(app)) {
+      delivered.push_back(app.names_file.record_number());
+      ASSERT_TRUE(run.remove_name()) << run.error_text();
+      read(app);
+    }
+    ASSERT_TRUE(run.finish());
+    EXPECT_EQ(delivered, (std::vector<int>{3, 1, 4, 6}));
+  }
+}
+
 }  // namespace
 }  // namespace rostella
