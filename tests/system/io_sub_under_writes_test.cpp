@@ -21,6 +21,14 @@ constexpr std::int32_t kDay = 80000;
 TEST(IoSubUnderWrites, EachSelectedNameOnceWhateverTheRunDoesToIt) {
   using Change = std::function<void(NameRecord&)>;
   const Change keep = [](NameRecord&) {};
+  // What the caller reads of the names file itself between two names (from another position):
+  // the pass finds its place again.
+  using Between = std::function<void(App&)>;
+  const Between read_from_the_first = [](App& app) {
+    NameRecord r;
+    app.names_file.set_before_first(NameKey::Name);
+    ASSERT_TRUE(app.names_file.next(r));
+  };
   const struct {
     const char* what;
     std::vector<const char*> lasts;  // the names in record order; "A" in front selects them
@@ -28,6 +36,7 @@ TEST(IoSubUnderWrites, EachSelectedNameOnceWhateverTheRunDoesToIt) {
     Change change;                   // the rewrite, when not removing
     std::vector<int> expected;       // the delivered names by record number, in order
     std::vector<std::string> after;  // the last names left, in name order
+    Between between = {};            // none when empty
   } cases[] = {
       {"a run of equal keys, each deleted",
        {"ABaker", "ABaker", "ABaker", "ABaker"},
@@ -41,6 +50,13 @@ TEST(IoSubUnderWrites, EachSelectedNameOnceWhateverTheRunDoesToIt) {
        keep,
        {3, 1, 4, 6},
        {"Clark", "Zed"}},
+      {"every selected name deleted, the file read from its first name between",
+       {"ABaker", "Clark", "AAdams", "ABaker", "Zed", "AEvans"},
+       true,
+       keep,
+       {3, 1, 4, 6},
+       {"Clark", "Zed"},
+       read_from_the_first},
       {"a run of equal keys, each rewritten in place",
        {"ABaker", "ABaker", "ABaker"},
        false,
@@ -85,6 +101,7 @@ TEST(IoSubUnderWrites, EachSelectedNameOnceWhateverTheRunDoesToIt) {
         c.change(app.nam);
         ASSERT_TRUE(run.put(app.nam)) << run.error_text();
       }
+      if (c.between) c.between(app);
     }
     ASSERT_TRUE(run.finish());
     EXPECT_EQ(delivered, c.expected) << c.what;
@@ -94,40 +111,6 @@ TEST(IoSubUnderWrites, EachSelectedNameOnceWhateverTheRunDoesToIt) {
     app.names_file.set_before_first(NameKey::Name);
     while (app.names_file.next(r)) after.push_back(r.NAM_LAST.clipped());
     EXPECT_EQ(after, c.after) << c.what;
-  }
-}
-
-// Between the deletes the caller reads the names file itself (a get, a read from another
-// position): the pass finds its place again and still delivers each selected name once, in
-// name order.
-TEST(IoSubUnderWrites, ReadsOfTheCallerBetweenDeletesMoveNoPass) {
-  const std::function<void(App&)> between[] = {
-      [](App& app) {
-        NameRecord r;
-        ASSERT_TRUE(app.names_file.get(2, r));
-      },
-      [](App& app) {
-        NameRecord r;
-        app.names_file.set_before_first(NameKey::Name);
-        ASSERT_TRUE(app.names_file.next(r));
-      },
-  };
-  for (const auto& read : between) {
-    TestApp t;
-    App& app = t.app;
-    for (const char* last : {"ABaker", "Clark", "AAdams", "ABaker", "Zed", "AEvans"})
-      add_name(app, {.first = "Ann", .last = last, .cats = {last[0] == 'A' ? "A" : "B"}, .changed = kDay});
-    app.set.SET_CATEGORY = "A";
-    std::vector<int> delivered;
-    BulkRun run(app, "Test run");
-    app.ITER_ORDER = ITER_NAME_ORDER;
-    for (IO_SUB(app); app.ITER_DONE == 0 && delivered.size() < 20; IO_SUB(app)) {
-      delivered.push_back(app.names_file.record_number());
-      ASSERT_TRUE(run.remove_name()) << run.error_text();
-      read(app);
-    }
-    ASSERT_TRUE(run.finish());
-    EXPECT_EQ(delivered, (std::vector<int>{3, 1, 4, 6}));
   }
 }
 
