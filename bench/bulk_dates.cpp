@@ -6,7 +6,9 @@
 // map and checkpoint interval); and how soon Esc stops a delete run. Each round works on a fresh
 // copy of the generated file, read once first so that both start warm; ours and the floor
 // alternate; min and median of the rounds.
-//   bench_bulk_dates [--quick] [--rounds N] [DIR]   (DIR keeps the generated file between runs)
+//   bench_bulk_dates [--quick] [--rounds N] [--esc-at S]... [DIR]   (DIR keeps the generated file
+// between runs; each --esc-at adds a delete run with Esc pressed S seconds in, answered Y: how soon
+// "Quit this? Y/N" is on the screen, and how soon the run has stopped)
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -150,15 +152,19 @@ double floor_delete(const fs::path& work, int dates) {
   return ms;
 }
 
-// From Esc pressed, half a second into a delete run, to the run stopped by the Y that answers it.
-double ours_esc(const fs::path& work) {
+// From Esc pressed, `after` seconds into a delete run, to the question on the screen and to the run
+// stopped by the Y that answers it.
+struct EscTimes {
+  double asked_ms = 0, stopped_ms = 0;
+};
+EscTimes ours_esc(const fs::path& work, double after = 0.5) {
   Bench b(work);
   b.app.NAME_LIST_MODE = NAME_LIST_DATE_DELETES;
-  const auto pressed = Steady::now() + std::chrono::milliseconds(500);
+  const auto pressed = Steady::now() + std::chrono::microseconds(static_cast<long long>(after * 1e6));
   b.term.events.push_back({key::Esc, pressed});
   b.term.events.push_back({'Y'});
   DATE_DEL(b.app);
-  return ms_between(pressed, Steady::now());
+  return {ms_between(pressed, b.term.shown_after_held), ms_between(pressed, Steady::now())};
 }
 
 // Every day of the year into the file: start 01/01, end 12/31, B = 8.
@@ -241,12 +247,15 @@ double floor_add(const fs::path& work) {
 int main(int argc, char** argv) {
   int dates = 1000000;
   int rounds = 3;
+  std::vector<double> esc_at;
   fs::path dir = fs::temp_directory_path() / "rostella-bench-bulk-dates";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0)
       dates = 100000;
     else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
       rounds = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--esc-at") == 0 && i + 1 < argc)
+      esc_at.push_back(std::atof(argv[++i]));
     else
       dir = argv[i];
   }
@@ -263,7 +272,7 @@ int main(int argc, char** argv) {
     if (!fresh_copy(master, work)) return 1;
     del_floor.add(floor_delete(work, dates));
     if (!fresh_copy(master, work)) return 1;
-    esc.add(ours_esc(work));
+    esc.add(ours_esc(work).stopped_ms);
     add.add(ours_add(work));
     add_floor.add(floor_add(work));
   }
@@ -273,5 +282,16 @@ int main(int argc, char** argv) {
   print("date deletes, all " + n + " dates", del, &del_floor);
   print("add dates, every day of a year, to " + n, add, &add_floor);
   print("date deletes: Esc pressed -> run stopped", esc, nullptr);
+  if (!esc_at.empty()) {
+    double most = 0;
+    std::printf("date deletes: Esc pressed at");
+    for (double at : esc_at) {
+      if (!fresh_copy(master, work)) return 1;
+      const EscTimes t = ours_esc(work, at);
+      most = std::max(most, t.asked_ms);
+      std::printf(" %.2f s: asked %.1f ms, stopped %.1f ms,", at, t.asked_ms, t.stopped_ms);
+    }
+    std::printf(" asked within %.1f ms at the most\n", most);
+  }
   return 0;
 }

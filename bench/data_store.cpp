@@ -159,7 +159,8 @@ double fill_ours(const fs::path& p, std::size_t n, BatchLimits limits, std::int6
 }
 
 // One transaction: no limit a fill reaches.
-constexpr BatchLimits kOneTransaction{1e9, std::int64_t{1} << 62, 0};
+const BatchLimits kOneTransaction{
+    .seconds = 1e9, .bytes = std::int64_t{1} << 62, .written_bytes = std::int64_t{1} << 62};
 
 // The floor fills a file of the same table and indexes (without our kept count's triggers), with
 // a bulk writer's settings, committing on the same limits as ours: the time, the bytes counted as

@@ -17,6 +17,7 @@
 #include "data/file_identity.hpp"
 #include "data/sqlite_codec.hpp"
 #include "data/undo_log.hpp"
+#include "data/wal_checkpointer.hpp"
 
 namespace rostella {
 
@@ -196,6 +197,12 @@ struct IndexedFile<R>::Impl {
   bool batch_broken = false;
   FileError broken_err = FileError::None;
   std::string broken_text;
+  // The batch's checkpoints, made beside it (BatchLimits::wal_bytes); none when its connection
+  // could not be had, and the writer then checkpoints at its commits as a single writer does.
+  std::unique_ptr<WalCheckpointer> checkpointer;
+  std::int64_t wal_frames = 0;  // in the WAL at the last commit of the batch
+  std::int64_t page_size = 4096;
+  sqlite3_int64 pages_written_at_begin = 0;  // SQLite's count of pages written, at the transaction's begin
 
   FileError err = FileError::None;
   std::string err_text;
@@ -887,6 +894,7 @@ struct IndexedFile<R>::Impl {
       return report_broken_batch();
     }
     if (!in_txn) {
+      wal_start_over();
       if (!run(begin)) {
         sqlite3_clear_bindings(s);
         return false;
@@ -894,6 +902,7 @@ struct IndexedFile<R>::Impl {
       in_txn = true;
       ++txn_serial;
       txn_began = std::chrono::steady_clock::now();
+      pages_written_at_begin = pages_written();
       if (batching && limits.keys_after_adds && s == insert.stmt.get() && !set_keys_aside()) {
         sqlite3_clear_bindings(s);
         roll_back();
@@ -944,9 +953,58 @@ struct IndexedFile<R>::Impl {
     ++pending;
     pending_bytes += static_cast<std::int64_t>(sizeof(R));
     if (!batching || (limits.writes > 0 && pending >= limits.writes) || pending_bytes >= limits.bytes ||
+        (limits.written_bytes > 0 && !keys_set_aside &&
+         (pages_written() - pages_written_at_begin) * page_size >= limits.written_bytes) ||
         std::chrono::steady_clock::now() - txn_began >= std::chrono::duration<double>(limits.seconds))
       return commit_now();
     return true;
+  }
+
+  // The pages this connection has written into the WAL since it opened (spilled from its cache
+  // or committed).
+  sqlite3_int64 pages_written() {
+    int now = 0, highest = 0;
+    sqlite3_db_status(db.get(), SQLITE_DBSTATUS_CACHE_WRITE, &now, &highest, 0);
+    return now;
+  }
+
+  // After each commit of a batch: the frames now in the WAL, checkpointed beside the run when
+  // they are past the batch's mark.
+  static int on_commit(void* impl, sqlite3*, const char*, int frames) {
+    auto* m = static_cast<Impl*>(impl);
+    m->wal_frames = frames;
+    if (frames * m->page_size >= m->limits.wal_bytes) m->checkpointer->committed();
+    return SQLITE_OK;
+  }
+
+  // Before a batch's transaction begins: once the WAL is past the batch's mark, the checkpoint
+  // of the last commit is waited for, so that this transaction begins with the whole WAL in the
+  // file and SQLite starts the WAL over at its first write.
+  void wal_start_over() {
+    if (!batching || !checkpointer || wal_frames * page_size < limits.wal_bytes) return;
+    if (checkpointer->wait(limits.key_waiting)) wal_frames = 0;
+  }
+
+  // The batch's checkpoints moved to the checkpointer (the writer's own, at its commits, off).
+  void start_checkpoints() {
+    int rc = SQLITE_OK;
+    Stmt ps = prepare("PRAGMA page_size", rc);
+    if (rc == SQLITE_OK && sqlite3_step(ps.get()) == SQLITE_ROW)
+      page_size = sqlite3_column_int64(ps.get(), 0);
+    wal_frames = 0;
+    stop_checkpoints();
+    checkpointer = std::make_unique<WalCheckpointer>();
+    if (checkpointer->start(path))
+      sqlite3_wal_hook(db.get(), &Impl::on_commit, this);
+    else
+      checkpointer.reset();
+  }
+
+  // The writer's own checkpoints at its commits back (the WAL hook they use replaces ours).
+  void stop_checkpoints() {
+    if (!checkpointer) return;
+    checkpointer.reset();  // waits for a checkpoint under way, ends the thread
+    sqlite3_wal_autocheckpoint(db.get(), StoreSettings::autocheckpoint_pages);
   }
 };
 
@@ -1092,6 +1150,7 @@ void IndexedFile<R>::close() {
   if (!m.db) return;
   release_snapshot();
   m.commit_now();
+  m.stop_checkpoints();  // before the file's own connection closes, the last to
   const std::filesystem::path p = m.path;
   m = Impl{};  // sqlite3_close_v2 waits for the statements, which are finalized right after
   m.path = p;
@@ -1886,8 +1945,9 @@ bool IndexedFile<R>::begin_batch(BatchLimits limits) {
   Impl& m = *impl_;
   if (!m.db) return m.fail(FileError::NotOpen);
   m.batching = true;
-  m.limits = limits;
+  m.limits = std::move(limits);
   exec(m.db.get(), StoreSettings::batch_sql());
+  m.start_checkpoints();
   return m.ok();
 }
 
@@ -1897,6 +1957,7 @@ bool IndexedFile<R>::end_batch() {
   m.batching = false;
   if (!m.db) return m.fail(FileError::NotOpen);
   const bool committed = m.batch_broken ? m.report_broken_batch() : m.commit_now();
+  m.stop_checkpoints();
   exec(m.db.get(), StoreSettings::after_batch_sql());
   return committed ? m.ok() : false;
 }

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,26 +44,6 @@
 #include "data/records.hpp"
 
 namespace rostella {
-
-// When a bulk writer's batch is committed: when its transaction is `seconds` old or holds
-// `bytes` of records, whichever comes first (and every `writes` writes, when not 0). A commit
-// costs about the index pages the batch touched, so a batch of random keys into a large file
-// must be large for its commit not to rewrite most of an index (docs/benchmarks.md has the
-// figures); the time bounds what a kill loses.
-//
-// keys_after_adds: the batch adds records and little else (an import). A transaction of it whose
-// first write is an add into a nearly empty file (kNearlyEmpty records or fewer) builds the key
-// indexes after its rows, in the same transaction, before its commit: SQLite sorts each key
-// once instead of placing every row in three indexes (the sort spills to a temporary file
-// past StoreSettings::index_build_cache_kib). No other connection ever sees the file without
-// its indexes; a read by key in the batch meanwhile scans the table.
-struct BatchLimits {
-  double seconds = 5.0;
-  std::int64_t bytes = std::int64_t{64} << 20;
-  int writes = 0;
-  bool keys_after_adds = false;
-  static constexpr std::int64_t kNearlyEmpty = 1000;
-};
 
 // A value of the environment variable ROSTELLA_STORE, a list of name=value ("cache_kib=8192,
 // mmap_bytes=0"), or fallback when it names none (or a value that is not a number >= 0). It lets
@@ -84,6 +65,9 @@ struct StoreSettings {
   static inline const std::int64_t mmap_bytes = store_setting("mmap_bytes", 0);
   static inline const int batch_autocheckpoint_pages =
       static_cast<int>(store_setting("batch_autocheckpoint_pages", 16384));
+  // A batch's bounds on the WAL and on the pages a transaction writes (BatchLimits).
+  static inline const std::int64_t batch_written_kib = store_setting("batch_written_kib", 0);
+  static inline const std::int64_t batch_wal_kib = store_setting("batch_wal_kib", 64 * 1024);
   // The page cache while a batch builds the key indexes it set aside (an import into a nearly
   // empty file): SQLite's sort of the keys takes about as much again.
   static inline const int index_build_cache_kib =
@@ -122,6 +106,45 @@ struct StoreSettings {
   // What begin_batch() changes for a bulk writer, and what end_batch() puts back.
   static std::string batch_sql();
   static std::string after_batch_sql();
+};
+
+// When a bulk writer's batch is committed: when its transaction is `seconds` old or holds
+// `bytes` of records, whichever comes first (and every `writes` writes, when not 0). A commit
+// costs about the index pages the batch touched, so a batch of random keys into a large file
+// must be large for its commit not to rewrite most of an index (docs/benchmarks.md has the
+// figures); the time bounds what a kill loses.
+//
+// keys_after_adds: the batch adds records and little else (an import). A transaction of it whose
+// first write is an add into a nearly empty file (kNearlyEmpty records or fewer) builds the key
+// indexes after its rows, in the same transaction, before its commit: SQLite sorts each key
+// once instead of placing every row in three indexes (the sort spills to a temporary file
+// past StoreSettings::index_build_cache_kib). No other connection ever sees the file without
+// its indexes; a read by key in the batch meanwhile scans the table.
+//
+// wal_bytes: while a batch runs, the writer's connection runs no checkpoint. A commit that leaves
+// the WAL at least that long has it checkpointed by a connection and a thread of their own
+// (data/wal_checkpointer.hpp), and the writer's next transaction waits for that checkpoint, so
+// that SQLite starts the WAL over at its first write (the WAL stays under about wal_bytes and
+// one transaction's pages). key_waiting, when given, cuts that wait short when it says a key is
+// waiting, so that a bulk run answers it at once (the checkpoint goes on, and the WAL starts
+// over at a later transaction).
+//
+// written_bytes (0: no such bound): a transaction is committed as well once it has written that
+// much of its pages into the WAL (the pages the small page cache spills while the batch runs;
+// not in a transaction that set its keys aside, whose commit builds them). A commit's time goes
+// with the pages its transaction left in the WAL: a bound makes commits short, but in a walk
+// that dirties pages all over a large file it multiplies the pages written and checkpointed
+// (docs/benchmarks.md, "Bulk runs on the names": the name runs 1.5-2 times as long at 16-48 MiB),
+// so it is a setting (ROSTELLA_STORE=batch_written_kib=...), off by default.
+struct BatchLimits {
+  double seconds = 5.0;
+  std::int64_t bytes = std::int64_t{64} << 20;
+  std::int64_t written_bytes = StoreSettings::batch_written_kib * std::int64_t{1024};
+  std::int64_t wal_bytes = StoreSettings::batch_wal_kib * std::int64_t{1024};
+  int writes = 0;
+  bool keys_after_adds = false;
+  std::function<bool()> key_waiting;
+  static constexpr std::int64_t kNearlyEmpty = 1000;
 };
 
 // How a file is opened. ReadWrite: for the screens and every command that may write, with every

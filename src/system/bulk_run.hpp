@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "data/indexed_file.hpp"
 #include "system/app.hpp"
@@ -38,8 +39,11 @@ class BulkRun {
  public:
   // `what` names the run in the undo log's list ("Name deletes", "Import", ...); `limits` are
   // the batches' (a run that only adds, an import, says so: BatchLimits::keys_after_adds).
+  // A wait of a batch for its checkpoint ends when a key is waiting, so that Esc is answered.
   BulkRun(App& app, std::string_view what, BatchLimits limits = {})
-      : app_(app), what_(what), limits_(limits) {}
+      : app_(app), what_(what), limits_(std::move(limits)) {
+    if (!limits_.key_waiting) limits_.key_waiting = [this] { return app_.screen.key_waiting(); };
+  }
   ~BulkRun() { finish(); }
   BulkRun(const BulkRun&) = delete;
   BulkRun& operator=(const BulkRun&) = delete;

@@ -17,10 +17,10 @@ namespace {
 
 using testing::TempDir;
 
-[[noreturn]] void bulk_writer(const std::filesystem::path& file, int ack_fd) {
+[[noreturn]] void bulk_writer(const std::filesystem::path& file, const BatchLimits& limits, int ack_fd) {
   NamesFile f;
   if (!f.open(file)) ::_exit(3);
-  if (!f.begin_batch(25)) ::_exit(3);
+  if (!f.begin_batch(limits)) ::_exit(3);
   std::int64_t reported = 0;
   for (int i = 0; i < 10'000'000; ++i) {
     NameRecord n;
@@ -53,14 +53,22 @@ pid_t fork_writer(int (&fds)[2], Writer writer) {
   return child;
 }
 
-TEST(CrashSafety, KilledBulkWriterKeepsEveryAcknowledgedRecord) {
+// Killed wherever it is: in a commit; and with a small WAL mark, also in a checkpoint made beside
+// it and at the WAL starting over.
+class KilledBulkWriter : public ::testing::TestWithParam<BatchLimits> {};
+
+INSTANTIATE_TEST_SUITE_P(CrashSafety, KilledBulkWriter,
+                         ::testing::Values(BatchLimits{.writes = 25},
+                                           BatchLimits{.wal_bytes = 64 << 10, .writes = 25}));
+
+TEST_P(KilledBulkWriter, KeepsEveryAcknowledgedRecord) {
   TempDir dir;
   const auto file = dir / "NAMES.FIL";
   std::string err;
   ASSERT_TRUE(NamesFile::create(file, err)) << err;
 
   int fds[2];
-  const pid_t child = fork_writer(fds, [&](int ack_fd) { bulk_writer(file, ack_fd); });
+  const pid_t child = fork_writer(fds, [&](int ack_fd) { bulk_writer(file, GetParam(), ack_fd); });
   ASSERT_GE(child, 0);
 
   // Let it commit a good number of batches, then kill it wherever it is.

@@ -487,6 +487,67 @@ TEST_F(NamesFileTest, ABatchCommitsByTimeAndBySize) {
   EXPECT_FALSE(f.in_batch());
 }
 
+// The pages a transaction has written into the WAL end it too: a batch that no time or size
+// bound would end commits once the page cache has spilled past written_bytes.
+TEST_F(NamesFileTest, ABatchCommitsByThePagesItWroteIntoTheWal) {
+  ASSERT_TRUE(
+      f.begin_batch(BatchLimits{.seconds = 1e9, .bytes = std::int64_t{1} << 40, .written_bytes = 1 << 20}));
+  int added = 0;
+  while (f.committed_writes() == 0 && added < 200000) {
+    add(name(std::to_string(added), "Last" + std::to_string(added * 7919 % 200000), "", "Co", "12345"));
+    ++added;
+  }
+  EXPECT_GT(f.committed_writes(), 1000) << "the first commit came after " << added << " adds";
+  EXPECT_LT(added, 200000) << "no commit before the batch's end";
+  ASSERT_TRUE(f.end_batch());
+  EXPECT_EQ(f.count(), added);
+}
+
+std::size_t threads_running() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                std::filesystem::directory_iterator{}));
+}
+
+// A batch that commits again and again rewrites the same pages into the WAL each time; its
+// checkpoints, made beside it, let the WAL start over once it is past wal_bytes, so the WAL stays
+// small however long the batch runs. Its thread is gone when the batch ends, and every rewrite
+// is in the file.
+TEST_F(NamesFileTest, ALongBatchKeepsTheWalBoundedAndLeavesNoThread) {
+  constexpr int kNames = 2000, kCommits = 30, kPerCommit = 200;
+  ASSERT_TRUE(f.begin_batch());
+  for (int i = 0; i < kNames; ++i) add(name("0", "Last" + std::to_string(i), "", "Company", "12345"));
+  ASSERT_TRUE(f.end_batch());
+
+  const std::size_t before = threads_running();
+  const std::int64_t committed_before = f.committed_writes();
+  ASSERT_TRUE(f.begin_batch(BatchLimits{.wal_bytes = 256 << 10, .writes = kPerCommit}));
+  EXPECT_EQ(threads_running(), before + 1);  // the checkpoints' own
+  NameRecord r;
+  std::vector<int> last(kNames + 1, 0);  // the commit that rewrote each record last
+  for (int c = 1; c <= kCommits; ++c) {
+    for (int i = 0; i < kPerCommit; ++i) {
+      const auto recno = static_cast<std::int32_t>(1 + (i * 10 + c) % kNames);  // spread over the table
+      ASSERT_TRUE(f.get(recno, r)) << f.error_text();
+      r.NAM_TITLE = std::to_string(c);
+      ASSERT_TRUE(f.put(r)) << f.error_text();
+      last[static_cast<std::size_t>(recno)] = c;
+    }
+  }
+  EXPECT_EQ(f.committed_writes() - committed_before, kCommits * kPerCommit);
+  // Without starting over, the WAL would hold every commit's pages: some 30 times this.
+  EXPECT_LT(std::filesystem::file_size(dir / "NAMES.FIL-wal"), std::uintmax_t{2} << 20);
+  ASSERT_TRUE(f.end_batch());
+  EXPECT_EQ(threads_running(), before);
+
+  f.close();
+  ASSERT_TRUE(f.open(dir / "NAMES.FIL"));
+  for (std::int32_t recno = 1; recno <= kNames; ++recno) {
+    ASSERT_TRUE(f.get(recno, r));
+    ASSERT_EQ(r.NAM_TITLE.clipped(), std::to_string(last[static_cast<std::size_t>(recno)]))
+        << "record " << recno;
+  }
+}
+
 // Another program's view of the file: the records counted, and every table, index and trigger
 // as SQLite keeps their text.
 struct SeenByAnother {
