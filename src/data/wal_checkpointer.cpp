@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/background_thread.hpp"
+
 namespace rostella {
 
 bool WalCheckpointer::start(const std::filesystem::path& path) {
@@ -19,7 +21,7 @@ bool WalCheckpointer::start(const std::filesystem::path& path) {
   db_ = db;
   asked_ = ended_ = 0;
   stopping_ = false;
-  thread_ = std::thread([this] { loop(); });
+  thread_ = start_background_thread([this] { loop(); });
   return true;
 }
 

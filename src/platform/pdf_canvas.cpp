@@ -3,8 +3,6 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <array>
 #include <condition_variable>
@@ -13,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/background_thread.hpp"
 #include "platform/cp437.hpp"
 #include "platform/shared_library.hpp"
 
@@ -279,22 +278,6 @@ struct PdfCanvas::Impl {
 
 namespace {
 
-// The drawing thread starts with every signal blocked but those a fault raises in the thread
-// itself: the terminal's signals (a resize, a stop, Ctrl-C, a hang-up) keep going to the
-// program's thread, as they did before the thread existed, so that none of their handlers runs
-// while that thread has them blocked around a write to the terminal.
-std::thread start_drawing(PdfCanvas::Impl& m) {
-  sigset_t blocked;
-  sigset_t before;
-  sigfillset(&blocked);
-  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
-    sigdelset(&blocked, fault);
-  ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
-  std::thread drawing([&m] { m.run(); });
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return drawing;
-}
-
 cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
   auto* m = static_cast<PdfCanvas::Impl*>(closure);
   const std::lock_guard<std::mutex> held(m->lock);
@@ -319,7 +302,7 @@ PdfCanvas::PdfCanvas(PageSize first, std::function<void(std::string_view)> sink)
   m.cr = cairo().cairo_create(m.surface);
   m.measure_font();
   cairo().cairo_set_source_rgb(m.cr, 0, 0, 0);
-  m.worker = start_drawing(m);
+  m.worker = start_background_thread([&m] { m.run(); });
 }
 
 PdfCanvas::~PdfCanvas() {
