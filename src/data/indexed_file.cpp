@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 #include "data/file_identity.hpp"
 #include "data/sqlite_codec.hpp"
@@ -201,6 +202,11 @@ struct IndexedFile<R>::Impl {
   // could not be had, and the writer then checkpoints at its commits as a single writer does.
   std::unique_ptr<WalCheckpointer> checkpointer;
   std::int64_t wal_frames = 0;  // in the WAL at the last commit of the batch
+  // A batch's COMMIT handed to the checkpointer's thread and not yet settled (its wait cut short
+  // by a waiting key), and the writes it commits: until settle_commit(), nothing on this thread
+  // uses the connection (IndexedFile::fenced()).
+  bool commit_handed = false;
+  int handed_writes = 0;
   std::int64_t page_size = 4096;
   sqlite3_int64 pages_written_at_begin = 0;  // SQLite's count of pages written, at the transaction's begin
 
@@ -746,10 +752,36 @@ struct IndexedFile<R>::Impl {
     return rc == SQLITE_OK ? true : fail_sqlite(rc);
   }
 
-  bool commit_now() {
+  // Commits the write transaction. hand_off: a batch's commit, made on the checkpointer's thread
+  // while this one waits for it, a waiting key (BatchLimits::key_waiting) cutting the wait short;
+  // the commit then goes on beside the program (commit_handed) and settle_commit() takes its
+  // result. true then means handed over, never committed: committed_writes() counts a write
+  // only once its commit has returned.
+  bool commit_now(bool hand_off = false) {
     end_stream();
     if (!in_txn) return true;
-    if (!log_unlogged_adds() || !build_keys_set_aside() || !run(commit)) {
+    if (!log_unlogged_adds() || !build_keys_set_aside()) {
+      roll_back();
+      return false;
+    }
+    if (hand_off && checkpointer && limits.key_waiting) {
+      sqlite3_stmt* c = use(commit);
+      if (!c) {
+        roll_back();
+        return false;
+      }
+      checkpointer->hand_commit(c);
+      commit_handed = true;
+      handed_writes = pending;
+      in_txn = false;
+      pending = 0;
+      pending_bytes = 0;
+      int rc = SQLITE_OK;
+      std::string text;
+      if (!checkpointer->wait_commit(limits.key_waiting, rc, text)) return true;
+      return settle_commit(rc, text, false);
+    }
+    if (!run(commit)) {
       roll_back();
       return false;
     }
@@ -758,6 +790,35 @@ struct IndexedFile<R>::Impl {
     pending = 0;
     pending_bytes = 0;
     return true;
+  }
+
+  // The end of a commit handed over, waited for without a limit when it has not ended: its
+  // writes counted when it committed; when it failed, the transaction rolled back (SQLite may
+  // have done so already) and false, with the commit's error as the file's. A commit settled
+  // after its write returned also breaks the batch with that error, which the batch's next
+  // write or end_batch() reports, so that the run learns of it.
+  void settle_commit() {
+    if (!commit_handed) return;
+    int rc = SQLITE_OK;
+    std::string text;
+    checkpointer->wait_commit(nullptr, rc, text);
+    settle_commit(rc, text, true);
+  }
+  bool settle_commit(int rc, const std::string& text, bool after_write) {
+    commit_handed = false;
+    const int writes = std::exchange(handed_writes, 0);
+    if (rc == SQLITE_DONE) {
+      committed += writes;
+      return true;
+    }
+    fail_sqlite(rc, text);
+    roll_back();
+    if (after_write) {
+      batch_broken = true;
+      broken_err = err;
+      broken_text = err_text;
+    }
+    return false;
   }
 
   // Whether expected is the record last read, read inside the write transaction still open: then
@@ -956,7 +1017,7 @@ struct IndexedFile<R>::Impl {
         (limits.written_bytes > 0 && !keys_set_aside &&
          (pages_written() - pages_written_at_begin) * page_size >= limits.written_bytes) ||
         std::chrono::steady_clock::now() - txn_began >= std::chrono::duration<double>(limits.seconds))
-      return commit_now();
+      return commit_now(batching);
     return true;
   }
 
@@ -1080,10 +1141,31 @@ bool IndexedFile<R>::create(const std::filesystem::path& path, std::string& erro
   return good;
 }
 
+// Every use of the file's connection passes here: a batch's commit still under way on the
+// checkpointer's thread is waited for first, and its failure becomes the batch's (its next
+// write or end_batch() reports it), the last operation's outcome staying as it was.
+template <class R>
+typename IndexedFile<R>::Impl& IndexedFile<R>::fenced() {
+  Impl& m = *impl_;
+  if (m.commit_handed) {
+    const FileError e = m.err;
+    std::string text = m.err_text;
+    m.settle_commit();
+    m.err = e;
+    m.err_text = std::move(text);
+  }
+  return m;
+}
+
+template <class R>
+bool IndexedFile<R>::commit_under_way() const {
+  return impl_->commit_handed;
+}
+
 template <class R>
 bool IndexedFile<R>::open(const std::filesystem::path& path, OpenMode mode) {
   close();
-  Impl& m = *impl_;
+  Impl& m = fenced();
   m.path = path;
   const bool writable = mode == OpenMode::ReadWrite;
   if (const FileError e = check_file_identity(path, writable); e != FileError::None) return m.fail(e);
@@ -1146,7 +1228,7 @@ bool IndexedFile<R>::open(const std::filesystem::path& path, OpenMode mode) {
 
 template <class R>
 void IndexedFile<R>::close() {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return;
   release_snapshot();
   m.commit_now();
@@ -1168,27 +1250,31 @@ const std::filesystem::path& IndexedFile<R>::path() const {
 
 template <class R>
 void IndexedFile<R>::set_before_first(Key k) {
-  impl_->set(k, {}, 0);
-  impl_->ok();
+  Impl& m = fenced();
+  m.set(k, {}, 0);
+  m.ok();
 }
 
 template <class R>
 void IndexedFile<R>::set_after_last(Key k) {
   // Longer than any key and all 0xFF: above every stored key.
-  impl_->set(k, std::string(Impl::T::key_sizes[impl_->ki(k)] + 1, '\xFF'), 0);
-  impl_->ok();
+  Impl& m = fenced();
+  m.set(k, std::string(Impl::T::key_sizes[m.ki(k)] + 1, '\xFF'), 0);
+  m.ok();
 }
 
 template <class R>
 void IndexedFile<R>::set_position(Key k, const R& buf) {
-  impl_->set(k, record_key(k, buf), 0);
-  impl_->ok();
+  Impl& m = fenced();
+  m.set(k, record_key(k, buf), 0);
+  m.ok();
 }
 
 template <class R>
 void IndexedFile<R>::set_position_at(Key k, const R& buf, std::int32_t recno) {
-  impl_->set(k, record_key(k, buf), recno);
-  impl_->ok();
+  Impl& m = fenced();
+  m.set(k, record_key(k, buf), recno);
+  m.ok();
 }
 
 template <class R>
@@ -1208,7 +1294,7 @@ bool IndexedFile<R>::next(R& buf) {
 
 template <class R>
 bool IndexedFile<R>::next(R& buf, FieldSet fields) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   const int r = m.step(true, &buf, fields);
   if (r < 0) return false;
@@ -1222,7 +1308,7 @@ bool IndexedFile<R>::next(R& buf, FieldSet fields) {
 
 template <class R>
 bool IndexedFile<R>::previous(R& buf) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   const int r = m.step(false, &buf);
   if (r < 0) return false;
@@ -1236,7 +1322,7 @@ bool IndexedFile<R>::previous(R& buf) {
 
 template <class R>
 bool IndexedFile<R>::start_record_scan(const std::vector<std::string>& columns) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   m.end_stream();
   std::string cols;
@@ -1269,7 +1355,7 @@ bool IndexedFile<R>::start_record_scan(const std::vector<std::string>& columns) 
 
 template <class R>
 bool IndexedFile<R>::next_in_record_order(R& buf) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   sqlite3_stmt* s = m.scan.get();
   if (!s) return m.fail(FileError::NoCurrentRecord);
@@ -1299,7 +1385,7 @@ bool IndexedFile<R>::next_in_record_order(R& buf) {
 
 template <class R>
 bool IndexedFile<R>::backup_to(const std::filesystem::path& dest) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   if (!m.commit_now()) return false;
   std::error_code ec;
@@ -1347,7 +1433,7 @@ bool IndexedFile<R>::backup_to(const std::filesystem::path& dest) {
 
 template <class R>
 void IndexedFile<R>::begin_undo_run(std::int64_t run, std::string_view what, std::string_view began) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   // Adds of a run not ended stay that run's; a failure is the batch's, said at its next write.
   if (m.in_txn && !m.log_unlogged_adds() && !m.batch_broken) {
     m.batch_broken = true;
@@ -1363,7 +1449,7 @@ void IndexedFile<R>::begin_undo_run(std::int64_t run, std::string_view what, std
 
 template <class R>
 bool IndexedFile<R>::end_undo_run(bool whole) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   // The run's last adds into the log while it is still the run's.
   if (m.in_txn && !m.log_unlogged_adds()) {
     m.roll_back();
@@ -1387,7 +1473,7 @@ bool IndexedFile<R>::end_undo_run(bool whole) {
 
 template <class R>
 std::vector<typename IndexedFile<R>::UndoRun> IndexedFile<R>::undo_runs() {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   std::vector<UndoRun> out;
   if (!m.db) {
     m.fail(FileError::NotOpen);
@@ -1426,7 +1512,7 @@ std::vector<typename IndexedFile<R>::UndoRun> IndexedFile<R>::undo_runs() {
 
 template <class R>
 std::int64_t IndexedFile<R>::last_undo_run() {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return 0;
   m.end_stream();
   int rc = SQLITE_OK;
@@ -1438,7 +1524,7 @@ std::int64_t IndexedFile<R>::last_undo_run() {
 
 template <class R>
 bool IndexedFile<R>::restore_run(std::int64_t run, UndoResult& result) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   result = {};
   if (!m.db) return m.fail(FileError::NotOpen);
   if (!m.commit_now()) return false;
@@ -1558,7 +1644,7 @@ struct UidTable {
 
 template <class R>
 bool IndexedFile<R>::ensure_uids() {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   if (m.snapshot) return m.fail(FileError::Storage, "a read snapshot is held");
   if (!m.commit_now()) return false;
@@ -1581,7 +1667,7 @@ bool IndexedFile<R>::ensure_uids() {
 
 template <class R>
 std::vector<typename IndexedFile<R>::Uid> IndexedFile<R>::uids() {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   std::vector<Uid> out;
   if (!m.db) return out;
   m.end_stream();
@@ -1598,7 +1684,7 @@ std::vector<typename IndexedFile<R>::Uid> IndexedFile<R>::uids() {
 
 template <class R>
 std::int32_t IndexedFile<R>::recno_of_uid(std::string_view uid) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return 0;
   m.end_stream();
   if (!m.uid_lookup) {
@@ -1614,7 +1700,7 @@ std::int32_t IndexedFile<R>::recno_of_uid(std::string_view uid) {
 
 template <class R>
 bool IndexedFile<R>::set_uid(std::int32_t recno, std::string_view uid, std::string_view href) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   if (m.snapshot) return m.fail(FileError::Storage, "a read snapshot is held");
   m.end_stream();
@@ -1640,7 +1726,7 @@ bool IndexedFile<R>::set_uid(std::int32_t recno, std::string_view uid, std::stri
 
 template <class R>
 bool IndexedFile<R>::forget_uid(std::string_view uid) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   m.end_stream();
   int rc = SQLITE_OK;
@@ -1652,7 +1738,7 @@ bool IndexedFile<R>::forget_uid(std::string_view uid) {
 
 template <class R>
 bool IndexedFile<R>::hold_snapshot() {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   if (m.snapshot) return m.ok();
   if (!m.commit_now()) return false;
@@ -1664,7 +1750,7 @@ bool IndexedFile<R>::hold_snapshot() {
 
 template <class R>
 void IndexedFile<R>::release_snapshot() {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db || !m.snapshot) return;
   m.end_stream();
   exec(m.db.get(), "COMMIT");
@@ -1678,12 +1764,12 @@ bool IndexedFile<R>::holds_snapshot() const {
 
 template <class R>
 void IndexedFile<R>::end_reads() {
-  impl_->end_stream();
+  fenced().end_stream();
 }
 
 template <class R>
 void IndexedFile<R>::commit_batch() {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db || !m.batching || !m.in_txn || m.batch_broken) return;
   const FileError e = m.err;
   std::string text = m.err_text;
@@ -1708,7 +1794,7 @@ bool IndexedFile<R>::bof() const {
 
 template <class R>
 int IndexedFile<R>::skip(int n) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) {
     m.fail(FileError::NotOpen);
     return 0;
@@ -1733,7 +1819,7 @@ int IndexedFile<R>::skip(int n) {
 
 template <class R>
 bool IndexedFile<R>::get(Key k, R& buf) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   sqlite3_stmt* s = m.use(m.by_key[m.ki(k)]);
   if (!s) {
@@ -1752,7 +1838,7 @@ bool IndexedFile<R>::get(std::int32_t recno, R& buf) {
 
 template <class R>
 bool IndexedFile<R>::get(std::int32_t recno, R& buf, FieldSet fields) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   sqlite3_stmt* s = m.use(fields.is_all() ? m.by_rowid : m.part_get(fields));
   if (!s) {
@@ -1775,7 +1861,7 @@ const typename IndexedFile<R>::Seen& IndexedFile<R>::seen() const {
 
 template <class R>
 bool IndexedFile<R>::add(const R& buf) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   sqlite3_stmt* s = m.use(m.insert);
   if (!s) return false;
@@ -1791,13 +1877,13 @@ bool IndexedFile<R>::add(const R& buf) {
 
 template <class R>
 bool IndexedFile<R>::put(const R& buf) {
-  const Seen read = impl_->read;
+  const Seen read = fenced().read;
   return put(buf, read);
 }
 
 template <class R>
 bool IndexedFile<R>::put(const R& buf, const Seen& seen) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   // A record read in part is no record to check a write against.
   if (seen.recno == 0 || !seen.whole) return m.fail(FileError::NoCurrentRecord);
@@ -1837,13 +1923,13 @@ bool IndexedFile<R>::put(const R& buf, const Seen& seen) {
 
 template <class R>
 bool IndexedFile<R>::remove() {
-  const Seen read = impl_->read;
+  const Seen read = fenced().read;
   return remove(read);
 }
 
 template <class R>
 bool IndexedFile<R>::remove(const Seen& seen) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   // A record read in part is no record to check a write against.
   if (seen.recno == 0 || !seen.whole) return m.fail(FileError::NoCurrentRecord);
@@ -1859,7 +1945,7 @@ bool IndexedFile<R>::remove(const Seen& seen) {
 
 template <class R>
 std::int64_t IndexedFile<R>::count() {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) {
     m.fail(FileError::NotOpen);
     return 0;
@@ -1871,7 +1957,7 @@ std::int64_t IndexedFile<R>::count() {
 
 template <class R>
 std::int64_t IndexedFile<R>::count_between(Key k, const R& from, const R& to) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) {
     m.fail(FileError::NotOpen);
     return -1;
@@ -1899,7 +1985,7 @@ std::int64_t IndexedFile<R>::count_between(Key k, const R& from, const R& to) {
 
 template <class R>
 bool IndexedFile<R>::build_key(Key k) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   if (!m.commit_now()) return false;  // ends the stream too
   const std::string t = Impl::T::table;
@@ -1942,7 +2028,7 @@ bool IndexedFile<R>::build_key(Key k) {
 
 template <class R>
 bool IndexedFile<R>::begin_batch(BatchLimits limits) {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return m.fail(FileError::NotOpen);
   m.batching = true;
   m.limits = std::move(limits);
@@ -1953,7 +2039,7 @@ bool IndexedFile<R>::begin_batch(BatchLimits limits) {
 
 template <class R>
 bool IndexedFile<R>::end_batch() {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   m.batching = false;
   if (!m.db) return m.fail(FileError::NotOpen);
   const bool committed = m.batch_broken ? m.report_broken_batch() : m.commit_now();
@@ -1964,7 +2050,7 @@ bool IndexedFile<R>::end_batch() {
 
 template <class R>
 void IndexedFile<R>::release_memory() {
-  Impl& m = *impl_;
+  Impl& m = fenced();
   if (!m.db) return;
   sqlite3_db_release_memory(m.db.get());
   // A memory map's pages stay resident while it is mapped: it is mapped again, empty.

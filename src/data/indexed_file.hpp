@@ -353,6 +353,11 @@ class IndexedFile {
   // next write (or end_batch()).
   void commit_batch();
   std::int64_t committed_writes() const;
+  // A batch's commit goes on beside the program when a waiting key cut the wait for it short
+  // (BatchLimits::key_waiting): true from then until the next call on the file, which waits for
+  // it first (a failure of it is the batch's, reported by its next write or end_batch()), so
+  // that the caller can answer the key meanwhile. It touches nothing of the file.
+  bool commit_under_way() const;
 
   // Gives the memory of the page cache back (SQLite's pages of this file that no read holds,
   // and the pages of a memory map, when there is one); what is read later comes again from the
@@ -380,6 +385,9 @@ class IndexedFile {
   struct Impl;
 
  private:
+  // impl_ after the wait for a commit under way: what every operation that may use the
+  // connection goes through (only the accessors of plain state read impl_ itself).
+  Impl& fenced();
   std::unique_ptr<Impl> impl_;
 };
 

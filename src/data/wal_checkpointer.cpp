@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 #include "platform/background_thread.hpp"
 
 namespace rostella {
@@ -21,6 +23,8 @@ bool WalCheckpointer::start(const std::filesystem::path& path) {
   db_ = db;
   asked_ = ended_ = 0;
   stopping_ = false;
+  commit_ = nullptr;
+  commit_ended_ = true;
   thread_ = start_background_thread([this] { loop(); });
   return true;
 }
@@ -49,26 +53,68 @@ void WalCheckpointer::committed() {
 }
 
 bool WalCheckpointer::wait(const std::function<bool()>& stop_waiting) {
+  return wait_until([this] { return ended_ == asked_; }, stop_waiting);
+}
+
+bool WalCheckpointer::wait_until(const std::function<bool()>& done,
+                                 const std::function<bool()>& stop_waiting) {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (ended_ != asked_ && thread_.joinable()) {
+  while (!done() && thread_.joinable()) {
     if (!stop_waiting) {
       changed_.wait(lock);
       continue;
     }
     changed_.wait_for(lock, std::chrono::milliseconds(2));
-    if (ended_ == asked_) break;
+    if (done()) break;
     lock.unlock();
     const bool stop = stop_waiting();
     lock.lock();
-    if (stop) return ended_ == asked_;
+    if (stop) return done();
   }
+  return true;
+}
+
+void WalCheckpointer::hand_commit(sqlite3_stmt* commit) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    commit_ = commit;
+    commit_ended_ = false;
+    commit_text_.clear();
+  }
+  changed_.notify_all();
+}
+
+bool WalCheckpointer::wait_commit(const std::function<bool()>& stop_waiting, int& rc, std::string& text) {
+  if (!wait_until([this] { return commit_ended_; }, stop_waiting)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  rc = commit_rc_;
+  text = commit_text_;
   return true;
 }
 
 void WalCheckpointer::loop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || ended_ != asked_; });
+    changed_.wait(lock, [this] { return stopping_ || commit_ || ended_ != asked_; });
+    if (commit_) {
+      // The writer's commit first: the writer waits for it, and the checkpoint it asks for (from
+      // the writer's WAL hook, called in the step) comes right after it.
+      sqlite3_stmt* commit = commit_;
+      lock.unlock();
+      const int rc = sqlite3_step(commit);
+      sqlite3* writer = sqlite3_db_handle(commit);
+      std::string text;
+      if (rc != SQLITE_DONE)
+        text = sqlite3_extended_errcode(writer) == rc ? sqlite3_errmsg(writer) : sqlite3_errstr(rc);
+      sqlite3_reset(commit);
+      lock.lock();
+      commit_ = nullptr;
+      commit_rc_ = rc;
+      commit_text_ = std::move(text);
+      commit_ended_ = true;
+      changed_.notify_all();
+      continue;
+    }
     if (stopping_) return;
     const std::uint64_t asked = asked_;
     lock.unlock();

@@ -59,6 +59,10 @@ bool BulkRun::write(IndexedFile<R>& file, Write what, const R* rec) {
   }
   if (!ok) return fail(file);
   ++written_;
+  // A waiting key cut the wait for the batch's commit short: the key is answered now, the
+  // commit going on meanwhile, before the run's next read of the file waits for that commit.
+  // A Y stops the run here (its later writes do nothing, and its next poll says stop).
+  if (file.commit_under_way()) static_cast<void>(stop_asked());
   return true;
 }
 
@@ -98,6 +102,7 @@ std::int64_t BulkRun::undo_run_number() {
 }
 
 bool BulkRun::stop_asked() {
+  if (stopped_) return true;
   ESC_CHEK(app_);
   if (app_.QUIT_ANSWER != "Y") return false;
   stopped_ = true;

@@ -12,7 +12,8 @@
 // - stop_asked() is the poll between records (ESC_CHEK): true when the user answered Y. Its
 //   question, like every wait for a key, commits the batches first, so what was done is on the
 //   disk and no write lock is held while the user answers. A Y finishes the run (and the
-//   caller stops).
+//   caller stops). A write whose batch commit a waiting key cut short (the commit going on
+//   beside the run) polls at once, so that the key is answered before the commit ends.
 // - A failed write stops the run: it returns false, failed() is set, error_text() is the file's
 //   own text and error_message() the same after the file's short name; no later write of the
 //   run is made. A batch commit that fails (at finish() or before a question) fails the run too.
@@ -39,7 +40,8 @@ class BulkRun {
  public:
   // `what` names the run in the undo log's list ("Name deletes", "Import", ...); `limits` are
   // the batches' (a run that only adds, an import, says so: BatchLimits::keys_after_adds).
-  // A wait of a batch for its checkpoint ends when a key is waiting, so that Esc is answered.
+  // A wait of a batch for its checkpoint or its commit ends when a key is waiting, so that Esc
+  // is answered.
   BulkRun(App& app, std::string_view what, BatchLimits limits = {})
       : app_(app), what_(what), limits_(std::move(limits)) {
     if (!limits_.key_waiting) limits_.key_waiting = [this] { return app_.screen.key_waiting(); };

@@ -54,12 +54,14 @@ pid_t fork_writer(int (&fds)[2], Writer writer) {
 }
 
 // Killed wherever it is: in a commit; and with a small WAL mark, also in a checkpoint made beside
-// it and at the WAL starting over.
+// it and at the WAL starting over; and with a key always waiting, in commits made beside it (each
+// cut short, the next write waiting for it) and the checkpoints after them.
 class KilledBulkWriter : public ::testing::TestWithParam<BatchLimits> {};
 
-INSTANTIATE_TEST_SUITE_P(CrashSafety, KilledBulkWriter,
-                         ::testing::Values(BatchLimits{.writes = 25},
-                                           BatchLimits{.wal_bytes = 64 << 10, .writes = 25}));
+INSTANTIATE_TEST_SUITE_P(
+    CrashSafety, KilledBulkWriter,
+    ::testing::Values(BatchLimits{.writes = 25}, BatchLimits{.wal_bytes = 64 << 10, .writes = 25},
+                      BatchLimits{.wal_bytes = 64 << 10, .writes = 25, .key_waiting = [] { return true; }}));
 
 TEST_P(KilledBulkWriter, KeepsEveryAcknowledgedRecord) {
   TempDir dir;

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "data/indexed_file.hpp"
+#include "support/filling_disk.hpp"
 #include "support/page_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace rostella {
 namespace {
 
+using testing::FillingDisk;
 using testing::PageLimit;
 using testing::TempDir;
 
@@ -308,61 +310,6 @@ TEST(DamagedFile, AFileCutShortDuringARunOfReadsStopsTheRunOnTheError) {
 
 // ---- a full disk -------------------------------------------------------------------------
 
-// While one of these lives, files opened are on a disk that fills up when full() is set: every
-// write to them then fails as write(2) does with ENOSPC, wherever SQLite makes it (a COMMIT
-// appending to the WAL, most often).
-// The files of one database have method tables of their own (the WAL's has no shared memory):
-// each gets a copy with its write replaced.
-struct PatchedMethods {
-  const sqlite3_io_methods* real = nullptr;
-  sqlite3_io_methods patched{};
-};
-
-class FillingDisk {
- public:
-  FillingDisk() {
-    real_ = sqlite3_vfs_find(nullptr);
-    vfs_ = *real_;
-    vfs_.zName = "filling-disk";
-    vfs_.xOpen = &FillingDisk::open;
-    sqlite3_vfs_register(&vfs_, 1);
-  }
-  ~FillingDisk() {
-    sqlite3_vfs_unregister(&vfs_);
-    full_ = false;
-    methods_ = {};
-  }
-  static void full(bool on) { full_ = on; }
-
- private:
-  static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
-    const int rc = real_->xOpen(real_, name, file, flags, out_flags);
-    if (rc != SQLITE_OK || !file->pMethods) return rc;
-    for (PatchedMethods& m : methods_) {
-      if (m.real == nullptr) {
-        m.real = file->pMethods;
-        m.patched = *file->pMethods;
-        m.patched.xWrite = &FillingDisk::write;
-      }
-      if (m.real == file->pMethods) {
-        file->pMethods = &m.patched;
-        return rc;
-      }
-    }
-    return rc;  // more kinds of file than foreseen: left as they are
-  }
-  static int write(sqlite3_file* f, const void* data, int n, sqlite3_int64 at) {
-    if (full_) return SQLITE_FULL;
-    for (const PatchedMethods& m : methods_)
-      if (&m.patched == f->pMethods) return m.real->xWrite(f, data, n, at);
-    return SQLITE_IOERR_WRITE;
-  }
-  static inline sqlite3_vfs* real_ = nullptr;
-  static inline sqlite3_vfs vfs_{};
-  static inline std::array<PatchedMethods, 4> methods_{};
-  static inline bool full_ = false;
-};
-
 TEST(FullDisk, AFailedCommitSaysTheDiskIsFullWritesNothingAndTheFileGoesOnWorking) {
   TempDir dir;
   const auto p = names_file_of(dir, 10);
@@ -407,6 +354,43 @@ TEST(FullDisk, ABatchCommittedBeforeAWaitThatFailsSaysSoAtItsNextWrite) {
   ASSERT_TRUE(f.add(sample<NameRecord>(102))) << f.error_text();  // said once, then on
   ASSERT_TRUE(f.end_batch()) << f.error_text();
   EXPECT_EQ(f.count(), 11);
+}
+
+// A batch's commit that a waiting key cut short goes on beside the program: the write that made
+// it returns with the commit under way and nothing of it counted; the next use of the file
+// waits for it; a failure of it is the batch's, said at its next write, with nothing of the
+// batch counted or kept.
+TEST(FullDisk, ACommitUnderWayIsWaitedForByTheNextUseAndItsFailureIsTheBatchs) {
+  for (const bool disk_full : {false, true}) {
+    SCOPED_TRACE(disk_full ? "the disk full at the commit" : "the commit goes through");
+    TempDir dir;
+    const auto p = names_file_of(dir, 10);
+    FillingDisk disk;
+    NamesFile f;
+    ASSERT_TRUE(f.open(p)) << f.error_text();
+    ASSERT_TRUE(f.begin_batch(BatchLimits{.writes = 2, .key_waiting = [] { return true; }}));
+    ASSERT_TRUE(f.add(sample<NameRecord>(100))) << f.error_text();
+    FillingDisk::hold();  // the commit stays in its first write until released
+    FillingDisk::full(disk_full);
+    ASSERT_TRUE(f.add(sample<NameRecord>(101))) << f.error_text();  // the batch's second write: its commit
+    EXPECT_TRUE(f.commit_under_way());
+    EXPECT_EQ(f.committed_writes(), 0);
+    FillingDisk::release();
+    EXPECT_EQ(f.count(), disk_full ? 10 : 12);  // after the commit's end
+    EXPECT_EQ(f.error(), FileError::None);
+    EXPECT_FALSE(f.commit_under_way());
+    EXPECT_GT(FillingDisk::held_writes(), 0);  // the commit wrote from another thread
+    EXPECT_EQ(f.committed_writes(), disk_full ? 0 : 2);
+
+    FillingDisk::full(false);
+    EXPECT_EQ(f.add(sample<NameRecord>(102)), !disk_full);
+    EXPECT_EQ(f.error_message(), disk_full ? "NAMES File System Error (database or disk is full)" : "NAMES ");
+    ASSERT_TRUE(f.add(sample<NameRecord>(103))) << f.error_text();  // said once, then on
+    ASSERT_TRUE(f.end_batch()) << f.error_text();
+    f.close();
+    ASSERT_TRUE(f.open(p)) << f.error_text();
+    EXPECT_EQ(f.count(), disk_full ? 11 : 14);
+  }
 }
 
 TEST(FullDisk, ABatchThatRunsOutOfRoomKeepsExactlyItsAcknowledgedCommits) {

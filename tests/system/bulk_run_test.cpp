@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "procedures/catalogue.hpp"
+#include "support/filling_disk.hpp"
 #include "support/page_limit.hpp"
 #include "support/test_app.hpp"
 
 namespace rostella {
 namespace {
 
+using testing::FillingDisk;
 using testing::PageLimit;
 using testing::TestApp;
 
@@ -78,6 +80,46 @@ TEST(BulkRun, WhatItDidIsOnTheDiskWhenItAsksAndWhenItStops) {
   EXPECT_EQ(run.done(), 6);
   EXPECT_TRUE(run.finish());
   EXPECT_FALSE(run.add(name(4)));  // a finished run writes nothing more
+  EXPECT_EQ(names.count(), 4);
+}
+
+// Esc while a batch's commit is under way (held in its first write here) is answered before the
+// commit ends: the question is on the screen with the commit still going on, and the commit is
+// waited for before the answer is read; N goes on, Y stops the run with the count committed.
+TEST(BulkRun, EscDuringACommitIsAnsweredWhileTheCommitGoesOn) {
+  FillingDisk disk;  // before the files, which are on it, and gone after them
+  TestApp t;
+  NamesFile names;
+  ASSERT_TRUE(names.open(t.dir / "NAMES.FIL"));
+  std::vector<bool> asked_during_commit;
+  t.screen.set_before_wait([&] {
+    asked_during_commit.push_back(t.term.dump().find("Quit this? Y/N") != std::string::npos &&
+                                  t.app.names_file.commit_under_way());
+    FillingDisk::release();
+    t.app.before_wait();
+  });
+
+  BulkRun run(t.app, "Test run", BatchLimits{.writes = 2});
+  ASSERT_TRUE(run.add(name(0)));
+  FillingDisk::hold();
+  t.term.push_keys({key::Esc, 'N'});
+  ASSERT_TRUE(run.add(name(1)));  // the batch's commit, and the question while it goes on
+  EXPECT_EQ(asked_during_commit, std::vector<bool>{true});
+  EXPECT_EQ(run.done(), 2);
+  EXPECT_EQ(names.count(), 2);
+  EXPECT_FALSE(run.stop_asked());
+
+  ASSERT_TRUE(run.add(name(2)));
+  FillingDisk::hold();
+  t.term.push_keys({key::Esc, 'Y'});
+  ASSERT_TRUE(run.add(name(3)));
+  EXPECT_EQ(asked_during_commit, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(t.app.names_file.in_batch());  // the Y finished the run
+  EXPECT_TRUE(run.stop_asked());              // and the run's next poll stops it, asking nothing
+  EXPECT_EQ(asked_during_commit.size(), 2U);
+  EXPECT_FALSE(run.add(name(4)));
+  EXPECT_FALSE(run.failed());
+  EXPECT_EQ(run.done(), 4);
   EXPECT_EQ(names.count(), 4);
 }
 
