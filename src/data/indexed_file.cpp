@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -153,6 +154,12 @@ struct IndexedFile<R>::Impl {
     Stmt update;
   };
   std::vector<FieldStmts> by_fields;
+  // What a rewrite changes, for its log row: the fields and keys (bit i: the i-th) that differ
+  // from the record as read, and the record it leaves.
+  struct Change {
+    std::uint64_t fields = 0, keys = 0;
+    const R* after = nullptr;
+  };
   static constexpr std::size_t kFieldSetsKept = 32;
   std::array<LazyStmt, nkeys> next, prev, next_pos, prev_pos, by_key;
   // The forward reads of some fields (next(buf, fields)), prepared for each set when first used.
@@ -218,9 +225,16 @@ struct IndexedFile<R>::Impl {
   std::int64_t undo_run = 0;
   std::string undo_what, undo_began;
   bool undo_registered = false;
-  bool undo_triggers = false;       // this connection's log triggers are made
-  std::int64_t undo_after_sum = 0;  // the record_sum() of what the rewrite being made leaves
   Stmt undo_log_added;
+  // The log rows of deletes and rewrites (undo_log_write_sql), prepared when first used in a run:
+  // a delete's, and a rewrite's by the fields and keys it changed.
+  struct LogStmt {
+    std::uint64_t fields = 0, keys = 0;
+    Stmt insert;
+  };
+  Stmt undo_log_deleted;
+  std::vector<LogStmt> undo_log_rewritten;
+  std::array<std::string, nkeys> old_key_buf;  // a rewrite's keys as they were, for its log row
   // The records a batch added and has not logged yet, first and last number: a batch's adds
   // are logged by one statement, before its next write of another kind and before its commit,
   // so the log keeps the order of the writes. Nothing else can add to the file while the
@@ -540,9 +554,9 @@ struct IndexedFile<R>::Impl {
     return &by_fields.back();
   }
 
-  // Binds the fields of the set, in column order, from 1 on.
-  int bind_fields(sqlite3_stmt* s, const R& buf, std::uint64_t fields) {
-    int i = 0, param = 1;
+  // Binds the fields of the set, in column order, from parameter `first` on.
+  int bind_fields(sqlite3_stmt* s, const R& buf, std::uint64_t fields, int first = 1) {
+    int i = 0, param = first;
     int rc = SQLITE_OK;
     T::visit(buf, [&](const char*, const auto& field) {
       if (fields >> i++ & 1) {
@@ -860,8 +874,7 @@ struct IndexedFile<R>::Impl {
   }
 
   // Enters the undo run in the file's list, in the transaction of its first write, making the
-  // log's tables on first use and dropping runs older than the last ten; the first time on this
-  // connection, makes the triggers that log each write (data/undo_log.hpp).
+  // log's tables on first use and dropping runs older than the last ten (data/undo_log.hpp).
   bool register_undo_run() {
     int rc = exec(db.get(), undo_create_sql<R>());
     if (rc != SQLITE_OK) return fail_sqlite(rc);
@@ -882,11 +895,6 @@ struct IndexedFile<R>::Impl {
     if (!run(first.get())) return false;
     undo_log_added = prepare(undo_log_added_sql<R>(), rc);
     if (rc != SQLITE_OK) return fail_sqlite(rc);
-    if (!undo_triggers) {
-      rc = exec(db.get(), undo_triggers_sql<R>());
-      if (rc != SQLITE_OK) return fail_sqlite(rc);
-      undo_triggers = true;
-    }
     undo_registered = true;
     return true;
   }
@@ -917,34 +925,64 @@ struct IndexedFile<R>::Impl {
     return run(l);
   }
 
-  // What the log's triggers ask of this connection: the run being logged (0: none) and the sum
-  // of the rewrite being made.
-  static void sql_undo_run(sqlite3_context* c, int, sqlite3_value**) {
-    sqlite3_result_int64(c, static_cast<Impl*>(sqlite3_user_data(c))->undo_run);
-  }
-  static void sql_undo_after_sum(sqlite3_context* c, int, sqlite3_value**) {
-    sqlite3_result_int64(c, static_cast<Impl*>(sqlite3_user_data(c))->undo_after_sum);
-  }
-  int register_undo_functions() {
-    int rc = sqlite3_create_function_v2(db.get(), kUndoRunFunction, 0, SQLITE_UTF8, this, sql_undo_run,
-                                        nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-      rc = sqlite3_create_function_v2(db.get(), kUndoAfterSumFunction, 0, SQLITE_UTF8, this,
-                                      sql_undo_after_sum, nullptr, nullptr, nullptr);
-    return rc;
+  // The log row of a delete (rewrite null) or a rewrite of the record expected, as it was before
+  // the write, in the write's transaction; false (and the error) when it cannot be written.
+  bool log_write(const Seen& expected, const Change* rewrite) {
+    sqlite3_stmt* l = nullptr;
+    std::uint64_t fields = every_field(), keys = 0;
+    int rc = SQLITE_OK;
+    if (!rewrite) {
+      if (!undo_log_deleted) undo_log_deleted = prepare(undo_log_write_sql<R>("deleted", fields, 0), rc);
+      l = undo_log_deleted.get();
+    } else {
+      fields = rewrite->fields;
+      keys = rewrite->keys;
+      for (LogStmt& e : undo_log_rewritten)
+        if (e.fields == fields && e.keys == keys) l = e.insert.get();
+      if (!l) {
+        if (undo_log_rewritten.size() >= kFieldSetsKept) undo_log_rewritten.clear();
+        Stmt st = prepare(undo_log_write_sql<R>("rewritten", fields, keys), rc);
+        l = st.get();
+        if (l) undo_log_rewritten.push_back({fields, keys, std::move(st)});
+      }
+    }
+    if (rc != SQLITE_OK || !l) return fail_sqlite(rc != SQLITE_OK ? rc : SQLITE_ERROR);
+    sqlite3_bind_int64(l, 1, undo_run);
+    sqlite3_bind_int64(l, 2, expected.recno);
+    if (rewrite)
+      sqlite3_bind_int64(l, 3, record_sum(*rewrite->after));
+    else
+      sqlite3_bind_null(l, 3);
+    rc = bind_fields(l, expected.stored, fields, 4);
+    int param = 4 + std::popcount(fields);
+    for (std::size_t k = 0; k < nkeys && rc == SQLITE_OK; ++k) {
+      if (!(keys >> k & 1)) continue;
+      std::string& kb = old_key_buf[k];
+      T::key_into(kb, static_cast<Key>(k), expected.stored);
+      rc = sqlite3_bind_blob(l, param++, kb.data(), static_cast<int>(kb.size()), SQLITE_STATIC);
+    }
+    if (rc != SQLITE_OK) {
+      sqlite3_clear_bindings(l);
+      return fail_sqlite(rc);
+    }
+    const bool logged = run(l);
+    sqlite3_clear_bindings(l);
+    return logged;
   }
 
   // Runs one write statement (already bound) inside the write transaction; with expected, only
   // if that record is still stored as it was read (else nothing of this write is done). While
-  // an undo run is on, the log's triggers keep what the statement changed, as part of the
-  // statement: the write and its log row stand or fall together.
+  // an undo run is on, a delete or rewrite is followed by its log row (log_write(), the record
+  // as expected has it) in the same transaction: a log row that cannot be written takes the
+  // transaction back with the write, so no write stays unlogged.
   // keep_reads: the write deletes the record the run of reads stands on, or rewrites it with
   // every key as it was, inside the write transaction the run was read in; the run goes on past
   // it without a new seek (a bulk delete or change walking a key). Any other write ends the run
   // first.
-  // rewritten_to: for a rewrite, the record it becomes (its sum goes into the log).
+  // rewrite: for a rewrite, what it changed (into the log); a write of the erase statement is a
+  // delete.
   bool write(sqlite3_stmt* s, const Seen* expected = nullptr, bool keep_reads = false,
-             const R* rewritten_to = nullptr) {
+             const Change* rewrite = nullptr) {
     if (!keep_reads) end_stream();
     if (snapshot) {
       sqlite3_clear_bindings(s);
@@ -986,7 +1024,6 @@ struct IndexedFile<R>::Impl {
       roll_back();
       return false;
     }
-    if (rewritten_to) undo_after_sum = record_sum(*rewritten_to);
     int rc;
     {
       ResetOnExit reset{s};
@@ -996,6 +1033,11 @@ struct IndexedFile<R>::Impl {
       fail_sqlite(rc);
       // A single write, or a failure that ended the transaction: nothing stays pending.
       if (!batching || sqlite3_get_autocommit(db.get())) roll_back();
+      return false;
+    }
+    const bool deleting = s == erase.stmt.get();
+    if (undo_run != 0 && expected && (deleting || rewrite) && !log_write(*expected, rewrite)) {
+      roll_back();
       return false;
     }
     // The record as added; an add whose log cannot follow it is not kept (nor, then, the batch
@@ -1217,10 +1259,6 @@ bool IndexedFile<R>::open(const std::filesystem::path& path, OpenMode mode) {
     return m.abandon();
   }
   if (writable && !m.prepare_count()) return m.abandon();
-  if (rc = m.register_undo_functions(); rc != SQLITE_OK) {
-    m.fail_sqlite(rc);
-    return m.abandon();
-  }
   m.set(Key{}, {}, 0);
   m.read = {};
   return m.ok();
@@ -1462,6 +1500,8 @@ bool IndexedFile<R>::end_undo_run(bool whole) {
   m.undo_run = 0;
   m.undo_registered = false;
   m.undo_log_added.reset();
+  m.undo_log_deleted.reset();
+  m.undo_log_rewritten.clear();
   if (!registered || !whole) return m.ok();
   // In the transaction of the run's last batch when one is open, else on its own.
   int rc = SQLITE_OK;
@@ -1887,9 +1927,13 @@ bool IndexedFile<R>::put(const R& buf, const Seen& seen) {
   if (!m.db) return m.fail(FileError::NotOpen);
   // A record read in part is no record to check a write against.
   if (seen.recno == 0 || !seen.whole) return m.fail(FileError::NoCurrentRecord);
-  bool keys_move = false;
-  for (std::size_t k = 0; k < Impl::nkeys && !keys_move; ++k)
-    keys_move = record_key(static_cast<Key>(k), buf) != record_key(static_cast<Key>(k), seen.stored);
+  typename Impl::Change change{Impl::changed_fields(buf, seen.stored), 0, &buf};
+  for (std::size_t k = 0; k < Impl::nkeys; ++k) {  // into kept buffers: no allocation a rewrite
+    Impl::T::key_into(m.key_buf[k], static_cast<Key>(k), buf);
+    Impl::T::key_into(m.old_key_buf[k], static_cast<Key>(k), seen.stored);
+    if (m.key_buf[k] != m.old_key_buf[k]) change.keys |= std::uint64_t{1} << k;
+  }
+  const bool keys_move = change.keys != 0;
   // A change that moves no key: the fields it changes (every field when it changes none, so that
   // the write still happens as asked).
   typename Impl::FieldStmts* fields = nullptr;
@@ -1899,8 +1943,7 @@ bool IndexedFile<R>::put(const R& buf, const Seen& seen) {
     s = m.use(m.update);
     if (s) rc = m.bind_record(s, buf);
   } else {
-    std::uint64_t changed = Impl::changed_fields(buf, seen.stored);
-    if (changed == 0) changed = Impl::every_field();
+    const std::uint64_t changed = change.fields != 0 ? change.fields : Impl::every_field();
     fields = m.field_stmts(changed);
     s = fields ? fields->update.get() : nullptr;
     if (s) rc = m.bind_fields(s, buf, changed);
@@ -1915,7 +1958,7 @@ bool IndexedFile<R>::put(const R& buf, const Seen& seen) {
   // the key the run walks: the run goes on past it without a new seek (a bulk change walking the
   // names). A rewrite that moves a key ends the run, and the next read seeks from the position.
   const bool on_the_run = !keys_move && m.in_txn && m.stream != nullptr && seen.recno == m.read.recno;
-  if (!m.write(s, &seen, on_the_run, &buf)) return false;
+  if (!m.write(s, &seen, on_the_run, &change)) return false;
   m.read = {seen.recno, buf};
   m.read_txn = 0;
   return m.ok();

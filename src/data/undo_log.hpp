@@ -143,8 +143,6 @@ std::string undo_add_sum_sql() {
   return "ALTER TABLE " + undo_table<R>() + " ADD COLUMN after_sum INTEGER";
 }
 
-// The functions a connection gives its log triggers: the run being logged (0: none) and the
-// record_sum() of the record a rewrite being made leaves.
 // ?1 run, ?2 first, ?3 last record number: the stored records of those numbers into the log as
 // "added", in record-number order (the adds of a batch, logged at once).
 template <class R>
@@ -154,37 +152,32 @@ std::string undo_log_added_sql() {
          " WHERE rowid BETWEEN ?2 AND ?3 ORDER BY rowid";
 }
 
-// The functions a connection gives its log triggers: the run being logged (0: none) and the
-// record_sum() of the record a rewrite being made leaves.
-inline constexpr const char* kUndoRunFunction = "rostella_undo_run";
-inline constexpr const char* kUndoAfterSumFunction = "rostella_undo_after_sum";
-
-// The triggers that log each delete and rewrite while a run is on, made for one connection
-// alone (TEMP: the file holds none of them, and another program's writes are not logged): the
-// fields of a record as they were before a delete, and before a rewrite only the columns the rewrite changed
-// (the others NULL), with the sum of what it left. Each log row is written by the statement of
-// its write, from the row SQLite has in hand, so the write and its log row stand or fall
-// together. Adds are logged a batch at a time instead (undo_log_added_sql).
+// The log row of one delete or rewrite, written by the store right after the write's own
+// statement, in its transaction (a log row that cannot follow its write takes the transaction
+// back): ?1 run, ?2 record number, ?3 after_sum (a rewrite's; NULL for a delete), then the
+// fields of `fields` (bit i: the i-th field) and the keys of `keys` (bit k: the k-th key column)
+// as the record was before the write, bound from the record the write was checked against, so
+// that no value is read back from the row. A delete keeps every field and no key; a rewrite the
+// fields and keys it changed (the others NULL).
 template <class R>
-std::string undo_triggers_sql() {
-  const std::string t = RecordSchema<R>::table;
-  const std::string u = undo_table<R>();
-  std::string deleted, rewritten;
-  auto each = [&](const std::string& col, bool key) {
-    deleted += key ? std::string(", NULL") : ", old." + col;
-    rewritten += ", CASE WHEN old." + col + " IS new." + col + " THEN NULL ELSE old." + col + " END";
-  };
-  for (const auto& f : field_names<R>()) each(f, false);
-  for (const char* k : RecordSchema<R>::key_columns) each(k, true);
-  const std::string run = std::string(kUndoRunFunction) + "()";
-  auto trigger = [&](const char* name, const char* event, const std::string& row) {
-    return "CREATE TEMP TRIGGER IF NOT EXISTS " + u + "_" + name + " AFTER " + event + " ON main." + t +
-           " WHEN " + run + " <> 0 BEGIN INSERT OR ROLLBACK INTO " + u + " (run, image, recno, after_sum, " +
-           undo_columns<R>() + ") VALUES (" + run + ", " + row + "); END;\n";
-  };
-  return trigger("deleted", "DELETE", "'deleted', old.rowid, NULL" + deleted) +
-         trigger("rewritten", "UPDATE",
-                 "'rewritten', old.rowid, " + std::string(kUndoAfterSumFunction) + "()" + rewritten);
+std::string undo_log_write_sql(const char* image, std::uint64_t fields, std::uint64_t keys) {
+  std::string cols, vals;
+  int i = 0;
+  for (const auto& f : field_names<R>()) {
+    if (fields >> i++ & 1) {
+      cols += ", " + f;
+      vals += ", ?";
+    }
+  }
+  i = 0;
+  for (const char* k : RecordSchema<R>::key_columns) {
+    if (keys >> i++ & 1) {
+      cols += std::string(", ") + k;
+      vals += ", ?";
+    }
+  }
+  return "INSERT OR ROLLBACK INTO " + undo_table<R>() + " (run, image, recno, after_sum" + cols +
+         ") VALUES (?1, '" + image + "', ?2, ?3" + vals + ")";
 }
 
 // ?1 seq: 1 when the stored record of the logged record number is as the log row has it.

@@ -231,6 +231,46 @@ TEST(UndoLog, AWriteThatFailsLeavesNoLogRowAndTheBatchGoesOn) {
   EXPECT_EQ(t.all(), before);
 }
 
+// A delete or rewrite whose log row cannot be written is not kept, nor the rest of its batch's
+// transaction: no write stays in the file without its row, and what is lost is never counted.
+TEST(UndoLog, AWriteWhoseLogRowFailsIsTakenBackWithItsBatch) {
+  for (const bool rewrite : {false, true}) {
+    SCOPED_TRACE(rewrite ? "rewrite" : "delete");
+    Names t;
+    for (const char* last : {"Abbott", "Baxter", "Carter"}) ASSERT_TRUE(t.file.add(name(last, "A")));
+    t.file.begin_undo_run(1, "Name deletes", "when");
+    ASSERT_TRUE(t.file.begin_batch());
+    ASSERT_TRUE(t.read(1));
+    ASSERT_TRUE(rewrite ? t.file.put(name("Abbott", "A", "FAM")) : t.file.remove());
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open((t.dir / "NAMES.FIL").c_str(), &db), SQLITE_OK);
+      sqlite3_busy_timeout(db, 5000);
+      // Refuses the log row of record 3; the file's connection sees it at its next statement.
+      t.file.commit_batch();
+      ASSERT_EQ(sqlite3_exec(db,
+                             "CREATE TRIGGER refuse BEFORE INSERT ON undo_names WHEN new.recno = 3 "
+                             "BEGIN SELECT RAISE(ABORT, 'no room'); END",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK)
+          << sqlite3_errmsg(db);
+      sqlite3_close(db);
+    }
+    const auto before = t.all();
+    const std::int64_t committed = t.file.committed_writes();
+    ASSERT_TRUE(t.read(2));
+    ASSERT_TRUE(rewrite ? t.file.put(name("Baxter", "A", "FAM")) : t.file.remove());
+    ASSERT_TRUE(t.read(3));
+    EXPECT_FALSE(rewrite ? t.file.put(name("Carter", "A", "FAM")) : t.file.remove());
+    EXPECT_NE(t.file.error_text().find("no room"), std::string::npos) << t.file.error_text();
+    ASSERT_TRUE(t.file.end_undo_run(false));
+    ASSERT_TRUE(t.file.end_batch());
+    EXPECT_EQ(t.file.committed_writes(), committed);  // record 2's write went with 3's
+    EXPECT_EQ(t.all(), before);
+    EXPECT_EQ(t.file.undo_runs()[0].records, 1);
+  }
+}
+
 // The log's tables as an earlier program made them, written by hand on the file: the runs'
 // list without first_seq, the log with or without after_sum.
 struct EarlierLog {
