@@ -99,13 +99,14 @@ class RevisionHandler final : public FormHandler {
   bool revise(std::int64_t& revised) {
     BulkRun run(app_, "Change categorys");
     app_.ITER_ORDER = ITER_NAME_ORDER;
+    std::int64_t on_screen = -1;  // the count shown: drawn again only when it changes
     for (IO_SUB(app_); app_.ITER_DONE == 0; IO_SUB(app_)) {
       if (run.stop_asked()) break;
       if (revise_category_slots(app_.nam.NAM_CATS, app_.rev_cats_remove, app_.rev_cats_add)) {
         FIX_KEYS(app_);  // the key copies the iterator blanked go back before the rewrite
         if (!run.put(app_.nam)) break;
       }
-      show_count(run.written());
+      if (run.written() != on_screen || message_.empty()) show_count(on_screen = run.written());
     }
     if (!run.finish()) {
       app_.STATUS_MESSAGE = run.error_text();

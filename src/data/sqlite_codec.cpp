@@ -1,6 +1,7 @@
 #include "data/sqlite_codec.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/cp437.hpp"
@@ -8,15 +9,34 @@
 namespace rostella {
 namespace {
 
+// Eight bytes at a time: a text field is mostly a short text and then blanks.
+std::uint64_t eight_at(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+constexpr std::uint64_t kEach(unsigned char b) {
+  return 0x0101010101010101ULL * b;
+}
+
 // Plain ASCII is the same in code page 437 and UTF-8: most texts skip the conversion.
 bool plain_ascii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
+  std::size_t i = 0;
+  // The lowest byte of w below 0x20 or above 0x7E sets a high bit: its own (0x80 and over), or
+  // that of the byte less 0x20 (below 0x20) or plus 1 (0x7F); the bytes under it, all plain, carry
+  // nothing into it. A higher byte may set one too: the eight bytes are then looked at one by one.
+  for (; i + 8 <= s.size(); i += 8) {
+    const std::uint64_t w = eight_at(s.data() + i);
+    if (((w | (w - kEach(0x20)) | (w + kEach(0x01))) & kEach(0x80)) != 0) break;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) < 0x20 || static_cast<unsigned char>(s[i]) > 0x7E) return false;
   return true;
 }
 
 std::string_view without_trailing_blanks(std::string_view s) {
   std::size_t n = s.size();
+  while (n >= 8 && eight_at(s.data() + n - 8) == kEach(' ')) n -= 8;
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }

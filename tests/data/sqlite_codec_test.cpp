@@ -69,6 +69,40 @@ TEST(SqliteCodec, TextFieldReadsAsTheFullConversionCutToItsWidth) {
   }
 }
 
+// A field is stored as its UTF-8 without the trailing blanks, read eight bytes at a time: a byte
+// that is not plain ASCII at any place of a word, and blanks of every length, inside and after.
+TEST(SqliteCodec, TextFieldBindsItsConversionWithoutTrailingBlanks) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT ?1", -1, &s, nullptr), SQLITE_OK);
+  auto bound = [&](const std::string& cp437) {
+    sqlite3_reset(s);
+    EXPECT_EQ(bind_text_field(s, 1, cp437), SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(s), SQLITE_ROW);
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                       static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+  };
+  for (const char odd : {'\x01', '\x1F', '\x7F', '\x80', '\x82', '\xE9', '\xFF'}) {
+    for (std::size_t at = 0; at < 17; ++at) {
+      for (std::size_t blanks : {0u, 1u, 7u, 8u, 9u, 16u}) {
+        std::string text = "Abcdefghijklmnopq";
+        text[at] = odd;
+        if (at % 3 == 0) text[(at + 5) % text.size()] = ' ';  // a blank inside stays
+        const std::string field = text + std::string(blanks, ' ');
+        std::string trimmed = text;
+        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+        EXPECT_EQ(bound(field), cp437_to_utf8(trimmed))
+            << "byte " << int(static_cast<unsigned char>(odd)) << " at " << at << ", " << blanks << " blanks";
+      }
+    }
+  }
+  for (std::size_t blanks : {0u, 3u, 8u, 33u}) EXPECT_EQ(bound(std::string(blanks, ' ')), "");
+  EXPECT_EQ(bound("Plain text of twenty  " + std::string(11, ' ')), "Plain text of twenty");
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+
 TEST(SqliteCodec, NoteLinesReadAsTheFullConversionOfEachLine) {
   const std::string lines[] = {"plain line", "Caf\xC3\xA9 \xE2\x82\xAC", "bad \xC3", "",
                                std::string(70, 'x') + "\xC3\xA9"};
