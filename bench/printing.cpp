@@ -9,8 +9,10 @@
 // - the start of a pass in zip order;
 // - laser labels of 10,000 names as PDF beside the same labels as the printer's bytes, and the
 //   resident memory while the PDF of 100,000 names is made.
-//   bench_printing [--quick | --pdf | --outputs] [DIR]   (--quick: 100,000 names only; --pdf: only
-//   the PDF figures; --outputs: only the figures of 100,000 names; DIR keeps the files)
+//   bench_printing [--quick | --pdf | --pdf-once | --outputs] [DIR]   (--quick: 100,000 names
+//   only; --pdf: only the PDF figures; --pdf-once: one PDF of the 10,000 names' labels after an
+//   untimed one, nothing else, for a profiler; --outputs: only the figures of 100,000 names; DIR
+//   keeps the files)
 #include "printing/printing.hpp"
 
 #include <sqlite3.h>
@@ -182,12 +184,15 @@ void laser_labels(App& app, const char* device) {
   PRT_LBLS(app);
 }
 
-// The same labels of 10,000 names as PDF pages and as the printer's bytes, runs alternating;
+// The same labels of 10,000 names as PDF pages and as the printer's bytes, runs alternating
+// after one untimed run of each (the font is looked up and loaded by the first PDF);
 // then of 100,000 names, the resident memory while each is made (the printer's bytes first).
 void pdf_labels(const fs::path& base) {
   {
     BenchApp bench(base, 10000);
     Stats pdf, raw;
+    laser_labels(bench.app, "LABELS.PRN");
+    laser_labels(bench.app, "LABELS.PDF");
     for (int i = 0; i < 7; ++i) {
       auto t0 = Steady::now();
       laser_labels(bench.app, "LABELS.PRN");
@@ -221,6 +226,7 @@ void pdf_labels(const fs::path& base) {
 int main(int argc, char** argv) {
   bool quick = false;
   bool pdf_only = false;
+  bool pdf_once = false;
   bool outputs_only = false;
   fs::path dir;
   for (int i = 1; i < argc; ++i) {
@@ -228,12 +234,22 @@ int main(int argc, char** argv) {
       quick = true;
     else if (std::strcmp(argv[i], "--pdf") == 0)
       pdf_only = true;
+    else if (std::strcmp(argv[i], "--pdf-once") == 0)
+      pdf_once = true;
     else if (std::strcmp(argv[i], "--outputs") == 0)
       outputs_only = true;
     else
       dir = argv[i];
   }
   if (dir.empty()) dir = fs::temp_directory_path() / "rostella-bench-printing";
+  if (pdf_once) {
+    BenchApp bench(dir, 10000);
+    laser_labels(bench.app, "LABELS.PDF");
+    const auto t0 = Steady::now();
+    laser_labels(bench.app, "LABELS.PDF");
+    std::printf("%-44s %9.2f ms\n", "PDF labels, 10000 names (format 7)", ms_between(t0, Steady::now()));
+    return 0;
+  }
   if (pdf_only) {
     pdf_labels(dir);
     return 0;
