@@ -373,6 +373,8 @@ TEST(FullDisk, ACommitUnderWayIsWaitedForByTheNextUseAndItsFailureIsTheBatchs) {
     FillingDisk::hold();  // the commit stays in its first write until released
     FillingDisk::full(disk_full);
     ASSERT_TRUE(f.add(sample<NameRecord>(101))) << f.error_text();  // the batch's second write: its commit
+    // The commit's thread may come to its first write only after the add has returned.
+    ASSERT_TRUE(FillingDisk::wait_for_a_held_write());
     EXPECT_TRUE(f.commit_under_way());
     EXPECT_EQ(f.committed_writes(), 0);
     FillingDisk::release();

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -57,6 +58,11 @@ class FillingDisk {
   }
   // The writes that found the disk held and waited (from another thread than the holder's).
   static int held_writes() { return held_writes_; }
+  // Waits (10 s at most) until a write of another thread is held; true when one is.
+  static bool wait_for_a_held_write() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [] { return held_writes_ > 0; });
+  }
 
  private:
   static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
@@ -80,6 +86,7 @@ class FillingDisk {
       std::unique_lock<std::mutex> lock(mutex_);
       if (held_ && std::this_thread::get_id() != holder_) {
         ++held_writes_;
+        changed_.notify_all();
         changed_.wait(lock, [] { return !held_; });
       }
     }
