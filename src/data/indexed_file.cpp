@@ -250,6 +250,15 @@ struct IndexedFile<R>::Impl {
   // (BatchLimits::keys_after_adds).
   bool keys_set_aside = false;
 
+  // The deletes gathered (BatchLimits::removes_gathered): record numbers read by the run of
+  // reads in the write transaction still open, behind its position, so deleting them later
+  // leaves the run as it is. Deleted by erase_gathered, a statement of erase_gathered_size
+  // record numbers, and their log rows by log_gathered.
+  std::vector<std::int64_t> gathered;
+  std::chrono::steady_clock::time_point gathered_since;
+  Stmt erase_gathered, log_gathered;
+  int erase_gathered_size = 0;
+
   // After a failed open: closes what was opened, keeping the error and the path.
   bool abandon() {
     const FileError e = err;
@@ -579,6 +588,9 @@ struct IndexedFile<R>::Impl {
   // Ends the run of reads: the stream's statement is reset, which ends its read transaction,
   // so no snapshot is held (the WAL can be checkpointed) and the next read sees every commit.
   void end_stream() {
+    // What is gathered is deleted before the run of reads it was read by ends; a failure is the
+    // batch's, said by its next write or its end.
+    if (!gathered.empty() && !delete_gathered(false)) break_batch();
     moves = next_move();
     if (!stream) return;
     sqlite3_reset(stream);
@@ -706,6 +718,117 @@ struct IndexedFile<R>::Impl {
     return rc == SQLITE_OK ? true : fail_sqlite(rc);
   }
 
+  // A failure of the batch that no caller is there to hear: the error its next write (or
+  // end_batch()) reports. The first one stands.
+  void break_batch() {
+    if (batch_broken) return;
+    batch_broken = true;
+    broken_err = err;
+    broken_text = err_text;
+  }
+
+  bool gathering(const Seen& seen) const {
+    return batching && limits.removes_gathered > 1 && stream != nullptr && seen.recno == read.recno &&
+           !batch_broken && (undo_run == 0 || undo_registered) && unlogged_first == 0 &&
+           read_in_this_txn(seen);
+  }
+
+  // The statements of a group of gathered deletes, of erase_gathered_size record numbers (the
+  // unused ones NULL, which match none): its delete, and while an undo run is on, its log rows
+  // (the log's table is there by then).
+  std::string gathered_list(int size) const {
+    std::string list = "?2";
+    for (int i = 3; i <= size + 1; ++i) list += ", ?" + std::to_string(i);
+    return list;
+  }
+  bool prepare_gathered(int n) {
+    int rc = SQLITE_OK;
+    if (!erase_gathered || erase_gathered_size < n) {
+      log_gathered.reset();
+      erase_gathered_size = std::max(n, limits.removes_gathered);
+      erase_gathered = prepare("DELETE FROM " + std::string(T::table) + " WHERE rowid IN (" +
+                                   gathered_list(erase_gathered_size) + ")",
+                               rc);
+    }
+    if (rc == SQLITE_OK && undo_run != 0 && !log_gathered)
+      log_gathered = prepare(undo_log_deleted_sql<R>(gathered_list(erase_gathered_size)), rc);
+    if (rc == SQLITE_OK) return true;
+    erase_gathered.reset();
+    log_gathered.reset();
+    return fail_sqlite(rc);
+  }
+
+  // One group of deletes in the batch's transaction: while an undo run is on, their log rows
+  // first (the records as stored: read in this transaction, so as read), then the delete, a
+  // write like any other (its count, a commit by the batch's bounds). When the delete fails and
+  // the transaction stays, its log rows go again.
+  bool delete_group(const std::int64_t* ids, int n, bool may_hand_off) {
+    if (!prepare_gathered(n)) return false;
+    sqlite3_stmt* del = erase_gathered.get();
+    // A write refused before its statement (a broken batch) is logged by nothing.
+    sqlite3_stmt* log = undo_run != 0 && !batch_broken && !snapshot ? log_gathered.get() : nullptr;
+    for (int i = 0; i < erase_gathered_size; ++i) {
+      for (sqlite3_stmt* st : {del, log}) {
+        if (!st) continue;
+        if (i < n)
+          sqlite3_bind_int64(st, i + 2, ids[i]);
+        else
+          sqlite3_bind_null(st, i + 2);
+      }
+    }
+    std::int64_t first_log = 0, last_log = 0;
+    if (log) {
+      sqlite3_bind_int64(log, 1, undo_run);
+      if (!run(log)) {
+        roll_back();
+        return false;
+      }
+      last_log = sqlite3_last_insert_rowid(db.get());
+      first_log = last_log - sqlite3_changes(db.get()) + 1;
+    }
+    if (write(del, nullptr, true, nullptr, n, may_hand_off)) return true;
+    if (log && !sqlite3_get_autocommit(db.get())) {
+      const FileError e = err;
+      std::string text = err_text;
+      exec(db.get(), "DELETE FROM " + undo_table<R>() + " WHERE seq BETWEEN " + std::to_string(first_log) +
+                         " AND " + std::to_string(last_log));
+      err = e;
+      err_text = std::move(text);
+    }
+    return false;
+  }
+
+  // Deletes what is gathered. may_hand_off: as write()'s (only when the caller returns right
+  // after). A group whose delete failed and left the transaction open undid only itself: its
+  // records are deleted one by one, so that those before the one that fails are deleted, as they
+  // would have been one at a time, and the failure is that record's own.
+  bool delete_gathered(bool may_hand_off) {
+    if (gathered.empty()) return true;
+    std::vector<std::int64_t> group;
+    group.swap(gathered);
+    const int n = static_cast<int>(group.size());
+    if (delete_group(group.data(), n, may_hand_off)) return true;
+    if (n == 1 || sqlite3_get_autocommit(db.get())) return false;
+    for (const std::int64_t& recno : group)
+      if (!delete_group(&recno, 1, false)) return false;
+    return true;
+  }
+
+  // A file whose kept count's delete trigger is older than count_sql()'s gets the new one. A
+  // file that cannot be written now (another program's transaction) keeps its own: it counts
+  // the same, only a delete of many rows costs more.
+  void make_remove_trigger_current() {
+    int rc = SQLITE_OK;
+    Stmt q = prepare("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = '" +
+                         count_remove_trigger_name<R>() + "'",
+                     rc);
+    if (rc != SQLITE_OK || sqlite3_step(q.get()) != SQLITE_ROW) return;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+    if (!text || std::string_view(text).find("OR ROLLBACK") != std::string_view::npos) return;
+    q.reset();
+    if (exec(db.get(), remove_trigger_current_sql<R>()) != SQLITE_OK) roll_back();
+  }
+
   bool report_broken_batch() {
     batch_broken = false;
     err = broken_err;
@@ -729,6 +852,7 @@ struct IndexedFile<R>::Impl {
       }
     }
     unlogged_first = unlogged_last = 0;
+    gathered.clear();        // read in the transaction that is gone
     keys_set_aside = false;  // the rollback brought them back
     in_txn = false;
     pending = 0;
@@ -772,7 +896,7 @@ struct IndexedFile<R>::Impl {
   // result. true then means handed over, never committed: committed_writes() counts a write
   // only once its commit has returned.
   bool commit_now(bool hand_off = false) {
-    end_stream();
+    end_stream();  // deletes what is gathered
     if (!in_txn) return true;
     if (!log_unlogged_adds() || !build_keys_set_aside()) {
       roll_back();
@@ -981,9 +1105,15 @@ struct IndexedFile<R>::Impl {
   // first.
   // rewrite: for a rewrite, what it changed (into the log); a write of the erase statement is a
   // delete.
+  // writes: how many records the statement writes (the gathered deletes, logged before it).
+  // may_hand_off: whether a commit by the batch's bounds may be handed over (not when the caller
+  // goes on using the connection after the write).
   bool write(sqlite3_stmt* s, const Seen* expected = nullptr, bool keep_reads = false,
-             const Change* rewrite = nullptr) {
-    if (!keep_reads) end_stream();
+             const Change* rewrite = nullptr, int writes = 1, bool may_hand_off = true) {
+    if (!keep_reads)
+      end_stream();
+    else if (!gathered.empty() && s != erase_gathered.get() && !delete_gathered(false))
+      break_batch();
     if (snapshot) {
       sqlite3_clear_bindings(s);
       return fail(FileError::Storage, "a read snapshot is held");
@@ -1053,13 +1183,13 @@ struct IndexedFile<R>::Impl {
         }
       }
     }
-    ++pending;
-    pending_bytes += static_cast<std::int64_t>(sizeof(R));
+    pending += writes;
+    pending_bytes += static_cast<std::int64_t>(sizeof(R)) * writes;
     if (!batching || (limits.writes > 0 && pending >= limits.writes) || pending_bytes >= limits.bytes ||
         (limits.written_bytes > 0 && !keys_set_aside &&
          (pages_written() - pages_written_at_begin) * page_size >= limits.written_bytes) ||
         std::chrono::steady_clock::now() - txn_began >= std::chrono::duration<double>(limits.seconds))
-      return commit_now(batching);
+      return commit_now(batching && may_hand_off);
     return true;
   }
 
@@ -1259,6 +1389,7 @@ bool IndexedFile<R>::open(const std::filesystem::path& path, OpenMode mode) {
     return m.abandon();
   }
   if (writable && !m.prepare_count()) return m.abandon();
+  if (writable) m.make_remove_trigger_current();
   m.set(Key{}, {}, 0);
   m.read = {};
   return m.ok();
@@ -1472,7 +1603,9 @@ bool IndexedFile<R>::backup_to(const std::filesystem::path& dest) {
 template <class R>
 void IndexedFile<R>::begin_undo_run(std::int64_t run, std::string_view what, std::string_view began) {
   Impl& m = fenced();
-  // Adds of a run not ended stay that run's; a failure is the batch's, said at its next write.
+  // Deletes gathered and adds of a run not ended stay that run's; a failure is the batch's, said
+  // at its next write.
+  if (!m.delete_gathered(false)) m.break_batch();
   if (m.in_txn && !m.log_unlogged_adds() && !m.batch_broken) {
     m.batch_broken = true;
     m.broken_err = m.err;
@@ -1488,7 +1621,13 @@ void IndexedFile<R>::begin_undo_run(std::int64_t run, std::string_view what, std
 template <class R>
 bool IndexedFile<R>::end_undo_run(bool whole) {
   Impl& m = fenced();
-  // The run's last adds into the log while it is still the run's.
+  // The run's last deletes and adds into the log while it is still the run's. What the run did
+  // before a failed delete stays, to be committed; adds whose log failed do not.
+  if (!m.delete_gathered(false)) {
+    m.undo_run = 0;
+    m.undo_registered = false;
+    return false;
+  }
   if (m.in_txn && !m.log_unlogged_adds()) {
     m.roll_back();
     m.undo_run = 0;
@@ -1810,14 +1949,11 @@ void IndexedFile<R>::end_reads() {
 template <class R>
 void IndexedFile<R>::commit_batch() {
   Impl& m = fenced();
-  if (!m.db || !m.batching || !m.in_txn || m.batch_broken) return;
+  if (!m.db || !m.batching || !m.in_txn) return;
   const FileError e = m.err;
   std::string text = m.err_text;
-  if (!m.commit_now()) {
-    m.batch_broken = true;
-    m.broken_err = m.err;
-    m.broken_text = m.err_text;
-  }
+  // A batch broken by a failed delete of what was gathered still commits what it did before.
+  if (!m.commit_now()) m.break_batch();
   m.err = e;  // the last operation's outcome stays as it was
   m.err_text = std::move(text);
 }
@@ -1976,6 +2112,18 @@ bool IndexedFile<R>::remove(const Seen& seen) {
   if (!m.db) return m.fail(FileError::NotOpen);
   // A record read in part is no record to check a write against.
   if (seen.recno == 0 || !seen.whole) return m.fail(FileError::NoCurrentRecord);
+  // The record the run of reads stands on, read in the batch's transaction: its delete waits with
+  // the others gathered (BatchLimits::removes_gathered).
+  if (m.gathering(seen)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (m.gathered.empty()) m.gathered_since = now;
+    m.gathered.push_back(seen.recno);
+    m.read = {};
+    if (static_cast<int>(m.gathered.size()) < m.limits.removes_gathered &&
+        now - m.gathered_since < std::chrono::duration<double>(m.limits.gather_seconds))
+      return m.ok();
+    return m.delete_gathered(true) ? m.ok() : false;
+  }
   sqlite3_stmt* s = m.use(m.erase);
   if (!s) return false;
   sqlite3_bind_int64(s, 1, seen.recno);
@@ -2083,9 +2231,15 @@ bool IndexedFile<R>::begin_batch(BatchLimits limits) {
 template <class R>
 bool IndexedFile<R>::end_batch() {
   Impl& m = fenced();
+  if (!m.db) {
+    m.batching = false;
+    return m.fail(FileError::NotOpen);
+  }
+  // What is gathered is deleted while the batch is still one; what was done before a failure
+  // of that is committed, and the failure is said.
+  bool committed = m.commit_now();
   m.batching = false;
-  if (!m.db) return m.fail(FileError::NotOpen);
-  const bool committed = m.batch_broken ? m.report_broken_batch() : m.commit_now();
+  if (m.batch_broken) committed = m.report_broken_batch();
   m.stop_checkpoints();
   exec(m.db.get(), StoreSettings::after_batch_sql());
   return committed ? m.ok() : false;
@@ -2105,6 +2259,11 @@ void IndexedFile<R>::release_memory() {
 template <class R>
 bool IndexedFile<R>::in_batch() const {
   return impl_->batching;
+}
+
+template <class R>
+std::int64_t IndexedFile<R>::gathered_removes() const {
+  return static_cast<std::int64_t>(impl_->gathered.size());
 }
 
 template <class R>

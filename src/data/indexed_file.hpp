@@ -68,6 +68,9 @@ struct StoreSettings {
   // A batch's bounds on the WAL and on the pages a transaction writes (BatchLimits).
   static inline const std::int64_t batch_written_kib = store_setting("batch_written_kib", 0);
   static inline const std::int64_t batch_wal_kib = store_setting("batch_wal_kib", 64 * 1024);
+  // How many deletes a run that asks for it gathers into one statement (BatchLimits).
+  static inline const int removes_gathered = static_cast<int>(store_setting("removes_gathered", 4096));
+  static inline const double gather_seconds = static_cast<double>(store_setting("gather_ms", 50)) / 1000;
   // The page cache while a batch builds the key indexes it set aside (an import into a nearly
   // empty file): SQLite's sort of the keys takes about as much again.
   static inline const int index_build_cache_kib =
@@ -136,6 +139,18 @@ struct StoreSettings {
 // that dirties pages all over a large file it multiplies the pages written and checkpointed
 // (docs/benchmarks.md, "Bulk runs on the names": the name runs 1.5-2 times as long at 16-48 MiB),
 // so it is a setting (ROSTELLA_STORE=batch_written_kib=...), off by default.
+//
+// removes_gathered (0 or 1: none): a batch whose run of reads deletes what it reads (the date
+// deletes) has the deletes of the records it read in the batch's own transaction gathered, up to
+// that many or for gather_seconds, and made by one statement: a statement a record sets up and
+// closes the table's cursors and its triggers' frames each time, most of such a run's work. The
+// first delete of each transaction is made at once (the records read before it are checked
+// against the file). What is gathered is deleted before anything else is done with the file: a
+// write, a commit (by the bounds, commit_batch(), end_batch(), close()), the end of the run of
+// reads (end_reads(), a positioning, a get, a count), a new or ended undo run; a record is counted
+// (committed_writes(), gathered_removes()) only once it is deleted. A failure of that delete is
+// the next write's or end_batch()'s, as a failed commit_batch() is; what the batch did before it
+// is still committed.
 struct BatchLimits {
   double seconds = 5.0;
   std::int64_t bytes = std::int64_t{64} << 20;
@@ -143,6 +158,8 @@ struct BatchLimits {
   std::int64_t wal_bytes = StoreSettings::batch_wal_kib * std::int64_t{1024};
   int writes = 0;
   bool keys_after_adds = false;
+  int removes_gathered = 0;
+  double gather_seconds = 0.05;
   std::function<bool()> key_waiting;
   static constexpr std::int64_t kNearlyEmpty = 1000;
 };
@@ -358,6 +375,8 @@ class IndexedFile {
   // it first (a failure of it is the batch's, reported by its next write or end_batch()), so
   // that the caller can answer the key meanwhile. It touches nothing of the file.
   bool commit_under_way() const;
+  // The deletes gathered and not made yet (BatchLimits::removes_gathered).
+  std::int64_t gathered_removes() const;
 
   // Gives the memory of the page cache back (SQLite's pages of this file that no read holds,
   // and the pages of a memory map, when there is one); what is read later comes again from the

@@ -62,21 +62,39 @@ std::string field_list() {
 // transaction of every insert and delete, whoever makes it (a second ROSTELLA, sqlite3), so it
 // is right after a crash and after changes by hand, and no count ever reads a whole index.
 // A file of version 1 gets it when opened (and becomes version 2).
+//
+// The delete's trigger says OR ROLLBACK (its NOT NULL can never fail: n - 1 of a number): with
+// the default ABORT, SQLite keeps a statement journal of every page a delete statement touches,
+// so that it could undo that statement alone, and a statement that deletes many rows spills that
+// journal into a temporary file a page a system call. A file whose trigger is older gets this one
+// when opened for writing (remove_trigger_current_sql); both read and count alike.
 template <class R>
 std::string count_table() {
   return std::string(RecordSchema<R>::table) + "_count";
 }
 template <class R>
+std::string count_remove_trigger_name() {
+  return std::string(RecordSchema<R>::table) + "_counted_remove";
+}
+template <class R>
+std::string count_remove_trigger_sql() {
+  const std::string t = RecordSchema<R>::table;
+  return "CREATE TRIGGER " + count_remove_trigger_name<R>() + " AFTER DELETE ON " + t +
+         " BEGIN UPDATE OR ROLLBACK " + count_table<R>() + " SET n = n - 1; END;\n";
+}
+template <class R>
 std::string count_sql() {
   const std::string t = RecordSchema<R>::table;
   const std::string c = count_table<R>();
-  auto trigger = [&](const char* name, const char* event, const char* change) {
-    return "CREATE TRIGGER " + t + name + " AFTER " + event + " ON " + t + " BEGIN UPDATE " + c +
-           " SET n = n " + change + "; END;\n";
-  };
   return "CREATE TABLE " + c + " (n INTEGER NOT NULL);\n" + "INSERT INTO " + c +
-         " (n) SELECT count(*) FROM " + t + ";\n" + trigger("_counted_add", "INSERT", "+ 1") +
-         trigger("_counted_remove", "DELETE", "- 1");
+         " (n) SELECT count(*) FROM " + t + ";\n" + "CREATE TRIGGER " + t + "_counted_add AFTER INSERT ON " +
+         t + " BEGIN UPDATE " + c + " SET n = n + 1; END;\n" + count_remove_trigger_sql<R>();
+}
+// The delete's trigger of an older file replaced, in one transaction.
+template <class R>
+std::string remove_trigger_current_sql() {
+  return "BEGIN IMMEDIATE;\nDROP TRIGGER IF EXISTS " + count_remove_trigger_name<R>() + ";\n" +
+         count_remove_trigger_sql<R>() + "COMMIT;";
 }
 
 // The index of key i, as SQLite stores its text, and its name.

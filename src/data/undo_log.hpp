@@ -180,6 +180,18 @@ std::string undo_log_write_sql(const char* image, std::uint64_t fields, std::uin
          ") VALUES (?1, '" + image + "', ?2, ?3" + vals + ")";
 }
 
+// The log rows of a group of deletes, from the stored records (read in the transaction of the
+// deletes, so as the run read them): ?1 run, then `list`'s record numbers ("?2, ?3, ..."; a NULL
+// matches none), in record-number order. The same rows as undo_log_write_sql's for a delete.
+template <class R>
+std::string undo_log_deleted_sql(const std::string& list) {
+  std::string cols;
+  for (const auto& f : field_names<R>()) cols += ", " + f;
+  return "INSERT OR ROLLBACK INTO " + undo_table<R>() + " (run, image, recno, after_sum" + cols +
+         ") SELECT ?1, 'deleted', rowid, NULL" + cols + " FROM " + RecordSchema<R>::table +
+         " WHERE rowid IN (" + list + ") ORDER BY rowid";
+}
+
 // ?1 seq: 1 when the stored record of the logged record number is as the log row has it.
 template <class R>
 std::string undo_same_sql() {

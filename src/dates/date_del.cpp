@@ -27,7 +27,8 @@ bool candidate(App& app, const DateRecord& d) {
 
 // One pass of the run over the date key from its starting month: false when the run is to end
 // (Esc and Y, a failed delete, a failed read, which `read_failed` then tells).
-bool delete_pass(App& app, BulkRun& run, const Text<1>& kind, const DeletePass& pass, bool& read_failed) {
+bool delete_pass(App& app, BulkRun& run, const Text<1>& kind, const DeletePass& pass, bool& read_failed,
+                 std::int64_t& shown) {
   DatesFile& file = app.dates_file;
   DateRecord& d = app.dat;
   DateRecord at;
@@ -41,8 +42,11 @@ bool delete_pass(App& app, BulkRun& run, const Text<1>& kind, const DeletePass& 
     if (run.stop_asked()) return false;
     if (d.DAT_MASSDEL != "Y") continue;
     if (!run.remove_date()) return false;
-    if (app.show_progress && run.written() % kProgressEvery == 0)
-      app.show_progress("Working... " + std::to_string(run.written()));
+    // Deletes are made a group at a time: the count shown is what is deleted.
+    if (app.show_progress && run.written() / kProgressEvery != shown / kProgressEvery) {
+      shown = run.written();
+      app.show_progress("Working... " + std::to_string(shown));
+    }
   }
   read_failed = file.failed();  // a read that failed is no end of the pass
   return !read_failed;
@@ -52,11 +56,16 @@ bool delete_pass(App& app, BulkRun& run, const Text<1>& kind, const DeletePass& 
 
 void DATE_DEL(App& app) {
   const Text<1> kind(app.NAME_LIST_MODE == NAME_LIST_DATE_DELETES ? "D" : "N");
-  BulkRun run(app, kind == "D" ? "Date deletes" : "Note deletes");
+  // The run deletes what it reads, right behind its reads: the deletes go to the file a group at
+  // a time.
+  BulkRun run(app, kind == "D" ? "Date deletes" : "Note deletes",
+              BatchLimits{.removes_gathered = StoreSettings::removes_gathered,
+                          .gather_seconds = StoreSettings::gather_seconds});
   bool read_failed = false;
+  std::int64_t shown = 0;
   for (const DeletePass& pass :
        delete_passes(app.set.SET_FROM_MONTH, app.set.SET_TO_MONTH, app.set.SET_FROM_YEAR, app.current_year()))
-    if (!delete_pass(app, run, kind, pass, read_failed)) break;
+    if (!delete_pass(app, run, kind, pass, read_failed, shown)) break;
   run.finish();
   // What was deleted before a failure is committed and stays deleted; the stop dialog and the
   // status say what went wrong, and no count is reported.

@@ -115,7 +115,8 @@ bool BulkRun::end(IndexedFile<R>& file, Batch& batch) {
   if (!batch.touched) return true;
   // Marked whole in the transaction of the last batch, so that whole means every write is in.
   const bool logged = file.end_undo_run(!failed_ && !stopped_);
-  if (!batch.begun || !file.in_batch()) return logged ? true : fail(file);
+  if (!logged) fail(file);  // said before the batch's end sets the file's error again
+  if (!batch.begun || !file.in_batch()) return logged;
   return file.end_batch() && logged ? true : fail(file);
 }
 

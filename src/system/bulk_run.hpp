@@ -21,7 +21,8 @@
 //   in the same transaction, under the run's name `what` and one run number for both files,
 //   so that `rostella restore` can take the run back. A run that ends by finish() without a
 //   failure or a stop is marked whole; any other lists as stopped part way.
-// - written() counts the writes that went through (the running count a screen shows); done() is
+// - written() counts the writes made (the running count a screen shows; a delete the file has
+//   gathered, BatchLimits::removes_gathered, only once it is made); done() is
 //   how many of them are committed, which after finish() is what the run did: a failure that
 //   took the uncommitted rest of a batch with it is not counted.
 #pragma once
@@ -70,7 +71,9 @@ class BulkRun {
   const std::string& error_text() const { return error_text_; }
   const std::string& error_message() const { return error_message_; }
 
-  std::int64_t written() const { return written_; }
+  std::int64_t written() const {
+    return written_ - app_.names_file.gathered_removes() - app_.dates_file.gathered_removes();
+  }
   std::int64_t done() const;
 
  private:

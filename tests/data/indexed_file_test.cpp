@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -904,36 +905,152 @@ std::vector<int> walk_fixture(TempDir& dir, DatesFile& f) {
 }
 
 // A bulk delete walks the date key deleting what it reads, in a batch whose commits by size come
-// every few writes (so some deletes start a transaction, others run on inside one): every
-// record is read exactly once, in key order, equal keys included, and exactly the ones deleted
-// are gone.
+// every few writes (so some deletes start a transaction, others run on inside one), one delete a
+// statement or gathered a few at a time, and committed now and then as before a wait for a key:
+// every record is read exactly once, in key order, equal keys included, exactly the ones deleted
+// are gone, and what the batch counts as made or committed is what another connection sees.
 TEST(DeletingWhileReading, EveryRecordReadOnceAndTheDeletedOnesGone) {
+  struct Case {
+    const char* what;
+    BatchLimits limits;
+  };
+  const Case cases[] = {
+      {"one a statement, commits every 7 writes", {.writes = 7}},
+      {"gathered by 4, commits every 7 writes", {.writes = 7, .removes_gathered = 4}},
+      {"gathered by 16, commits only before a wait", {.removes_gathered = 16, .gather_seconds = 60}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    DatesFile f, other;
+    const std::vector<int> order = walk_fixture(dir, f);
+    ASSERT_EQ(order.size(), 300u);
+    ASSERT_TRUE(other.open(dir / "DATES.FIL"));
+    DateRecord d;
+    const std::int64_t before = f.committed_writes();
+    ASSERT_TRUE(f.begin_batch(c.limits));
+    f.begin_undo_run(7, "Walk", "2026-12-25 10:00");
+    std::vector<int> seen;
+    std::vector<int> kept;
+    std::int64_t deleted = 0;
+    f.set_before_first(DateKey::Date);
+    while (f.next(d)) {
+      const int i = std::stoi(d.DAT_LINE1.clipped());
+      seen.push_back(i);
+      if (i % 3 == 0) {
+        kept.push_back(i);
+        continue;
+      }
+      ASSERT_TRUE(f.remove()) << f.error_text();
+      ++deleted;
+      EXPECT_LE(f.gathered_removes(), std::max(c.limits.removes_gathered - 1, 0)) << c.what;
+      if (seen.size() % 50 == 0) {  // as before a wait for a key
+        f.end_reads();
+        f.commit_batch();
+        EXPECT_EQ(f.gathered_removes(), 0) << c.what;
+        EXPECT_EQ(f.committed_writes() - before, deleted) << c.what;
+        EXPECT_EQ(other.count(), 300 - deleted) << c.what;
+      }
+    }
+    ASSERT_FALSE(f.failed()) << f.error_text();
+    ASSERT_TRUE(f.end_undo_run(true)) << f.error_text();
+    ASSERT_TRUE(f.end_batch()) << f.error_text();
+    EXPECT_EQ(f.committed_writes() - before, deleted) << c.what;
+    EXPECT_EQ(seen, order) << c.what;
+    std::vector<int> left;
+    f.set_before_first(DateKey::Date);
+    while (f.next(d)) left.push_back(std::stoi(d.DAT_LINE1.clipped()));
+    EXPECT_EQ(left, kept) << c.what;
+    EXPECT_EQ(f.count(), static_cast<std::int64_t>(kept.size())) << c.what;
+    EXPECT_EQ(other.count(), static_cast<std::int64_t>(kept.size())) << c.what;
+    // Every delete was logged: the run taken back brings each record back under its number.
+    DatesFile::UndoResult undone;
+    ASSERT_TRUE(f.restore_run(7, undone)) << f.error_text();
+    EXPECT_EQ(undone.restored, deleted) << c.what;
+    for (int i = 0; i < 300; ++i) {
+      ASSERT_TRUE(f.get(static_cast<std::int32_t>(i + 1), d)) << c.what << " " << i;
+      EXPECT_EQ(d.DAT_LINE1.clipped(), std::to_string(i)) << c.what;
+    }
+  }
+}
+
+// A delete that fails inside a group of gathered deletes: the records before it are deleted as
+// they would have been one at a time, the failure is that record's own, and what the batch did
+// is committed at its end.
+TEST(DeletingWhileReading, AFailedDeleteInAGroupKeepsTheDeletesBeforeIt) {
   TempDir dir;
   DatesFile f;
   const std::vector<int> order = walk_fixture(dir, f);
-  ASSERT_EQ(order.size(), 300u);
+  f.close();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "DATES.FIL").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER refuse BEFORE DELETE ON dates WHEN old.DAT_LINE1 = '150' "
+                         "BEGIN SELECT RAISE(ABORT, 'locked by test'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_TRUE(f.open(dir / "DATES.FIL"));
+  const std::int64_t before = f.committed_writes();
+  ASSERT_TRUE(f.begin_batch({.removes_gathered = 16, .gather_seconds = 60}));
   DateRecord d;
-  ASSERT_TRUE(f.begin_batch(7));
-  std::vector<int> seen;
-  std::vector<int> kept;
   f.set_before_first(DateKey::Date);
+  std::size_t read = 0;
   while (f.next(d)) {
-    const int i = std::stoi(d.DAT_LINE1.clipped());
-    seen.push_back(i);
-    if (i % 3 == 0) {
-      kept.push_back(i);
-      continue;
-    }
-    ASSERT_TRUE(f.remove()) << f.error_text();
+    ++read;
+    if (!f.remove()) break;
   }
-  ASSERT_FALSE(f.failed()) << f.error_text();
+  EXPECT_EQ(f.error_text(), "File System Error (locked by test)");
+  const auto at = static_cast<std::size_t>(std::find(order.begin(), order.end(), 150) - order.begin());
+  EXPECT_GT(read, at);       // the failure came with a later record's delete
+  EXPECT_LE(read, at + 16);  // within the group
   ASSERT_TRUE(f.end_batch()) << f.error_text();
-  EXPECT_EQ(seen, order);
+  EXPECT_EQ(f.committed_writes() - before, static_cast<std::int64_t>(at));
   std::vector<int> left;
   f.set_before_first(DateKey::Date);
   while (f.next(d)) left.push_back(std::stoi(d.DAT_LINE1.clipped()));
-  EXPECT_EQ(left, kept);
-  EXPECT_EQ(f.count(), static_cast<std::int64_t>(kept.size()));
+  EXPECT_EQ(left, std::vector<int>(order.begin() + static_cast<std::ptrdiff_t>(at), order.end()));
+  EXPECT_EQ(f.count(), static_cast<std::int64_t>(left.size()));
+}
+
+// A file made with the kept count's older delete trigger (ABORT) gets the current one (ROLLBACK)
+// when opened for writing, and counts as before.
+TEST(KeptCount, AnOlderDeleteTriggerIsMadeCurrentAtOpen) {
+  TempDir dir;
+  DatesFile f;
+  walk_fixture(dir, f);
+  f.close();
+  auto trigger = [&] {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open((dir / "DATES.FIL").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'dates_counted_remove'", -1, &q,
+                       nullptr);
+    std::string sql =
+        sqlite3_step(q) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(q, 0)) : "";
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return sql;
+  };
+  EXPECT_NE(trigger().find("UPDATE OR ROLLBACK dates_count"), std::string::npos) << trigger();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "DATES.FIL").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db,
+                   "DROP TRIGGER dates_counted_remove; CREATE TRIGGER dates_counted_remove AFTER DELETE "
+                   "ON dates BEGIN UPDATE dates_count SET n = n - 1; END",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+  DatesFile reader;
+  ASSERT_TRUE(reader.open(dir / "DATES.FIL", OpenMode::ReadOnly));
+  EXPECT_EQ(trigger().find("OR ROLLBACK"), std::string::npos);  // a reader writes nothing
+  ASSERT_TRUE(f.open(dir / "DATES.FIL")) << f.error_text();
+  EXPECT_NE(trigger().find("UPDATE OR ROLLBACK dates_count"), std::string::npos) << trigger();
+  DateRecord d;
+  ASSERT_TRUE(f.get(1, d));
+  ASSERT_TRUE(f.remove()) << f.error_text();
+  EXPECT_EQ(f.count(), 299);
+  EXPECT_EQ(reader.count(), 299);
 }
 
 // The same walk rewriting what it reads: a rewrite that moves no key lets the run of reads go on

@@ -123,6 +123,36 @@ TEST(BulkRun, EscDuringACommitIsAnsweredWhileTheCommitGoesOn) {
   EXPECT_EQ(names.count(), 4);
 }
 
+// A run whose deletes are gathered: the running count says only what is deleted, and Esc's
+// question has the gathered deletes made and committed before it waits, so that after Y the
+// count, the file and another connection agree.
+TEST(BulkRun, DeletesGatheredAreMadeAndCommittedBeforeTheQuestion) {
+  TestApp t;
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(t.app.dates_file.add(date(i)));
+  DatesFile other;
+  ASSERT_TRUE(other.open(t.dir / "DATES.FIL"));
+  BulkRun run(t.app, "Test run", {.removes_gathered = 100, .gather_seconds = 60});
+  DateRecord d;
+  t.app.dates_file.set_before_first(DateKey::Date);
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(t.app.dates_file.next(d));
+    ASSERT_TRUE(run.remove_date()) << run.error_text();
+  }
+  EXPECT_EQ(run.written(), 1);  // the first delete of the transaction; five gathered
+  std::vector<std::int64_t> committed_at_question;
+  t.screen.set_before_wait([&] {
+    t.app.before_wait();
+    committed_at_question.push_back(other.count());
+  });
+  t.term.push_keys({key::Esc, 'Y'});
+  EXPECT_TRUE(run.stop_asked());
+  EXPECT_EQ(committed_at_question, std::vector<std::int64_t>{4});
+  EXPECT_EQ(run.written(), 6);
+  EXPECT_EQ(run.done(), 6);
+  EXPECT_EQ(other.count(), 4);
+  EXPECT_EQ(t.app.dates_file.count(), 4);
+}
+
 TEST(BulkRun, AFailedWriteStopsTheRunWithItsOwnWordsAndWhatWasDoneStays) {
   TestApp t;
   for (int i = 1; i <= 2; ++i) ASSERT_TRUE(t.app.names_file.add(name(i)));
