@@ -130,7 +130,9 @@ struct StoreSettings {
 // that SQLite starts the WAL over at its first write (the WAL stays under about wal_bytes and
 // one transaction's pages). key_waiting, when given, cuts that wait short when it says a key is
 // waiting, so that a bulk run answers it at once (the checkpoint goes on, and the WAL starts
-// over at a later transaction).
+// over at a later transaction). With key_waiting, the batch's commits are made on that thread as
+// well, the writer waiting for each in the same way: a waiting key ends the wait with the commit
+// under way (commit_under_way()), and the file's next operation waits for it.
 //
 // written_bytes (0: no such bound): a transaction is committed as well once it has written that
 // much of its pages into the WAL (the pages the small page cache spills while the batch runs;
