@@ -173,6 +173,7 @@ struct IndexedFile<R>::Impl {
   // use at a read-only one (which runs none of them, or only the count).
   LazyStmt count, begin, commit, rollback;
   std::array<Stmt, nkeys> count_range;  // prepared when first used
+  std::string range_lo, range_hi;       // the keys bound to count_range
   sqlite3_stmt* stream = nullptr;       // the statement a run of reads is stepping, if any
   std::uint64_t moves = next_move();    // position_serial()
   // The record-order scan: its statement, the columns it reads (in field order) and the
@@ -2168,7 +2169,11 @@ std::int64_t IndexedFile<R>::count_between(Key k, const R& from, const R& to) {
     }
   }
   sqlite3_stmt* s = stmt.get();
-  const std::string lo = key_bytes(k, from), hi = key_bytes(k, to);
+  // Into kept buffers: a bulk run asks once a record (the name delete's dates check).
+  std::string& lo = m.range_lo;
+  std::string& hi = m.range_hi;
+  Impl::T::key_into(lo, k, from);
+  Impl::T::key_into(hi, k, to);
   sqlite3_bind_blob(s, 1, lo.data(), static_cast<int>(lo.size()), SQLITE_STATIC);
   sqlite3_bind_blob(s, 2, hi.data(), static_cast<int>(hi.size()), SQLITE_STATIC);
   return m.read_count(s);
