@@ -1642,6 +1642,9 @@ bool IndexedFile<R>::end_undo_run(bool whole) {
   m.undo_log_added.reset();
   m.undo_log_deleted.reset();
   m.undo_log_rewritten.clear();
+  // A batch broken by a failure that no write has reported yet (a gathered delete made at the
+  // end of the reads, a commit made beside the program) did not do all of the run.
+  if (m.batch_broken) whole = false;
   if (!registered || !whole) return m.ok();
   // In the transaction of the run's last batch when one is open, else on its own.
   int rc = SQLITE_OK;

@@ -1012,6 +1012,39 @@ TEST(DeletingWhileReading, AFailedDeleteInAGroupKeepsTheDeletesBeforeIt) {
   EXPECT_EQ(f.count(), static_cast<std::int64_t>(left.size()));
 }
 
+// A group whose delete fails when the reads come to their end was reported by no write: the run
+// the deletes were part of is not marked whole, and the batch's end says what failed.
+TEST(DeletingWhileReading, AGroupThatFailsAtTheEndOfTheReadsLeavesItsRunNotWhole) {
+  TempDir dir;
+  DatesFile f;
+  const std::vector<int> order = walk_fixture(dir, f);
+  f.close();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "DATES.FIL").c_str(), &db), SQLITE_OK);
+  const std::string refuse = "CREATE TRIGGER refuse BEFORE DELETE ON dates WHEN old.DAT_LINE1 = '" +
+                             std::to_string(order.back()) +
+                             "' BEGIN SELECT RAISE(ABORT, 'locked by test'); END";
+  ASSERT_EQ(sqlite3_exec(db, refuse.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_TRUE(f.open(dir / "DATES.FIL"));
+  ASSERT_TRUE(f.begin_batch({.removes_gathered = 16, .gather_seconds = 60}));
+  f.begin_undo_run(7, "Walk", "2026-12-25 10:00");
+  DateRecord d;
+  f.set_before_first(DateKey::Date);
+  std::size_t removed = 0;
+  while (f.next(d)) {
+    ASSERT_TRUE(f.remove()) << f.error_text();  // the last ones only gathered
+    ++removed;
+  }
+  ASSERT_EQ(removed, order.size());
+  static_cast<void>(f.end_undo_run(true));
+  EXPECT_FALSE(f.end_batch());
+  EXPECT_EQ(f.error_text(), "File System Error (locked by test)");
+  const auto runs = f.undo_runs();
+  ASSERT_EQ(runs.size(), 1U);
+  EXPECT_FALSE(runs[0].whole);
+}
+
 // A file made with the kept count's older delete trigger (ABORT) gets the current one (ROLLBACK)
 // when opened for writing, and counts as before.
 TEST(KeptCount, AnOlderDeleteTriggerIsMadeCurrentAtOpen) {
