@@ -973,6 +973,19 @@ TEST(DeletingWhileReading, EveryRecordReadOnceAndTheDeletedOnesGone) {
   }
 }
 
+// Another program's trigger on the walk's file refuses the delete of the record `line`; f is
+// opened again after it.
+void refuse_deletes_of(TempDir& dir, DatesFile& f, int line) {
+  f.close();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "DATES.FIL").c_str(), &db), SQLITE_OK);
+  const std::string refuse = "CREATE TRIGGER refuse BEFORE DELETE ON dates WHEN old.DAT_LINE1 = '" +
+                             std::to_string(line) + "' BEGIN SELECT RAISE(ABORT, 'locked by test'); END";
+  ASSERT_EQ(sqlite3_exec(db, refuse.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_TRUE(f.open(dir / "DATES.FIL"));
+}
+
 // A delete that fails inside a group of gathered deletes: the records before it are deleted as
 // they would have been one at a time, the failure is that record's own, and what the batch did
 // is committed at its end.
@@ -980,16 +993,7 @@ TEST(DeletingWhileReading, AFailedDeleteInAGroupKeepsTheDeletesBeforeIt) {
   TempDir dir;
   DatesFile f;
   const std::vector<int> order = walk_fixture(dir, f);
-  f.close();
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir / "DATES.FIL").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TRIGGER refuse BEFORE DELETE ON dates WHEN old.DAT_LINE1 = '150' "
-                         "BEGIN SELECT RAISE(ABORT, 'locked by test'); END",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
-  ASSERT_TRUE(f.open(dir / "DATES.FIL"));
+  refuse_deletes_of(dir, f, 150);
   const std::int64_t before = f.committed_writes();
   ASSERT_TRUE(f.begin_batch({.removes_gathered = 16, .gather_seconds = 60}));
   DateRecord d;
@@ -1018,15 +1022,7 @@ TEST(DeletingWhileReading, AGroupThatFailsAtTheEndOfTheReadsLeavesItsRunNotWhole
   TempDir dir;
   DatesFile f;
   const std::vector<int> order = walk_fixture(dir, f);
-  f.close();
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir / "DATES.FIL").c_str(), &db), SQLITE_OK);
-  const std::string refuse = "CREATE TRIGGER refuse BEFORE DELETE ON dates WHEN old.DAT_LINE1 = '" +
-                             std::to_string(order.back()) +
-                             "' BEGIN SELECT RAISE(ABORT, 'locked by test'); END";
-  ASSERT_EQ(sqlite3_exec(db, refuse.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
-  ASSERT_TRUE(f.open(dir / "DATES.FIL"));
+  refuse_deletes_of(dir, f, order.back());
   ASSERT_TRUE(f.begin_batch({.removes_gathered = 16, .gather_seconds = 60}));
   f.begin_undo_run(7, "Walk", "2026-12-25 10:00");
   DateRecord d;
