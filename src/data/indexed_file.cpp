@@ -788,14 +788,9 @@ struct IndexedFile<R>::Impl {
       first_log = last_log - sqlite3_changes(db.get()) + 1;
     }
     if (write(del, nullptr, true, nullptr, n, may_hand_off)) return true;
-    if (log && !sqlite3_get_autocommit(db.get())) {
-      const FileError e = err;
-      std::string text = err_text;
+    if (log && !sqlite3_get_autocommit(db.get()))
       exec(db.get(), "DELETE FROM " + undo_table<R>() + " WHERE seq BETWEEN " + std::to_string(first_log) +
                          " AND " + std::to_string(last_log));
-      err = e;
-      err_text = std::move(text);
-    }
     return false;
   }
 
@@ -829,6 +824,21 @@ struct IndexedFile<R>::Impl {
     q.reset();
     if (exec(db.get(), remove_trigger_current_sql<R>()) != SQLITE_OK) roll_back();
   }
+
+  // The file's error and its text kept as they are across what is done meanwhile (a commit
+  // settled or made on the side): the last operation's outcome stays the caller's.
+  struct KeptError {
+    explicit KeptError(Impl& impl) : m(impl), e(impl.err), text(impl.err_text) {}
+    ~KeptError() {
+      m.err = e;
+      m.err_text = std::move(text);
+    }
+    KeptError(const KeptError&) = delete;
+    KeptError& operator=(const KeptError&) = delete;
+    Impl& m;
+    FileError e;
+    std::string text;
+  };
 
   bool report_broken_batch() {
     batch_broken = false;
@@ -952,11 +962,7 @@ struct IndexedFile<R>::Impl {
     }
     fail_sqlite(rc, text);
     roll_back();
-    if (after_write) {
-      batch_broken = true;
-      broken_err = err;
-      broken_text = err_text;
-    }
+    if (after_write) break_batch();
     return false;
   }
 
@@ -1321,11 +1327,8 @@ template <class R>
 typename IndexedFile<R>::Impl& IndexedFile<R>::fenced() {
   Impl& m = *impl_;
   if (m.commit_handed) {
-    const FileError e = m.err;
-    std::string text = m.err_text;
+    const typename Impl::KeptError kept(m);
     m.settle_commit();
-    m.err = e;
-    m.err_text = std::move(text);
   }
   return m;
 }
@@ -1608,9 +1611,7 @@ void IndexedFile<R>::begin_undo_run(std::int64_t run, std::string_view what, std
   // at its next write.
   if (!m.delete_gathered(false)) m.break_batch();
   if (m.in_txn && !m.log_unlogged_adds() && !m.batch_broken) {
-    m.batch_broken = true;
-    m.broken_err = m.err;
-    m.broken_text = m.err_text;
+    m.break_batch();
     m.roll_back();
   }
   m.undo_run = run;
@@ -1954,12 +1955,9 @@ template <class R>
 void IndexedFile<R>::commit_batch() {
   Impl& m = fenced();
   if (!m.db || !m.batching || !m.in_txn) return;
-  const FileError e = m.err;
-  std::string text = m.err_text;
+  const typename Impl::KeptError kept(m);
   // A batch broken by a failed delete of what was gathered still commits what it did before.
   if (!m.commit_now()) m.break_batch();
-  m.err = e;  // the last operation's outcome stays as it was
-  m.err_text = std::move(text);
 }
 
 template <class R>
